@@ -1,0 +1,45 @@
+#include "app/core/FactoryLookup.h"
+
+#include <dlfcn.h>
+
+namespace korven {
+
+ModuleFactories findModuleFactories(const std::filesystem::path& folder, std::vector<FactorySource>* sources) {
+    ModuleFactories f;
+    struct Entry {
+        const char* symbol;
+        const char* library;
+        void** slot;
+    };
+    const Entry entries[] = {
+        {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&f.createAtorix)},
+    };
+    for (const Entry& e : entries) {
+        std::string from;
+        if (void* symbol = dlsym(RTLD_DEFAULT, e.symbol)) {
+            *e.slot = symbol;
+            from = "linked";
+        } else if (!folder.empty()) {
+            std::filesystem::path file = folder / e.library;
+            // A linker that drops unreferenced libraries leaves them out of
+            // the process: load them here. Never closed: the objects live in it.
+            if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+                if (void* symbol = dlsym(handle, e.symbol)) {
+                    *e.slot = symbol;
+                    from = file.string();
+                } else {
+                    dlclose(handle);
+                }
+            }
+        }
+        if (sources) sources->push_back({e.symbol, e.library, from});
+    }
+    return f;
+}
+
+} // namespace korven

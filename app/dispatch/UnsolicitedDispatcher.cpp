@@ -1,0 +1,96 @@
+#include "app/dispatch/UnsolicitedDispatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/Profile.h"
+#include "smsvane/ISms.h"
+#include "status/StatusModel.h"
+#include "status/StatusParsers.h"
+
+namespace korven::dispatch {
+namespace {
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A record's text up to its zero, never past its field.
+std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
+    std::size_t length = 0;
+    while (length < capacity && text[length]) ++length;
+    return {text, length};
+}
+
+} // namespace
+
+Routes routesFor(std::string_view chunk) {
+    Routes r;
+    r.signalQuality = contains(chunk, "+CSQ:");
+    // A network list ("+COPS: (2,...),(...)") is not the operator reply.
+    r.operatorReply = contains(chunk, "+COPS:") && !contains(chunk, "+COPS: (");
+    r.registration = contains(chunk, "+CREG:");
+    r.startRinging = contains(chunk, "+CLIP:") || (contains(chunk, "RING") && !contains(chunk, "WINSTRING"));
+    r.newMessageIndex = contains(chunk, "+CMTI:");
+    r.deliveredMessage = contains(chunk, "+CMT:");
+    r.statusReport = contains(chunk, "+CDS:");
+    r.stopRinging = contains(chunk, "+SIND: 6") || contains(chunk, "NO CARRIER");
+    r.statusNotification = contains(chunk, "^SYSINFO") || status::serialNumberLine(chunk).has_value() ||
+                           contains(chunk, "^MODE") || contains(chunk, "+SIND");
+    return r;
+}
+
+std::function<int()> autoLoadSmsSetting(std::filesystem::path iniFile) {
+    return [ini = std::move(iniFile)] { return platform::profileInt(ini, "AutoTest", "AutoLoadSMS", 1); };
+}
+
+UnsolicitedDispatcher::UnsolicitedDispatcher(IDispatchFrame& frame, status::StatusModel* model, ISms* sms,
+                                             std::function<int()> autoLoadSms)
+    : m_frame(frame), m_model(model), m_sms(sms), m_autoLoadSms(std::move(autoLoadSms)), m_ringing(frame) {}
+
+void UnsolicitedDispatcher::onPortData(const char* bytes, std::size_t count) {
+    m_chunk.fill('\0');
+    if (bytes) std::memcpy(m_chunk.data(), bytes, std::min(count, kChunkBufferSize - 1));
+    // Every receiver takes the chunk as zero-terminated text.
+    const char* text = m_chunk.data();
+    const std::string_view chunk(text, std::strlen(text));
+    const Routes routes = routesFor(chunk);
+    const status::HintText hint{static_cast<std::int32_t>(chunk.size()), text};
+
+    if (routes.signalQuality) m_frame.updateAllViews(status::HintSignalQuality, hint);
+    if (routes.operatorReply) m_frame.updateAllViews(status::HintOperator, hint);
+    if (routes.registration) m_frame.updateAllViews(status::HintRegistration, hint);
+    if (routes.startRinging) m_ringing.start();
+    if (routes.newMessageIndex) onNewMessageIndex();
+    if (routes.deliveredMessage && m_sms) onDeliveredMessage(text);
+    if (routes.statusReport && m_sms) onStatusReport(text);
+    if (routes.stopRinging) m_ringing.stop();
+    if (routes.statusNotification && m_model) m_model->onStatusNotification(chunk);
+}
+
+void UnsolicitedDispatcher::onNewMessageIndex() {
+    m_frame.setPaneText(status::PaneMessage, u"收到新短信", status::kDefaultColour);
+    if (!m_autoLoadSms || m_autoLoadSms() != 1) return;
+    if (!m_frame.infoWindowExists() || m_frame.infoWindowHidden()) m_frame.sendCommand(kCmdInfoSync);
+    // Asked again: the command above may just have opened the window.
+    if (m_frame.infoWindowExists()) m_frame.sendInfoWindowCommand(kCmdLoadMessages);
+    m_frame.setPaneText(status::PaneMessage, u" ", status::kDefaultColour);
+}
+
+void UnsolicitedDispatcher::onDeliveredMessage(const char* text) {
+    SmsRecord record{};
+    m_sms->parseDeliver(text, &record);
+    const std::u16string_view body = recordText(record.text, std::size(record.text));
+    if (body.empty()) return;
+    m_frame.messageBox(std::u16string(u"收到新短信") + u": " + std::u16string(body));
+}
+
+void UnsolicitedDispatcher::onStatusReport(const char* text) {
+    SmsRecord record{};
+    m_sms->parseStatusReport(text, &record);
+    const std::u16string_view status = recordText(record.text, std::size(record.text));
+    if (status.empty()) return;
+    const std::u16string_view address = recordText(record.address, std::size(record.address));
+    m_frame.messageBox(std::u16string(status == u"00" ? u"已发送至：" : u"未发送至：") + std::u16string(address));
+}
+
+} // namespace korven::dispatch

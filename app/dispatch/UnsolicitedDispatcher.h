@@ -1,0 +1,70 @@
+#pragma once
+// Routes each chunk the card sends on its own (message 1226) to every
+// receiver whose result it holds: the status model's hints and
+// notification, the ringing, the SMS library's line parsers and the
+// information window's automatic message load.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "app/dispatch/DispatchFrame.h"
+#include "app/dispatch/Ringing.h"
+
+namespace korven {
+class ISms;
+namespace status { class StatusModel; }
+} // namespace korven
+
+namespace korven::dispatch {
+
+// A chunk is cut to what the 1024-byte buffer holds with its terminating zero.
+inline constexpr std::size_t kChunkBufferSize = 1024;
+
+// Which receivers a chunk reaches, in the order they run.
+struct Routes {
+    bool signalQuality = false;
+    bool operatorReply = false;
+    bool registration = false;
+    bool startRinging = false;
+    bool newMessageIndex = false;
+    bool deliveredMessage = false;
+    bool statusReport = false;
+    bool stopRinging = false;
+    bool statusNotification = false;
+};
+// Pure: the substring tests on a chunk already cut and terminated.
+Routes routesFor(std::string_view chunk);
+
+// "AutoTest"/"AutoLoadSMS" of KORVEN.ini, default 1, read when a message arrives.
+std::function<int()> autoLoadSmsSetting(std::filesystem::path iniFile);
+
+class UnsolicitedDispatcher {
+public:
+    // model and sms may be null (absent receivers are skipped).
+    UnsolicitedDispatcher(IDispatchFrame& frame, status::StatusModel* model, ISms* sms,
+                          std::function<int()> autoLoadSms);
+
+    void setSms(ISms* sms) { m_sms = sms; }
+    void setStatusModel(status::StatusModel* model) { m_model = model; }
+
+    // Message 1226: the received bytes, valid during the call.
+    void onPortData(const char* bytes, std::size_t count);
+
+    Ringing& ringing() { return m_ringing; }
+
+private:
+    void onNewMessageIndex();
+    void onDeliveredMessage(const char* text);
+    void onStatusReport(const char* text);
+
+    IDispatchFrame& m_frame;
+    status::StatusModel* m_model;
+    ISms* m_sms;
+    std::function<int()> m_autoLoadSms;
+    Ringing m_ringing;
+    std::array<char, kChunkBufferSize> m_chunk{};
+};
+
+} // namespace korven::dispatch

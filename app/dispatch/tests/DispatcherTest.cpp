@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dispatch/RecordingFrame.h"
+#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "app/dispatch/tests/FakeSms.h"
+#include "status/StatusModel.h"
+
+namespace korven::dispatch::test {
+namespace {
+
+std::vector<std::string> routeNames(const Routes& r) {
+    std::vector<std::string> names;
+    const std::pair<bool, const char*> all[] = {
+        {r.signalQuality, "csq"},       {r.operatorReply, "cops"},     {r.registration, "creg"},
+        {r.startRinging, "ring"},       {r.newMessageIndex, "cmti"},   {r.deliveredMessage, "cmt"},
+        {r.statusReport, "cds"},        {r.stopRinging, "stopRing"},   {r.statusNotification, "status"}};
+    for (const auto& [on, name] : all) {
+        if (on) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(Routes, EveryMatchingTestRuns) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::vector<std::string> routes;
+    };
+    const std::vector<Row> rows = {
+        {"signalWithOk", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", {"csq"}},
+        {"operator", "\r\n+COPS: 0,2,\"46000\",2\r\n", {"cops"}},
+        {"networkList", "\r\n+COPS: (2,\"CMCC\",\"CMCC\",\"46000\",2),(3,\"UNICOM\",\"UNICOM\",\"46001\",0)\r\n", {}},
+        {"registration", "\r\n+CREG: 1,\"00C3\",\"0010\",2\r\n", {"creg"}},
+        {"ring", "\r\nRING\r\n", {"ring"}},
+        {"winstringIsNoRing", "\r\nWINSTRING: 1\r\n", {}},
+        {"clipRingsEvenWithWinstring", "\r\n+CLIP: \"13800138000\",129 WINSTRING\r\n", {"ring"}},
+        {"newMessageIndexOnly", "\r\n+CMTI: \"SM\",3\r\n", {"cmti"}},
+        {"deliveredMessage", "\r\n+CMT: ,24\r\n0891683108200105F0040D91683110808805F0000811\r\n", {"cmt"}},
+        {"statusReport", "\r\n+CDS: 25\r\n0891683108200105F006\r\n", {"cds"}},
+        {"noCarrier", "\r\nNO CARRIER\r\n", {"stopRing"}},
+        {"callEndedIndication", "\r\n+SIND: 6\r\n", {"stopRing", "status"}},
+        {"sysinfo", "\r\n^SYSINFO:2,3,0,15,1\r\n", {"status"}},
+        {"mode", "\r\n^MODE:15,8\r\n", {"status"}},
+        {"serialNumber", "861234567890123\r\nOK\r\n", {"status"}},
+        {"fourteenDigits", "86123456789012\r\nOK\r\n", {}},
+        {"sixteenDigits", "8612345678901234\r\nOK\r\n", {}},
+        {"severalInOneChunk", "\r\n+CSQ: 20,99\r\n\r\n+CREG: 1\r\n\r\nRING\r\n\r\n^MODE:3\r\n", {"csq", "creg", "ring", "status"}},
+        {"operatorAndListTogether", "+COPS: 0,2,\"46000\",2\r\n+COPS: (1,\"x\")", {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(routeNames(routesFor(row.chunk)), row.routes) << row.name;
+}
+
+struct DispatchFixture : ::testing::Test {
+    RecordingFrame frame;
+    status::StatusModel model{frame};
+    FakeSms sms;
+    int autoLoad = 1;
+    UnsolicitedDispatcher dispatcher{frame, &model, &sms, [this] { return autoLoad; }};
+    std::vector<std::pair<unsigned, std::string>> hints;
+
+    void SetUp() override {
+        frame.views = [this](unsigned hint, const status::HintText& text) {
+            hints.emplace_back(hint, std::string(text.text, static_cast<std::size_t>(text.count)));
+            model.onUpdate(hint, &text);
+        };
+    }
+    void send(const std::string& chunk) { dispatcher.onPortData(chunk.data(), chunk.size()); }
+};
+
+TEST_F(DispatchFixture, SignalChunkMakesOneHintAndDrivesTheModel) {
+    send("\r\n^SYSINFO:2,3,0,15,1\r\n");
+    send("\r\n+COPS: 0,2,\"46000\",2\r\n");
+    send("\r\n+CSQ: 150,99\r\n\r\nOK\r\n");
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].first, status::HintOperator);
+    EXPECT_EQ(hints[1], std::make_pair(unsigned(status::HintSignalQuality), std::string("\r\n+CSQ: 150,99\r\n\r\nOK\r\n")));
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ",
+                                                           "pane3=中国移动(TD-SCDMA)", "signal=163"}));
+}
+
+TEST_F(DispatchFixture, ChunkIsCutTo1023Bytes) {
+    send(std::string(1020, 'x') + "RING");  // "RING" would end at byte 1024
+    send(std::string(1019, 'x') + "+CSQ: 20,99");
+    EXPECT_TRUE(frame.calls.empty());
+    ASSERT_EQ(hints.size(), 0u);
+    send(std::string(1019, 'x') + "RING");
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
+    send(std::string(1000, ' ') + "+CSQ: 20,99" + std::string(100, ' '));
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].second.size(), 1023u);
+}
+
+TEST_F(DispatchFixture, RingBlinksOnceAndNoCarrierRestoresTheIcon) {
+    send("\r\nRING\r\n");
+    send("\r\n+CLIP: \"13800138000\",129\r\n\r\nRING\r\n");
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    send("\r\nNO CARRIER\r\n");
+    send("\r\nNO CARRIER\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"ringing=start", "tray=158", "tray=179", "tray=158", "pane1= ",
+                                                           "ringing=stop", "tray=158"}));
+    EXPECT_FALSE(dispatcher.ringing().isRinging());
+    EXPECT_EQ(dispatcher.ringing().blinkCount(), 0);
+}
+
+TEST_F(DispatchFixture, CallEndedIndicationStopsRingingAndReachesTheModel) {
+    frame.currentTrayIcon = 128;
+    send("\r\nRING\r\n");
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    frame.calls.clear();
+    send("\r\n+SIND: 6\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1= ", "ringing=stop", "tray=128"}));
+}
+
+TEST_F(DispatchFixture, NewMessageIndexFollowsAutoLoad) {
+    struct Row {
+        const char* name;
+        int autoLoad;
+        bool exists;
+        bool hidden;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"autoLoadOff", 0, true, false, {"pane1=收到新短信"}},
+        {"autoLoadTwo", 2, false, false, {"pane1=收到新短信"}},
+        {"noWindowOpensThenLoads", 1, false, false, {"pane1=收到新短信", "command=32773", "info=32785", "pane1= "}},
+        {"hiddenWindowShownThenLoads", 1, true, true, {"pane1=收到新短信", "command=32773", "info=32785", "pane1= "}},
+        {"visibleWindowLoads", 1, true, false, {"pane1=收到新短信", "info=32785", "pane1= "}},
+    };
+    for (const auto& row : rows) {
+        frame.calls.clear();
+        autoLoad = row.autoLoad;
+        frame.infoExists = row.exists;
+        frame.infoHidden = row.hidden;
+        frame.onCommand = [this](unsigned) { frame.infoExists = true, frame.infoHidden = false; };
+        send("\r\n+CMTI: \"SM\",3\r\n");
+        EXPECT_EQ(frame.described(), row.calls) << row.name;
+    }
+}
+
+TEST_F(DispatchFixture, WindowThatDoesNotOpenGetsNoLoadCommand) {
+    send("\r\n+CMTI: \"SM\",3\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1=收到新短信", "command=32773", "pane1= "}));
+}
+
+TEST_F(DispatchFixture, DeliveredMessagesAndReportsShowBoxes) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::u16string address;
+        std::u16string text;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"delivered", "\r\n+CMT: ,24\r\n0891\r\n", u"13800138000", u"你好", {"box=收到新短信: 你好"}},
+        {"deliveredEmptyBody", "\r\n+CMT: ,24\r\n0891\r\n", u"13800138000", u"", {}},
+        {"reportDelivered", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"00", {"box=已发送至：13800138000"}},
+        {"reportFailed", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"45", {"box=未发送至：13800138000"}},
+        {"reportWithoutStatus", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"", {}},
+    };
+    for (const auto& row : rows) {
+        frame.calls.clear();
+        sms.parsed.clear();
+        sms.address = row.address;
+        sms.text = row.text;
+        send(row.chunk);
+        EXPECT_EQ(frame.described(), row.calls) << row.name;
+        ASSERT_EQ(sms.parsed.size(), 1u) << row.name;
+        EXPECT_EQ(sms.parsed[0].substr(4), row.chunk) << row.name;
+    }
+}
+
+TEST_F(DispatchFixture, MissingReceiversAreSkipped) {
+    UnsolicitedDispatcher bare{frame, nullptr, nullptr, nullptr};
+    const std::string chunk = "\r\n+CMT: ,24\r\n0891\r\n^SYSINFO:2,3,0,15,1\r\n+CDS: 25\r\n+CMTI: \"SM\",1\r\n";
+    bare.onPortData(chunk.data(), chunk.size());
+    bare.onPortData(nullptr, 0);
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1=收到新短信"}));
+    EXPECT_TRUE(sms.parsed.empty());
+}
+
+} // namespace
+} // namespace korven::dispatch::test

@@ -1,0 +1,162 @@
+#include "app/gui/FerrolinkApp.h"
+
+#include <QWidget>
+
+#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "app/gui/ConnectView.h"
+#include "app/gui/FerrolinkDoc.h"
+#include "app/gui/InfoWindowHost.h"
+#include "app/gui/MSInfoView.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/MessageBoxService.h"
+#include "app/gui/ProgramVersion.h"
+#include "app/gui/QtEventLoop.h"
+#include "app/gui/docview/CommandRouter.h"
+#include "link/ConnectLogic.h"
+#include "link/DeviceWatcher.h"
+#include "link/MmiHandshake.h"
+#include "link/PortEnumerator.h"
+#include "link/ResumeWatcher.h"
+#include "resources/Images.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "shell/AboutBox.h"
+
+namespace korven::gui {
+
+namespace {
+
+// The loaded language library, read by the string table's lookup.
+const LanguageLibrary* g_language = nullptr;
+const char16_t* languageText(unsigned id) { return g_language ? g_language->text(id) : nullptr; }
+
+QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+} // namespace
+
+struct CFerrolinkApp::LogSinkAdapter final : link::LogSink {
+    explicit LogSinkAdapter(CLogWriter& log) : log(log) {}
+    void logLine(std::u16string_view line) override { log.WriteText(3, line); }
+    CLogWriter& log;
+};
+
+CFerrolinkApp::CFerrolinkApp(AppOptions options) : options_(std::move(options)) {
+    boxes_ = options_.boxes ? std::move(options_.boxes) : makeQtMessageBoxService();
+    core_ = std::make_unique<AppCore>(AppCoreOptions{options_.programPath, options_.lockFolder, options_.factories});
+}
+
+CFerrolinkApp::~CFerrolinkApp() { exitInstance(); }
+
+void CFerrolinkApp::setInfoWindowHost(InfoWindowHost* host) {
+    infoHost_ = host;
+    doc_->setInfoWindowHost(host);
+    if (frame_)
+        frame_->setInfoWindowHost(host);
+}
+
+bool CFerrolinkApp::initInstance() {
+    // The window-free steps: instance lock, settings, fault handler,
+    // language, the instance rule, program log, modules.
+    StartupResult started = core_->startUp();
+    g_language = core_->language();
+    resources::setLanguage(g_language ? &languageText : nullptr);
+    if (started != StartupResult::Ok) {
+        boxes_->show(nullptr, text(resources::kStrAppName), QString::fromStdU16String(std::u16string(startupFailureText(started))),
+                     BoxButtons::Ok, BoxIcon::Warning);
+        return false;
+    }
+
+    // The port component watches its descriptor on the program's loop.
+    loop_ = std::make_unique<QtEventLoop>();
+    platform::installEventLoop(loop_.get());
+
+    // The main document and its commands.
+    router_ = std::make_unique<CCommandRouter>();
+    doc_ = std::make_unique<CFerrolinkDoc>();
+    doc_->registerCommands(*router_);
+    doc_->setAboutOpener([this] { openAboutBox(); });
+
+    // The connection, borrowed from the application object.
+    logSink_ = std::make_unique<LogSinkAdapter>(core_->log());
+    handshake_ = std::make_unique<link::CMmiHandshake>();
+    enumerator_ = std::make_unique<link::CPortEnumerator>();
+    logic_ = std::make_unique<link::CConnectLogic>(core_->appLink(), *handshake_, *enumerator_, logSink_.get());
+    core_->setClosePorts([this] { logic_->ClosePorts(); });
+
+    // The main frame (its creation adds the tray icon) and the connection
+    // view, whose first update connects the card.
+    const StartupSettings& settings = core_->settings();
+    frame_ = std::make_unique<CMainFrame>(*doc_, *router_, *boxes_,
+                                          MainFrameSettings{{settings.loadDialPage, settings.syncEnable}, settings.useMux});
+    frame_->setConnectedQuery([this] { return core_->device().connected != 0; });
+    frame_->setInfoWindowHost(infoHost_);
+    // The card's unsolicited results; the status model joins at step 14.
+    dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, nullptr, core_->sms(),
+                                                                   dispatch::autoLoadSmsSetting(core_->configPath()));
+    frame_->setPortDataHandler([this](const char* bytes, int count) { dispatcher_->onPortData(bytes, std::size_t(count)); });
+    frame_->setTimerHandler([this](unsigned timerId) {
+        if (timerId == dispatch::kBlinkTimerId)
+            dispatcher_->ringing().onBlinkTimer();
+    });
+    frame_->setStopRinging([this] { dispatcher_->ringing().stop(); });
+    logic_->setFrame(frame_.get());
+    frame_->setViewFactory(CConnectView::kDialogId, [this]() -> QWidget* {
+        auto* view = new CConnectView(*logic_, frame_.get());
+        doc_->addView(view);
+        return view;
+    });
+    frame_->showView(CConnectView::kDialogId);
+    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))
+        view->onInitialUpdate();
+
+    // Unplug, plug and resume reconnect or disconnect.
+    devices_ = std::make_unique<link::DeviceWatcher>(
+        *loop_, [this](const std::u16string&) { logic_->onPortArrival(); },
+        [this](const std::u16string& path) { logic_->onPortRemoval(path); });
+    devices_->start();
+    resume_ = std::make_unique<link::ResumeWatcher>(*loop_, [this] { logic_->onResume(); });
+    resume_->start();
+
+    if (options_.showMainWindow) {
+        frame_->show();
+        frame_->repaint();
+    }
+
+    // The hidden system information view, attached to the main document.
+    msInfo_ = new CMSInfoView(*frame_, frame_.get());
+    doc_->addView(msInfo_);
+    frame_->setMSInfoView(msInfo_);
+    msInfo_->onInitialUpdate();
+    dispatcher_->setStatusModel(&msInfo_->model());
+    router_->refresh();
+    return true;
+}
+
+void CFerrolinkApp::openAboutBox() {
+    shell::CAboutBox box(text(resources::kStrAppTitle), programVersionStrings(),
+                         resources::iconPixmap(resources::kIconNoDevice), resources::banner(), frame_.get());
+    box.exec();
+}
+
+void CFerrolinkApp::exitInstance() {
+    if (exited_)
+        return;
+    exited_ = true;
+    resume_.reset();
+    devices_.reset();
+    if (logic_)
+        logic_->setFrame(nullptr);
+    dispatcher_.reset();
+    msInfo_ = nullptr;
+    frame_.reset();
+    core_->exitInstance();
+    logic_.reset();
+    if (loop_) {
+        platform::installEventLoop(nullptr);
+        loop_.reset();
+    }
+    resources::setLanguage(nullptr);
+    g_language = nullptr;
+}
+
+} // namespace korven::gui

@@ -1,0 +1,85 @@
+#pragma once
+// The application object with its windows: the Qt-free core's start-up,
+// then the main document, the main frame with its tray icon, the connection
+// view (whose first update connects the card) and the hidden status view.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/core/AppCore.h"
+#include "app/gui/MessageBoxService.h"
+
+namespace korven::dispatch {
+class UnsolicitedDispatcher;
+}
+
+namespace korven::link {
+class CConnectLogic;
+class CMmiHandshake;
+class CPortEnumerator;
+class DeviceWatcher;
+class ResumeWatcher;
+} // namespace korven::link
+
+namespace korven::gui {
+
+class CCommandRouter;
+class CFerrolinkDoc;
+class CMainFrame;
+class CMSInfoView;
+class InfoWindowHost;
+class QtEventLoop;
+
+struct AppOptions {
+    std::filesystem::path programPath;
+    std::optional<std::filesystem::path> lockFolder;
+    ModuleFactories factories;
+    std::unique_ptr<MessageBoxService> boxes;  // the Qt one when null
+    bool showMainWindow = true;
+};
+
+class CFerrolinkApp {
+public:
+    explicit CFerrolinkApp(AppOptions options);
+    ~CFerrolinkApp();
+    CFerrolinkApp(const CFerrolinkApp&) = delete;
+    CFerrolinkApp& operator=(const CFerrolinkApp&) = delete;
+
+    // Start-up in order; false when the program must end (after its message).
+    bool initInstance();
+    // Windows first, then the core's exit path. Safe to call twice.
+    void exitInstance();
+
+    AppCore& core() { return *core_; }
+    CFerrolinkDoc& document() { return *doc_; }
+    CCommandRouter& commands() { return *router_; }
+    CMainFrame* mainFrame() const { return frame_.get(); }
+    CMSInfoView* msInfoView() const { return msInfo_; }
+    link::CConnectLogic* connection() const { return logic_.get(); }
+    dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
+    MessageBoxService& messageBoxes() { return *boxes_; }
+    void setInfoWindowHost(InfoWindowHost* host);
+    void openAboutBox();
+
+private:
+    AppOptions options_;
+    std::unique_ptr<MessageBoxService> boxes_;
+    std::unique_ptr<AppCore> core_;
+    std::unique_ptr<QtEventLoop> loop_;
+    std::unique_ptr<CCommandRouter> router_;
+    std::unique_ptr<CFerrolinkDoc> doc_;
+    struct LogSinkAdapter;
+    std::unique_ptr<LogSinkAdapter> logSink_;
+    std::unique_ptr<link::CMmiHandshake> handshake_;
+    std::unique_ptr<link::CPortEnumerator> enumerator_;
+    std::unique_ptr<link::CConnectLogic> logic_;
+    std::unique_ptr<CMainFrame> frame_;
+    CMSInfoView* msInfo_ = nullptr;
+    std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
+    std::unique_ptr<link::DeviceWatcher> devices_;
+    std::unique_ptr<link::ResumeWatcher> resume_;
+    InfoWindowHost* infoHost_ = nullptr;
+    bool exited_ = false;
+};
+
+} // namespace korven::gui

@@ -1,0 +1,39 @@
+#pragma once
+// The hidden system information view: the status model behind the main
+// window's radio panes, fed by the main document's hints and directly by the
+// dispatcher. Its fields hold the ten texts but are never shown.
+#include <QWidget>
+#include <map>
+#include <string_view>
+
+#include "app/gui/docview/View.h"
+#include "status/StatusModel.h"
+
+class QLabel;
+
+namespace korven::gui {
+
+class CMSInfoView final : public QWidget, public CView {
+    Q_OBJECT
+public:
+    static constexpr unsigned kDialogId = 140;
+
+    CMSInfoView(status::IStatusFrame& frame, QWidget* parent);
+
+    void onInitialUpdate() override;
+    void onUpdate(CView* sender, unsigned hint, const void* object) override;
+    void OnStatusNotification(std::string_view text) { model_.onStatusNotification(text); }
+    void ClearStatus() { model_.clearStatus(); }
+
+    status::StatusModel& model() { return model_; }
+    // The text of a field of dialog 140 (1054 signal ... 1064 cell).
+    QString fieldText(int fieldId) const;
+
+private:
+    void redisplay();
+
+    status::StatusModel model_;
+    std::map<int, QLabel*> fields_;
+};
+
+} // namespace korven::gui

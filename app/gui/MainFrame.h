@@ -1,0 +1,158 @@
+#pragma once
+// The main window: fixed size, tool bar 139 with its picture panel, the six
+// status panes, the cut menu 128, the tray icon with menu 142 and the blink
+// while a call rings. It offers the status-bar and tray services the
+// connection and the status model use, and receives the card's unsolicited
+// data (message 1226) for the dispatcher.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+#include "app/gui/MainMenuCut.h"
+#include "app/gui/QtMessageTarget.h"
+#include "link/ConnectFrame.h"
+#include "app/dispatch/DispatchFrame.h"
+
+class QStackedWidget;
+class QSystemTrayIcon;
+class QMenu;
+class QTimer;
+
+namespace korven::shell {
+class CSkinStatusBar;
+class CSkinToolBar;
+class CPictureStatic;
+} // namespace korven::shell
+
+namespace korven::gui {
+
+class CCommandRouter;
+class CFerrolinkDoc;
+class CMSInfoView;
+class InfoWindowHost;
+class MessageBoxService;
+
+struct MainFrameSettings {
+    MenuCutSettings menu;
+    int useMux = 0;
+};
+
+class CMainFrame final : public QMainWindow, public link::ConnectFrame, public dispatch::IDispatchFrame {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 695;
+    static constexpr int kHeight = 525;
+    enum ViewSlot : unsigned { kViewMSInfo = 140, kViewConnect = 153 };
+
+    CMainFrame(CFerrolinkDoc& doc, CCommandRouter& router, MessageBoxService& boxes, const MainFrameSettings& settings);
+    ~CMainFrame() override;
+
+    // Collaborators that come later in start-up or from other windows.
+    void setConnectedQuery(std::function<bool()> connected) { connected_ = std::move(connected); }
+    void setInfoWindowHost(InfoWindowHost* host) { infoHost_ = host; }
+    // Chunks of message 1226, already on the UI thread.
+    void setPortDataHandler(std::function<void(const char* bytes, int count)> handler) {
+        portData_ = std::move(handler);
+    }
+
+    // View slots: the view of a slot is made by its factory on first use.
+    void setViewFactory(unsigned slot, std::function<QWidget*()> factory) { factories_[slot] = std::move(factory); }
+    void showView(unsigned slot);
+    QWidget* view(unsigned slot) const;
+    QWidget* activeView() const { return activeView_; }
+    // The hidden status view (slot 140), made at start-up.
+    void setMSInfoView(CMSInfoView* view);
+    CMSInfoView* msInfoView() const { return msInfo_; }
+
+    // link::ConnectFrame
+    void setPaneText(int pane, std::u16string_view text, std::uint32_t colour) override;
+    void setTrayIcon(int iconId) override;
+    void resetAfterDeviceLoss(int report) override;
+    void setServiceEnabled(int state) override;
+    void showConnectionView() override;
+    void requestInfoWindowClose() override;
+    void showMessage(std::u16string_view text) override;
+    platform::MessageTarget* portDataTarget() override { return &target_; }
+    // status::IStatusFrame (setPaneText is shared)
+    void setSignalIcon(int iconId) override;
+    void setSyncEnabled(int enabled) override;
+    // dispatch::IDispatchFrame (setTrayIcon is shared)
+    int trayIcon() override { return trayIconId_; }
+    void startTimer(unsigned timerId, int periodMs) override;
+    void killTimer(unsigned timerId) override;
+    void messageBox(std::u16string_view text) override;
+    bool infoWindowExists() override;
+    bool infoWindowHidden() override;
+    void sendCommand(unsigned command) override;
+    void sendInfoWindowCommand(unsigned command) override;
+    void updateAllViews(unsigned hint, const status::HintText& text) override;
+
+    // Timer ticks (808: the tray blink while a call rings) and the stop of
+    // the ringing that a double click on the tray icon asks for.
+    void setTimerHandler(std::function<void(unsigned timerId)> handler) { onTimer_ = std::move(handler); }
+    void setStopRinging(std::function<void()> stop) { stopRinging_ = std::move(stop); }
+    bool timerRunning(unsigned timerId) const;
+
+    // Tray notification (message 2025) with the mouse message that caused it.
+    void onTrayNotify(unsigned iconId, unsigned mouseMessage);
+    // Command 32780: back from the tray.
+    void openFromTray();
+
+    // For tests and the screenshot tool: what the window shows.
+    shell::CSkinStatusBar* skinStatusBar() const { return statusBar_; }
+    shell::CSkinToolBar* skinToolBar() const { return toolBar_; }
+    QString paneText(int pane) const;
+    std::uint32_t paneColour(int pane) const;
+    int trayIconId() const { return trayIconId_; }
+    int signalIconId() const { return signalIconId_; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    QMenu* trayMenu() const { return trayMenu_; }
+    QtMessageTarget& messageTarget() { return target_; }
+
+    // Mouse messages of the tray notification, as the shell reports them.
+    static constexpr unsigned kMouseLeftDoubleClick = 0x203;
+    static constexpr unsigned kMouseRightUp = 0x205;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void createToolBar(int syncEnable);
+    void createStatusBar();
+    void createMenu(const MenuCutSettings& settings);
+    void createTray();
+    bool infoWindowVisible() const;
+
+    CFerrolinkDoc& doc_;
+    CCommandRouter& router_;
+    MessageBoxService& boxes_;
+    MainFrameSettings settings_;
+    QtMessageTarget target_;
+    shell::CSkinToolBar* toolBar_ = nullptr;
+    shell::CSkinStatusBar* statusBar_ = nullptr;
+    shell::CPictureStatic* picture_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    int trayIconId_ = 0;
+    int signalIconId_ = 0;
+
+    std::map<unsigned, std::function<QWidget*()>> factories_;
+    std::map<unsigned, QPointer<QWidget>> slots_;
+    QPointer<QWidget> activeView_;
+    CMSInfoView* msInfo_ = nullptr;
+
+    std::map<unsigned, QTimer*> timers_;
+    std::function<void(unsigned)> onTimer_;
+    std::function<void()> stopRinging_;
+    bool infoHiddenBeforeMinimise_ = false;
+
+    InfoWindowHost* infoHost_ = nullptr;
+    std::function<bool()> connected_;
+    std::function<void(const char*, int)> portData_;
+};
+
+} // namespace korven::gui

@@ -1,0 +1,149 @@
+#include "cli/CardSession.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+
+#include "link/ConnectLogic.h"
+#include "link/LinkTexts.h"
+#include "link/MmiHandshake.h"
+#include "link/PortEnumerator.h"
+#include "platform/CodePage.h"
+#include "platform/MessageHandlers.h"
+#include "platform/PollEventLoop.h"
+#include "platform/ProgramPaths.h"
+
+namespace korven::cli {
+namespace {
+
+ModuleFactories findFactories() {
+    ModuleFactories f;
+    const std::pair<const char*, void**> symbols[] = {
+        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
+    };
+    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
+    return f;
+}
+
+struct ProgramLog final : link::LogSink {
+    CLogWriter& writer;
+    explicit ProgramLog(CLogWriter& w) : writer(w) {}
+    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
+};
+
+// The console stands in for the main window; the last message is the
+// reason a connection failed.
+struct ConsoleFrame final : link::ConnectFrame {
+    platform::MessageTarget* target = nullptr;
+    std::u16string lastMessage;
+    std::u16string messagePane;
+
+    void setPaneText(int pane, std::u16string_view text, std::uint32_t) override {
+        if (pane == link::kPaneMessage) messagePane = text;
+    }
+    void setTrayIcon(int) override {}
+    void resetAfterDeviceLoss(int) override {}
+    void setServiceEnabled(int) override {}
+    void showConnectionView() override {}
+    void requestInfoWindowClose() override {}
+    void showMessage(std::u16string_view text) override { lastMessage = text; }
+    platform::MessageTarget* portDataTarget() override { return target; }
+};
+
+} // namespace
+
+struct CardSession::Parts {
+    platform::PollEventLoop loop;
+    platform::MessageHandlers target{loop};
+    std::unique_ptr<AppCore> core;
+    std::unique_ptr<ProgramLog> log;
+    link::CPortEnumerator enumerator;
+    link::CMmiHandshake handshake;
+    std::unique_ptr<link::CConnectLogic> logic;
+    ConsoleFrame frame;
+};
+
+CardSession::CardSession() : parts_(std::make_unique<Parts>()) {
+    platform::installEventLoop(&parts_->loop);
+    AppCoreOptions options;
+    options.programPath = platform::programFolder() / AppCore::kApplicationName;
+    options.factories = findFactories();
+    parts_->core = std::make_unique<AppCore>(options);
+}
+
+CardSession::~CardSession() {
+    parts_->core->exitInstance();
+    parts_->logic.reset();
+    parts_->core.reset();
+    platform::installEventLoop(nullptr);
+}
+
+AppCore& CardSession::core() { return *parts_->core; }
+const link::DeviceState& CardSession::device() { return parts_->core->device(); }
+
+bool CardSession::simAvailable(int slot) {
+    const int mask = device().simMask;
+    if (slot == 1 && mask == 0) return true;
+    return slot >= 1 && slot <= 4 && ((mask >> (slot - 1)) & 1);
+}
+
+bool CardSession::connect() {
+    Parts& p = *parts_;
+    const StartupResult started = p.core->startUp();
+    if (started != StartupResult::Ok) {
+        error_ = platform::toUtf8(startupFailureText(started));
+        return false;
+    }
+    p.log = std::make_unique<ProgramLog>(p.core->log());
+    p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
+    p.frame.target = &p.target;
+    p.logic->setFrame(&p.frame);
+    link::CConnectLogic* logic = p.logic.get();
+    p.core->setClosePorts([logic] { logic->ClosePorts(); });
+    logic->Connect();
+    link::DeviceState& state = p.core->device();
+    if (!state.connected) {
+        const std::u16string& why = p.frame.lastMessage.empty() ? p.frame.messagePane : p.frame.lastMessage;
+        error_ = why.empty() ? "the card is not connected" : platform::toUtf8(why);
+        return false;
+    }
+    // As when the information window opens: re-initialise (result ignored),
+    // take the handshake's view of the card, and tell the modules its version.
+    p.handshake.setPort(p.core->mainPort());
+    p.handshake.reinitialise();
+    state.simMask = p.handshake.simMask();
+    state.simCount = p.handshake.simCount();
+    state.mmiVersion = p.handshake.mmiVersion();
+    if (IPhonebook* pb = p.core->phonebook()) pb->setOption(kOptionMmiVersion, &state.mmiVersion);
+    if (IGroups* groups = p.core->groups()) groups->setOption(kGroupOptionMmiVersion, &state.mmiVersion);
+    if (IMemo* memo = p.core->memo()) memo->setOption(1, &state.mmiVersion);
+    return true;
+}
+
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                                    std::string& error) {
+    ParsedArgs out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0 || a == "--") {
+            out.words.push_back(a);
+            continue;
+        }
+        if (std::find(known.begin(), known.end(), a) == known.end()) {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        out.options[a] = args[++i];
+    }
+    return out;
+}
+
+} // namespace korven::cli

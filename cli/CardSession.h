@@ -1,0 +1,47 @@
+#pragma once
+// A korvenctl command's connection to the card, made as the program makes
+// it: start-up spine (settings, modules), discovery, open, handshake, then
+// the information services' preparation (re-initialise, handshake version to
+// the phonebook, group and memo objects). Commands then use the modules.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/AppCore.h"
+
+namespace korven::cli {
+
+class CardSession {
+public:
+    CardSession();
+    ~CardSession();
+    CardSession(const CardSession&) = delete;
+    CardSession& operator=(const CardSession&) = delete;
+
+    // True when the card answered the handshake; else error() says why.
+    bool connect();
+    const std::string& error() const { return error_; }
+
+    AppCore& core();
+    const link::DeviceState& device();
+    // SIM slot 1..4 usable: slot 1 also when the card reported mask 0.
+    bool simAvailable(int slot);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    std::string error_;
+};
+
+// "--name value" options and positional words of a subcommand. Options not
+// in known, or without a value, make it fail with a message.
+struct ParsedArgs {
+    std::map<std::string, std::string> options;
+    std::vector<std::string> words;
+};
+std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
+                                    std::string& error);
+
+} // namespace korven::cli

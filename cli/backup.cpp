@@ -1,0 +1,295 @@
+// korvenctl backup: the information store's message store file.
+//   backup save FILE.msf   phonebook, groups, memos and messages from the card
+//   backup show FILE.msf   every record of the file
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/AppCore.h"
+#include "cli/Command.h"
+#include "cli/StoreSession.h"
+#include "components/StorageLocation.h"
+#include "link/ConnectLogic.h"
+#include "platform/CodePage.h"
+#include "platform/MessageHandlers.h"
+#include "platform/PollEventLoop.h"
+#include "platform/ProgramPaths.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/MessageStoreFile.h"
+
+namespace korven::cli {
+namespace {
+
+std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+ModuleFactories linkedFactories() {
+    ModuleFactories f;
+    const std::pair<const char*, void**> symbols[] = {
+        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
+    };
+    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
+    return f;
+}
+
+struct ProgramLog final : link::LogSink {
+    CLogWriter& writer;
+    explicit ProgramLog(CLogWriter& w) : writer(w) {}
+    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
+};
+
+// The main window, as far as the connection needs one.
+struct ConsoleFrame final : link::ConnectFrame {
+    platform::MessageTarget* target = nullptr;
+    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
+    void setTrayIcon(int) override {}
+    void resetAfterDeviceLoss(int) override {}
+    void setServiceEnabled(int) override {}
+    void showConnectionView() override {}
+    void requestInfoWindowClose() override {}
+    void showMessage(std::u16string_view text) override { std::fprintf(stderr, "%s\n", utf8(text).c_str()); }
+    platform::MessageTarget* portDataTarget() override { return target; }
+};
+
+} // namespace
+
+struct StoreSession::Parts final : store::CardState, store::DownloadUi {
+    bool json;
+    platform::PollEventLoop loop;
+    platform::MessageHandlers target{loop};
+    std::unique_ptr<AppCore> core;
+    std::unique_ptr<ProgramLog> log;
+    link::CPortEnumerator enumerator;
+    link::CMmiHandshake handshake;
+    std::unique_ptr<link::CConnectLogic> logic;
+    ConsoleFrame frame;
+    std::vector<std::string> boxes;
+
+    explicit Parts(bool j) : json(j) { platform::installEventLoop(&loop); }
+    ~Parts() {
+        if (core) core->exitInstance();
+        platform::installEventLoop(nullptr);
+    }
+
+    // CardState
+    bool isDeviceReady() override { return logic && logic->IsDeviceReady(1) != 0; }
+    bool isConnected() override {
+        IPort* port = core ? core->mainPort() : nullptr;
+        return core && core->device().connected && port && port->isOpen();
+    }
+    bool isSimSlotAvailable(int slot) override { return link::isSimSlotAvailable(core->device().simMask, slot); }
+    int simCount() override { return core->device().simCount; }
+    int mmiVersion() override { return core->device().mmiVersion; }
+
+    // DownloadUi: the console has no frame to disable and no views.
+    void setBusy(bool) override {}
+    void progress(platform::ProgressStep, int) override {}
+    void statusText(const std::u16string& text) override {
+        if (!json) std::fprintf(stderr, "%s\n", utf8(text).c_str());
+    }
+    void messageBox(const std::u16string& text, const std::u16string&, store::MessageIcon) override {
+        boxes.push_back(utf8(text));
+        if (!json) std::fprintf(stderr, "%s\n", boxes.back().c_str());
+    }
+    void pumpPending() override { loop.pumpPending(); }
+    void updateViews(store::ViewHint, std::uint32_t) override {}
+    void setModified() override {}
+    std::uint32_t currentCategory() override { return 0x1FFFF; }
+    platform::MessageTarget* progressTarget() override { return &target; }
+};
+
+StoreSession::StoreSession(bool json) : parts_(std::make_unique<Parts>(json)) {}
+StoreSession::~StoreSession() = default;
+
+std::string StoreSession::open() {
+    Parts& p = *parts_;
+    AppCoreOptions options;
+    options.programPath = platform::programFolder() / AppCore::kApplicationName;
+    options.factories = linkedFactories();
+    p.core = std::make_unique<AppCore>(options);
+    const StartupResult started = p.core->startUp();
+    if (started != StartupResult::Ok) return utf8(startupFailureText(started));
+    p.log = std::make_unique<ProgramLog>(p.core->log());
+    p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
+    p.frame.target = &p.target;
+    p.logic->setFrame(&p.frame);
+    p.core->setClosePorts([logic = p.logic.get()] { logic->ClosePorts(); });
+    p.logic->Connect();
+    if (!p.core->device().connected) return "the card is not connected";
+
+    // As when the information window opens: re-initialise, learn the SIMs
+    // and tell the modules the handshake version.
+    link::DeviceState& device = p.core->device();
+    p.handshake.setPort(p.core->mainPort());
+    p.handshake.reinitialise();
+    device.simMask = p.handshake.simMask();
+    device.mmiVersion = p.handshake.mmiVersion();
+    device.simCount = p.handshake.simCount();
+    if (p.core->phonebook()) p.core->phonebook()->setOption(kOptionMmiVersion, &device.mmiVersion);
+    if (p.core->groups()) p.core->groups()->setOption(kGroupOptionMmiVersion, &device.mmiVersion);
+    if (p.core->memo()) p.core->memo()->setOption(1, &device.mmiVersion);
+    return {};
+}
+
+store::CardState& StoreSession::card() { return *parts_; }
+store::DownloadUi& StoreSession::ui() { return *parts_; }
+store::CardModules StoreSession::modules() {
+    AppCore& core = *parts_->core;
+    return {core.sms(), core.groups(), core.phonebook(), core.memo()};
+}
+const std::vector<std::string>& StoreSession::messages() const { return parts_->boxes; }
+
+namespace {
+
+nlohmann::json downloadJson(const store::DownloadResult& r) {
+    return {{"ran", r.ran},          {"added", r.added},           {"failures", utf8(r.failures)},
+            {"cardLost", r.cardLost}, {"outOfMemory", r.outOfMemory}, {"empty", r.allEmpty}};
+}
+
+int fail(bool json, const std::string& what) {
+    if (json)
+        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+    else
+        std::fprintf(stderr, "korvenctl backup: %s\n", what.c_str());
+    return 1;
+}
+
+int backupSave(const Invocation& inv, const std::string& file) {
+    StoreSession session(inv.json);
+    if (std::string why = session.open(); !why.empty()) return fail(inv.json, why);
+    store::CInfoStore infoStore;
+    store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
+    const store::DownloadAllResult all = downloads.downloadAll(true);
+    if (!all.groups.ran) return fail(inv.json, "the card is not ready");
+    // The file keeps the computer's memos: the backup takes the card's
+    // memos as copies on the computer.
+    for (int i = 0; i < infoStore.memoCount(); ++i) infoStore.memo(i)->location = kStorageComputer;
+    const store::FileResult written = store::writeMessageStore(&infoStore, file);
+    const bool complete = all.phonebook.failures.empty() && all.memos.failures.empty() &&
+                          all.messages.failures.empty() && !all.phonebook.cardLost && !all.messages.cardLost;
+    if (inv.json) {
+        nlohmann::json report = {{"ok", written.ok && complete},
+                                 {"file", file},
+                                 {"written", written.ok},
+                                 {"messages", infoStore.messageCount()},
+                                 {"phonebook", infoStore.entryCount()},
+                                 {"memos", infoStore.memoCount()},
+                                 {"groups", infoStore.groupCount()},
+                                 {"downloads",
+                                  {{"groups", downloadJson(all.groups)},
+                                   {"phonebook", downloadJson(all.phonebook)},
+                                   {"memos", downloadJson(all.memos)},
+                                   {"messages", downloadJson(all.messages)}}},
+                                 {"notices", session.messages()}};
+        if (!written.ok) report["error"] = utf8(written.message);
+        std::printf("%s\n", report.dump().c_str());
+    } else if (written.ok) {
+        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)\n", file.c_str(),
+                    infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount());
+    } else {
+        std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), utf8(written.message).c_str());
+    }
+    return written.ok && complete ? 0 : 1;
+}
+
+nlohmann::json messageJson(const store::CInfoStore& s, int i) {
+    const StoredMessage& m = *s.message(i);
+    int part = 1;
+    for (const StoredMessage* p = m.previous; p; p = p->previous) ++part;
+    int parts = part;
+    for (const StoredMessage* n = m.next; n; n = n->next) ++parts;
+    const MessageEntry& r = m.record;
+    return {{"location", r.location}, {"state", r.state},       {"index", r.index},
+            {"validityHours", r.validityHours}, {"ucs2", r.ucs2}, {"hasSmsc", r.hasSmsc},
+            {"name", utf8(store::textOf(r.name))}, {"address", utf8(store::textOf(r.address))},
+            {"timestamp", utf8(store::textOf(r.timestamp))}, {"text", utf8(store::textOf(r.text))},
+            {"part", part}, {"parts", parts}};
+}
+
+nlohmann::json entryJson(const PhonebookEntry& e) {
+    return {{"location", e.location}, {"groupId", e.groupId}, {"name", utf8(store::textOf(e.name))},
+            {"mobile", utf8(store::textOf(e.mobile))}, {"office", utf8(store::textOf(e.office))},
+            {"home", utf8(store::textOf(e.home))}, {"fax", utf8(store::textOf(e.fax))},
+            {"email", utf8(store::textOf(e.email))}};
+}
+
+std::string date(int y, int mo, int d) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", y, mo, d);
+    return b;
+}
+std::string clock(int h, int mi) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d:%02d", h, mi);
+    return b;
+}
+
+nlohmann::json memoJson(const MemoEntry& m) {
+    return {{"location", m.location},
+            {"title", utf8(store::textOf(m.title))},
+            {"cycle", m.cycle},
+            {"alarm", date(m.alarmYear, m.alarmMonth, m.alarmDay) + " " + clock(m.alarmHour, m.alarmMinute)},
+            {"start", date(m.startYear, m.startMonth, m.startDay) + " " + clock(m.startHour, m.startMinute)},
+            {"end", date(m.endYear, m.endMonth, m.endDay) + " " + clock(m.endHour, m.endMinute)},
+            {"weekdays", m.weekdays},
+            {"wideText", m.wideText}};
+}
+
+int backupShow(const Invocation& inv, const std::string& file) {
+    store::CInfoStore s;
+    const store::FileResult read = store::readMessageStore(&s, file);
+    nlohmann::json report = {{"ok", read.ok}, {"file", file}};
+    if (!read.ok) report["error"] = read.message.empty() ? "the file ends inside a record" : utf8(read.message);
+    report["messages"] = nlohmann::json::array();
+    for (int i = 0; i < s.messageCount(); ++i) report["messages"].push_back(messageJson(s, i));
+    report["phonebook"] = nlohmann::json::array();
+    for (int i = 0; i < s.entryCount(); ++i) report["phonebook"].push_back(entryJson(*s.entry(i)));
+    report["memos"] = nlohmann::json::array();
+    for (int i = 0; i < s.memoCount(); ++i) report["memos"].push_back(memoJson(*s.memo(i)));
+    if (inv.json) {
+        std::printf("%s\n", report.dump().c_str());
+        return read.ok ? 0 : 1;
+    }
+    if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), report["error"].get<std::string>().c_str());
+    std::printf("messages (%d)\n", s.messageCount());
+    for (const auto& m : report["messages"])
+        std::printf("  [%d/%d] %s %s  %s\n", m["part"].get<int>(), m["parts"].get<int>(),
+                    m["timestamp"].get<std::string>().c_str(), m["address"].get<std::string>().c_str(),
+                    m["text"].get<std::string>().c_str());
+    std::printf("phonebook (%d)\n", s.entryCount());
+    for (const auto& e : report["phonebook"])
+        std::printf("  %s  mobile %s  office %s  home %s  fax %s  e-mail %s  group %u\n", e["name"].get<std::string>().c_str(),
+                    e["mobile"].get<std::string>().c_str(), e["office"].get<std::string>().c_str(),
+                    e["home"].get<std::string>().c_str(), e["fax"].get<std::string>().c_str(),
+                    e["email"].get<std::string>().c_str(), e["groupId"].get<unsigned>());
+    std::printf("memos (%d)\n", s.memoCount());
+    for (const auto& m : report["memos"])
+        std::printf("  %s  alarm %s  %s .. %s\n", m["title"].get<std::string>().c_str(), m["alarm"].get<std::string>().c_str(),
+                    m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str());
+    return read.ok ? 0 : 1;
+}
+
+int runBackup(const Invocation& inv) {
+    if (inv.args.size() != 2 || (inv.args[0] != "save" && inv.args[0] != "show")) {
+        std::fprintf(stderr, "usage: korvenctl [--json] backup save|show FILE.msf\n");
+        return 2;
+    }
+    return inv.args[0] == "save" ? backupSave(inv, inv.args[1]) : backupShow(inv, inv.args[1]);
+}
+
+const bool registered = registerCommand(
+    {"backup", "save FILE.msf: download the card's phonebook, groups, memos and messages into a message store "
+               "file; show FILE.msf: print every record of one",
+     runBackup});
+
+} // namespace
+} // namespace korven::cli

@@ -1,0 +1,127 @@
+// korvenctl groups list|add|rename|delete: the card's phonebook groups
+// through the group library.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CardSession.h"
+#include "cli/Command.h"
+#include "grouplex/IGroups.h"
+#include "grouplex/wire/MmiCodec.h"
+#include "platform/CodePage.h"
+
+namespace korven::cli {
+namespace {
+
+constexpr int kCardMemory = 2;
+
+int fail(const Invocation& inv, const std::string& why) {
+    if (inv.json)
+        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+    else
+        std::fprintf(stderr, "korvenctl groups: %s\n", why.c_str());
+    return 1;
+}
+
+nlohmann::json groupJson(const GroupRecord& g) {
+    return {{"id", g.id}, {"name", platform::toUtf8(mmi::fieldText(g.name))}, {"members", g.memberCount},
+            {"attribute", g.attribute}, {"wideName", g.wideName}};
+}
+
+bool readGroups(IGroups& groups, std::vector<GroupRecord>& out, int& capacity) {
+    int count = 0;
+    if (!groups.selectStorage(kCardMemory) || !groups.read(&count, &capacity)) return false;
+    for (int i = 0; i < count; ++i) {
+        const GroupRecord* g = groups.entryAt(i);
+        if (!g) return false;
+        out.push_back(*g);
+    }
+    return true;
+}
+
+std::optional<int> groupId(const std::string& text) {
+    char* end = nullptr;
+    const long id = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end || id <= 0 || id > 0xFFFF) return std::nullopt;
+    return static_cast<int>(id);
+}
+
+bool setName(GroupRecord& g, const std::string& utf8) {
+    const std::u16string name = platform::fromUtf8(utf8);
+    if (name.size() > 17) return false;
+    mmi::setFieldText(g.name, name);
+    g.wideName = 0;
+    for (char16_t c : name) g.wideName |= c > 0xFF ? 1u : 0u;
+    return true;
+}
+
+void done(const Invocation& inv, const char* what, const GroupRecord& g) {
+    if (inv.json)
+        std::printf("%s\n", nlohmann::json({{"ok", true}, {what, groupJson(g)}}).dump().c_str());
+    else
+        std::printf("%s group %u (%s)\n", what, g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str());
+}
+
+int run(const Invocation& inv) {
+    const auto& a = inv.args;
+    const std::string verb = a.empty() ? "" : a[0];
+    const bool wellFormed = (verb == "list" && a.size() == 1) || (verb == "add" && a.size() == 2) ||
+                            (verb == "rename" && a.size() == 3) || (verb == "delete" && a.size() == 2);
+    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID");
+    std::optional<int> id;
+    if (verb == "rename" || verb == "delete") {
+        id = groupId(a[1]);
+        if (!id) return fail(inv, "ID must be a group id");
+    }
+    CardSession session;
+    if (!session.connect()) return fail(inv, session.error());
+    IGroups& groups = *session.core().groups();
+    std::vector<GroupRecord> list;
+    int capacity = 0;
+    if (!readGroups(groups, list, capacity)) return fail(inv, "reading the groups failed");
+
+    if (verb == "list") {
+        if (inv.json) {
+            nlohmann::json rows = nlohmann::json::array();
+            for (const auto& g : list) rows.push_back(groupJson(g));
+            std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"groups", rows}}).dump().c_str());
+        } else {
+            std::printf("groups: %zu of %d\n", list.size(), capacity);
+            for (const auto& g : list)
+                std::printf("  %3u  %s  (%u members)\n", g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str(),
+                            g.memberCount);
+        }
+        return 0;
+    }
+    if (verb == "add") {
+        if (static_cast<int>(list.size()) >= capacity) return fail(inv, "the card holds no more groups");
+        GroupRecord g{};
+        g.storage = kCardMemory;
+        if (!setName(g, a[1])) return fail(inv, "a group name has at most 17 characters");
+        if (!groups.addGroup(&g)) return fail(inv, "the card refused the group");
+        done(inv, "added", g);
+        return 0;
+    }
+    for (auto& g : list) {
+        if (static_cast<int>(g.id) != *id) continue;
+        if (verb == "rename") {
+            if (!setName(g, a[2])) return fail(inv, "a group name has at most 17 characters");
+            if (!groups.modifyGroup(&g)) return fail(inv, "the card refused the new name");
+            done(inv, "renamed", g);
+        } else {
+            if (!groups.deleteGroup(&g)) return fail(inv, "the card refused to delete the group");
+            done(inv, "deleted", g);
+        }
+        return 0;
+    }
+    return fail(inv, "no group " + a[1]);
+}
+
+const bool registered =
+    registerCommand({"groups", "list | add NAME | rename ID NAME | delete ID  (the card's phonebook groups)", run});
+
+} // namespace
+} // namespace korven::cli

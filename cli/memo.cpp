@@ -1,0 +1,192 @@
+// korvenctl memo list|add|delete: the card's calendar memos through the memo
+// component. "memo export" and "memo import" are the vCalendar side
+// (cli/MemoFiles.h), handed over from here.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CardSession.h"
+#include "cli/Command.h"
+#include "cli/MemoFiles.h"
+#include "components/StorageLocation.h"
+#include "components/notara/MemoComponent.h"
+#include "grouplex/wire/MmiCodec.h"
+#include "platform/CodePage.h"
+
+namespace korven::cli {
+namespace {
+
+constexpr int kCycleNone = 6;
+
+int fail(const Invocation& inv, const std::string& why) {
+    if (inv.json)
+        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+    else
+        std::fprintf(stderr, "korvenctl memo: %s\n", why.c_str());
+    return 1;
+}
+
+std::string dateText(int year, int month, int day, int hour, int minute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, day, hour, minute);
+    return text;
+}
+
+nlohmann::json memoJson(const MemoEntry& m) {
+    return {{"index", notara::cardIndexOf(m)},
+            {"title", platform::toUtf8(mmi::fieldText(m.title))},
+            {"cycle", m.cycle},
+            {"alarm", dateText(m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute)},
+            {"start", dateText(m.startYear, m.startMonth, m.startDay, m.startHour, m.startMinute)},
+            {"end", dateText(m.endYear, m.endMonth, m.endDay, m.endHour, m.endMinute)},
+            {"weekdays", m.weekdays},
+            {"fromEditor", m.fromEditor},
+            {"wideText", m.wideText}};
+}
+
+struct DateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+};
+
+// "YYYY-MM-DD" with an optional " HH:MM" or "THH:MM".
+std::optional<DateTime> parseDateTime(const std::string& text) {
+    DateTime t;
+    char sep = 0;
+    int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d", &t.year, &t.month, &t.day, &sep, &t.hour, &t.minute);
+    const bool dateOnly = n == 3 && text.size() == 10;
+    const bool withTime = n == 6 && (sep == ' ' || sep == 'T') && text.size() == 16;
+    if (!dateOnly && !withTime) return std::nullopt;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.year < 1900 ||
+        t.year > 9999)
+        return std::nullopt;
+    return t;
+}
+
+bool readMemos(IMemo& memo, std::vector<MemoEntry>& out, int& capacity) {
+    int count = 0;
+    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity)) return false;
+    for (int i = 0; i < count; ++i)
+        if (const MemoEntry* m = memo.entryAt(i)) out.push_back(*m);
+    return true;
+}
+
+int list(const Invocation& inv, IMemo& memo) {
+    std::vector<MemoEntry> memos;
+    int capacity = 0;
+    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    if (inv.json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& m : memos) rows.push_back(memoJson(m));
+        std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"memos", rows}}).dump().c_str());
+        return 0;
+    }
+    std::printf("memos: %zu of %d\n", memos.size(), capacity);
+    for (const auto& m : memos) {
+        const nlohmann::json j = memoJson(m);
+        std::printf("  %3d  %s  cycle=%d alarm=%s start=%s end=%s weekdays=0x%02x\n", notara::cardIndexOf(m),
+                    j["title"].get<std::string>().c_str(), m.cycle, j["alarm"].get<std::string>().c_str(),
+                    j["start"].get<std::string>().c_str(), j["end"].get<std::string>().c_str(), m.weekdays);
+    }
+    return 0;
+}
+
+int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
+    auto title = args.options.find("--title");
+    if (title == args.options.end()) return fail(inv, "--title is needed");
+    MemoEntry m{};
+    m.location = kStoragePhoneMemory;
+    const std::u16string text = platform::fromUtf8(title->second);
+    if (!mmi::setFieldText(m.title, text)) return fail(inv, "a title has at most 51 characters");
+    for (char16_t c : text) m.wideText |= c > 0xFF ? 1u : 0u;
+    m.cycle = kCycleNone;
+    if (auto c = args.options.find("--cycle"); c != args.options.end()) {
+        char* end = nullptr;
+        const long cycle = std::strtol(c->second.c_str(), &end, 10);
+        if (end == c->second.c_str() || *end || cycle < 1 || cycle > kCycleNone)
+            return fail(inv, "--cycle is 1 once, 2 daily, 3 weekly, 4 monthly, 5 yearly or 6 none");
+        m.cycle = static_cast<std::uint16_t>(cycle);
+    }
+    if (auto w = args.options.find("--weekdays"); w != args.options.end()) {
+        char* end = nullptr;
+        const long mask = std::strtol(w->second.c_str(), &end, 0);
+        if (end == w->second.c_str() || *end || mask < 0 || mask > 0x7F) return fail(inv, "--weekdays is a mask 0..0x7f");
+        m.weekdays = static_cast<std::uint8_t>(mask);
+    }
+    struct Target {
+        const char* option;
+        std::uint16_t* year;
+        std::uint8_t *month, *day, *hour, *minute;
+    } targets[] = {
+        {"--alarm", &m.alarmYear, &m.alarmMonth, &m.alarmDay, &m.alarmHour, &m.alarmMinute},
+        {"--start", &m.startYear, &m.startMonth, &m.startDay, &m.startHour, &m.startMinute},
+        {"--end", &m.endYear, &m.endMonth, &m.endDay, &m.endHour, &m.endMinute},
+    };
+    for (const auto& t : targets) {
+        auto it = args.options.find(t.option);
+        if (it == args.options.end()) continue;
+        auto when = parseDateTime(it->second);
+        if (!when) return fail(inv, std::string(t.option) + " is YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"");
+        *t.year = static_cast<std::uint16_t>(when->year);
+        *t.month = static_cast<std::uint8_t>(when->month);
+        *t.day = static_cast<std::uint8_t>(when->day);
+        *t.hour = static_cast<std::uint8_t>(when->hour);
+        *t.minute = static_cast<std::uint8_t>(when->minute);
+    }
+    int count = 0, capacity = 0;
+    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity)) return fail(inv, "reading the memos failed");
+    if (count >= capacity) return fail(inv, "the card holds no more memos");
+    if (!memo.addEntry(&m)) return fail(inv, "the card refused the memo");
+    if (inv.json)
+        std::printf("%s\n", nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}).dump().c_str());
+    else
+        std::printf("added memo %d\n", notara::cardIndexOf(m));
+    return 0;
+}
+
+int remove(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
+    char* end = nullptr;
+    const long index = args.words.size() == 2 ? std::strtol(args.words[1].c_str(), &end, 10) : 0;
+    if (index <= 0 || *end) return fail(inv, "usage: memo delete INDEX");
+    std::vector<MemoEntry> memos;
+    int capacity = 0;
+    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    for (auto& m : memos) {
+        if (notara::cardIndexOf(m) != index) continue;
+        if (!memo.deleteEntry(&m)) return fail(inv, "the card refused to delete the memo");
+        if (inv.json)
+            std::printf("%s\n", nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}).dump().c_str());
+        else
+            std::printf("deleted memo %ld\n", index);
+        return 0;
+    }
+    return fail(inv, "no memo " + args.words[1]);
+}
+
+int run(const Invocation& inv) {
+    const std::string verb = inv.args.empty() ? "" : inv.args[0];
+    if (verb == "export" || verb == "import") {
+        Invocation rest{std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json};
+        return verb == "export" ? runMemoExport(rest) : runMemoImport(rest);
+    }
+    std::string error;
+    auto args = parseArgs(inv.args, {"--title", "--cycle", "--alarm", "--start", "--end", "--weekdays"}, error);
+    if (!args) return fail(inv, error);
+    if (verb != "list" && verb != "add" && verb != "delete")
+        return fail(inv, "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
+                         "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs...");
+    CardSession session;
+    if (!session.connect()) return fail(inv, session.error());
+    IMemo& memo = *session.core().memo();
+    if (verb == "list") return list(inv, memo);
+    if (verb == "add") return add(inv, memo, *args);
+    return remove(inv, memo, *args);
+}
+
+const bool registered = registerCommand(
+    {"memo", "list | add --title T [--cycle N --alarm D --start D --end D --weekdays M] | delete INDEX | export | import",
+     run});
+
+} // namespace
+} // namespace korven::cli

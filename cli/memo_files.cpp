@@ -1,0 +1,130 @@
+// korvenctl memo export / import: memos to and from vCalendar files. The
+// "memo" command (cli/memo.cpp) hands these two sub-commands over.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/MemoFiles.h"
+#include "cli/StoreSession.h"
+#include "platform/CodePage.h"
+#include "store/CardDownloads.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/MemoExchange.h"
+#include "store/MessageStoreFile.h"
+
+namespace korven::cli {
+namespace {
+
+std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+std::string stamp(const store::CalendarTime& t) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return b;
+}
+
+int usage(const char* text) {
+    std::fprintf(stderr, "usage: korvenctl [--json] memo %s\n", text);
+    return 2;
+}
+
+int failure(bool json, const std::string& what) {
+    if (json)
+        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+    else
+        std::fprintf(stderr, "korvenctl memo: %s\n", what.c_str());
+    return 1;
+}
+
+} // namespace
+
+int runMemoExport(const Invocation& inv) {
+    std::string folder, from;
+    for (std::size_t i = 0; i < inv.args.size(); ++i) {
+        if (inv.args[i] == "--from" && i + 1 < inv.args.size())
+            from = inv.args[++i];
+        else if (folder.empty())
+            folder = inv.args[i];
+        else
+            return usage("export DIR [--from FILE.msf]");
+    }
+    if (folder.empty()) return usage("export DIR [--from FILE.msf]");
+
+    store::CInfoStore infoStore;
+    std::unique_ptr<StoreSession> session;
+    if (!from.empty()) {
+        store::FileResult read = store::readMessageStore(&infoStore, from);
+        if (!read.ok)
+            return failure(inv.json, from + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+    } else {
+        session = std::make_unique<StoreSession>(inv.json);
+        if (std::string why = session->open(); !why.empty()) return failure(inv.json, why);
+        store::CardDownloads downloads(infoStore, session->card(), session->ui(), session->modules());
+        store::DownloadResult r = downloads.downloadMemos();
+        if (!r.ran) return failure(inv.json, "the card is not ready");
+        if (!r.failures.empty() || r.cardLost) return failure(inv.json, "reading the card's memos failed");
+    }
+
+    nlohmann::json files = nlohmann::json::array();
+    bool ok = true;
+    for (int i = 0; i < infoStore.memoCount(); ++i) {
+        const MemoEntry& memo = *infoStore.memo(i);
+        const std::filesystem::path path = store::exportFileName(folder, memo, i + 1);
+        store::FileResult written = store::eventFromMemo(memo).write(path);
+        ok = ok && written.ok;
+        nlohmann::json row = {{"file", path.string()}, {"title", utf8(store::textOf(memo.title))}, {"ok", written.ok}};
+        if (!written.ok) row["error"] = utf8(written.message);
+        files.push_back(row);
+        if (!inv.json) {
+            if (written.ok)
+                std::printf("%s\n", path.c_str());
+            else
+                std::fprintf(stderr, "%s: %s\n", path.c_str(), utf8(written.message).c_str());
+        }
+    }
+    if (inv.json) std::printf("%s\n", nlohmann::json({{"ok", ok}, {"files", files}}).dump().c_str());
+    return ok ? 0 : 1;
+}
+
+int runMemoImport(const Invocation& inv) {
+    if (inv.args.empty()) return usage("import FILE.vcs...");
+    nlohmann::json memos = nlohmann::json::array();
+    std::vector<std::u16string> failed;
+    nlohmann::json failures = nlohmann::json::array();
+    for (const std::string& file : inv.args) {
+        store::VCalendarEvent event;
+        store::FileResult read = event.read(file);
+        if (!read.ok) {
+            // The failure text names each file by its full path.
+            std::error_code ec;
+            std::filesystem::path full = std::filesystem::absolute(file, ec);
+            failed.push_back(platform::fromUtf8(ec ? file : full.string()));
+            failures.push_back({{"file", file}, {"error", utf8(read.message)}});
+            continue;
+        }
+        const MemoEntry memo = store::memoFromEvent(event);
+        memos.push_back({{"file", file},
+                         {"title", utf8(store::textOf(memo.title))},
+                         {"alarm", stamp(event.start)},
+                         {"start", stamp(event.start)},
+                         {"end", stamp(event.end)},
+                         {"wideText", memo.wideText}});
+        if (!inv.json)
+            std::printf("%s  %s .. %s  %s\n", file.c_str(), stamp(event.start).c_str(), stamp(event.end).c_str(),
+                        utf8(store::textOf(memo.title)).c_str());
+    }
+    const std::string failureText = failed.empty() ? std::string() : utf8(store::importFailureText(failed));
+    if (inv.json) {
+        nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};
+        if (!failed.empty()) report["message"] = failureText;
+        std::printf("%s\n", report.dump().c_str());
+    } else if (!failed.empty()) {
+        std::fprintf(stderr, "%s", failureText.c_str());
+    }
+    return failed.empty() ? 0 : 1;
+}
+
+} // namespace korven::cli

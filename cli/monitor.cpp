@@ -1,0 +1,234 @@
+// korvenctl monitor: connects to the card as the program does and, for every
+// unsolicited result it sends, runs the program's dispatcher and status
+// model and prints what they made of it: one line per chunk (a JSON object
+// with --json). Ends on Ctrl-C or when the card goes away.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <dlfcn.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/AppCore.h"
+#include "app/dispatch/RecordingFrame.h"
+#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "cli/Command.h"
+#include "link/ConnectLogic.h"
+#include "link/DeviceWatcher.h"
+#include "platform/CodePage.h"
+#include "platform/MessageHandlers.h"
+#include "platform/Messages.h"
+#include "platform/PollEventLoop.h"
+#include "platform/ProgramPaths.h"
+#include "status/StatusModel.h"
+
+namespace korven::cli {
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+extern "C" void onInterrupt(int) { g_interrupted = true; }
+
+ModuleFactories findFactories() {
+    ModuleFactories f;
+    const std::pair<const char*, void**> symbols[] = {
+        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
+    };
+    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
+    return f;
+}
+
+struct ProgramLog final : link::LogSink {
+    CLogWriter& writer;
+    explicit ProgramLog(CLogWriter& w) : writer(w) {}
+    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
+};
+
+// The main window as the connection, the dispatcher and the status model
+// see it; every call is recorded for the next printed line.
+class MonitorFrame final : public dispatch::RecordingFrame, public link::ConnectFrame {
+public:
+    status::StatusModel* model = nullptr;
+    bool useMux = false;
+    platform::MessageTarget* target = nullptr;
+
+    void setPaneText(int pane, std::u16string_view text, std::uint32_t colour) override {
+        RecordingFrame::setPaneText(pane, text, colour);
+    }
+    void setTrayIcon(int iconId) override { RecordingFrame::setTrayIcon(iconId); }
+    void resetAfterDeviceLoss(int report) override {
+        if (model) status::resetAfterDeviceLoss(*model, *this, report != 0, useMux);
+    }
+    void setServiceEnabled(int state) override { setSyncEnabled(state); }
+    void showConnectionView() override {}
+    void requestInfoWindowClose() override {}
+    void showMessage(std::u16string_view text) override { messageBox(text); }
+    platform::MessageTarget* portDataTarget() override { return target; }
+};
+
+std::string utf8(std::u16string_view text) { return platform::toUtf8(text); }
+
+// Control bytes shown as escapes so one chunk stays on one line.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// chunk: the received text as UTF-8, null for connection events.
+void printEvent(bool json, const char* event, const std::string* chunk, const status::StatusModel& model,
+                std::vector<dispatch::FrameCall>& calls) {
+    if (json) {
+        nlohmann::json line = {{"event", event}};
+        if (chunk) line["chunk"] = *chunk;
+        nlohmann::json texts = nlohmann::json::object();
+        for (const auto& field : status::kStatusFields) texts[field.name] = utf8(model.texts().*field.text);
+        line["texts"] = texts;
+        line["gsmMode"] = model.gsmMode();
+        line["lastSimState"] = model.lastSimState();
+        nlohmann::json frameCalls = nlohmann::json::array();
+        for (const auto& call : calls) {
+            nlohmann::json c = {{"call", dispatch::kindName(call.kind)}};
+            switch (call.kind) {
+            case dispatch::FrameCall::Kind::PaneText:
+                c["pane"] = call.id;
+                c["text"] = utf8(call.text);
+                c["colour"] = call.colour;
+                break;
+            case dispatch::FrameCall::Kind::MessageBox: c["text"] = utf8(call.text); break;
+            case dispatch::FrameCall::Kind::RingingStarted: c["state"] = "started"; break;
+            case dispatch::FrameCall::Kind::RingingStopped: c["state"] = "stopped"; break;
+            case dispatch::FrameCall::Kind::SignalIcon:
+            case dispatch::FrameCall::Kind::TrayIcon: c["icon"] = call.id; break;
+            case dispatch::FrameCall::Kind::SyncEnabled: c["enabled"] = call.id; break;
+            case dispatch::FrameCall::Kind::Command:
+            case dispatch::FrameCall::Kind::InfoCommand: c["command"] = call.id; break;
+            }
+            frameCalls.push_back(c);
+        }
+        line["calls"] = frameCalls;
+        std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    } else {
+        std::string line = event;
+        if (chunk) line += " \"" + printable(*chunk) + "\"";
+        line += " |";
+        for (const auto& field : status::kStatusFields) {
+            const std::string text = utf8(model.texts().*field.text);
+            if (!text.empty()) line += " " + std::string(field.name) + "=" + text;
+        }
+        line += " gsmMode=" + std::to_string(model.gsmMode()) + " lastSimState=" + std::to_string(model.lastSimState());
+        line += " |";
+        for (const auto& call : calls) line += " " + dispatch::describe(call);
+        std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    calls.clear();
+}
+
+int runMonitor(const Invocation& inv) {
+    if (!inv.args.empty()) {
+        std::fprintf(stderr, "korvenctl monitor: unknown argument '%s'\n", inv.args.front().c_str());
+        return 2;
+    }
+    platform::PollEventLoop loop;
+    platform::installEventLoop(&loop);
+    platform::MessageHandlers target(loop);
+
+    AppCoreOptions options;
+    options.programPath = platform::programFolder() / AppCore::kApplicationName;
+    options.factories = findFactories();
+    AppCore core(options);
+    const StartupResult started = core.startUp();
+    if (started != StartupResult::Ok) {
+        std::fprintf(stderr, "korvenctl monitor: %s\n", utf8(startupFailureText(started)).c_str());
+        platform::installEventLoop(nullptr);
+        return 1;
+    }
+
+    MonitorFrame frame;
+    status::StatusModel model(frame);
+    frame.model = &model;
+    frame.useMux = core.appLink().settings.useMux != 0;
+    frame.target = &target;
+    frame.views = [&model](unsigned hint, const status::HintText& text) { model.onUpdate(hint, &text); };
+    dispatch::UnsolicitedDispatcher dispatcher(frame, &model, core.sms(), dispatch::autoLoadSmsSetting(core.configPath()));
+
+    target.on(platform::kMsgPortData, [&](std::uintptr_t bytes, std::intptr_t count) -> std::intptr_t {
+        const char* data = reinterpret_cast<const char*>(bytes);
+        const std::size_t size = count > 0 ? static_cast<std::size_t>(count) : 0;
+        const std::string received(data ? data : "", data ? size : 0);
+        dispatcher.onPortData(data, size);
+        const std::string chunk = utf8(platform::fromAnsi(received));
+        printEvent(inv.json, "chunk", &chunk, model, frame.calls);
+        return 0;
+    });
+
+    ProgramLog log(core.log());
+    link::CPortEnumerator enumerator;
+    link::CMmiHandshake handshake;
+    link::CConnectLogic logic(core.appLink(), handshake, enumerator, &log);
+    logic.setFrame(&frame);
+    core.setClosePorts([&logic] { logic.ClosePorts(); });
+
+    const link::DeviceState& state = core.device();
+    logic.Connect();
+    if (!state.connected) {
+        printEvent(inv.json, "notConnected", nullptr, model, frame.calls);
+        core.exitInstance();
+        platform::installEventLoop(nullptr);
+        return 1;
+    }
+    printEvent(inv.json, "connected", nullptr, model, frame.calls);
+
+    bool gone = false;
+    link::DeviceWatcher watcher(
+        loop, [](const std::u16string&) {},
+        [&](const std::u16string& path) {
+            logic.onPortRemoval(path);
+            gone = !state.connected;
+        });
+    watcher.start();
+
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    IPort* mainPort = core.appLink().modules.mainPort;
+    while (!g_interrupted && !gone) {
+        loop.runFor(std::chrono::milliseconds(200));
+        // A hang-up the watcher did not report (no registry, no udev) ends
+        // the connection the same way.
+        if (!gone && state.connected && mainPort && !mainPort->isOpen()) {
+            logic.onPortRemoval(link::portAttrName(core.portAttrMain()));
+            gone = !state.connected;
+        }
+    }
+    if (gone) printEvent(inv.json, "disconnected", nullptr, model, frame.calls);
+    core.exitInstance();
+    platform::installEventLoop(nullptr);
+    return 0;
+}
+
+const bool registered = registerCommand(
+    {"monitor", "connect as the program does and print what the dispatcher and status model make of every "
+                "unsolicited result (Ctrl-C ends)",
+     runMonitor});
+
+} // namespace
+} // namespace korven::cli

@@ -1,0 +1,70 @@
+#pragma once
+// The port component: an AT port on a POSIX terminal device (raw 8N1), with
+// reply collection for commands and delivery of unsolicited data to the
+// notification target through the program's event loop.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "components/cablet/PortLog.h"
+#include "link/Port.h"
+#include "platform/EventLoop.h"
+
+namespace korven::cablet {
+
+class SerialPort final : public IPort {
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    int setLogFile(const char16_t* path) override;
+    int closeLogFile() override;
+    int open(const PortAttr* attr) override;
+    int purge() override;
+    int isOpen() override;
+    int read(char* buffer, int capacity, int* count, int timeoutMs) override;
+    int write(const char* bytes, int length, int flags) override;
+    const char* sendCommand(const char* line, int timeoutMs, int raw) override;
+    int setNotification(platform::MessageTarget* target, int, int, unsigned message) override;
+    int stopNotification() override;
+    int close() override;
+    void release() override;
+
+private:
+    // Marks a read or command in progress: no delivery may interleave.
+    class Busy;
+    enum class Intake { Data, Nothing, HungUp };
+
+    bool openDevice(const std::string& path, std::uint32_t baud);
+    // Reads whatever is there without waiting.
+    Intake takeAvailable(std::string& into);
+    // Waits up to timeoutMs for input; false on hang-up.
+    Intake waitAndTake(std::string& into, int timeoutMs);
+    bool writeAll(const char* bytes, size_t length);
+    void takeTrailingLf(std::string& reply, std::string& behind, int timeoutMs);
+    void received(std::string& bytes);
+    void hangUp();
+    void startWatch();
+    void stopWatch();
+    void onReadable();
+    void scheduleDelivery();
+    void deliverPending();
+
+    int fd_ = -1;
+    std::string device_;
+    PortLog log_;
+    platform::MessageTarget* target_ = nullptr;
+    unsigned message_ = 0;
+    platform::EventLoop* watchLoop_ = nullptr;
+    platform::EventLoop::WatchId watch_ = 0;
+    int busy_ = 0;
+    bool deliveryPosted_ = false;
+    bool swallowLf_ = false;   // the LF of a final result's CRLF is still to come
+    std::string pending_;      // received, owed to the notification target
+    std::string reply_;        // sendCommand's answer, valid until the next call
+    std::shared_ptr<SerialPort*> self_;  // posted tasks check it before touching the port
+};
+
+} // namespace korven::cablet

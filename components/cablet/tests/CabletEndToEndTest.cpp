@@ -1,0 +1,320 @@
+// The port component through its factory, against korven-cardsim over a
+// real pseudo-terminal, with the program's poll loop delivering unsolicited
+// data.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "cardsim/testkit/SimulatedCard.h"
+#include "link/Port.h"
+#include "platform/MessageTarget.h"
+#include "platform/Messages.h"
+#include "platform/PollEventLoop.h"
+
+namespace korven {
+namespace {
+
+using cardsim::testkit::CardOptions;
+using cardsim::testkit::SimulatedCard;
+using namespace std::chrono_literals;
+
+// Stands in for the main frame: keeps every delivery.
+class RecordingTarget final : public platform::MessageTarget {
+public:
+    std::intptr_t send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        EXPECT_EQ(message, platform::kMsgPortData);
+        deliveries.emplace_back(reinterpret_cast<const char*>(wParam), static_cast<size_t>(lParam));
+        if (onDelivery) onDelivery();
+        return 0;
+    }
+    void post(unsigned, std::uintptr_t, std::intptr_t) override { ADD_FAILURE() << "the port only sends"; }
+    std::string all() const {
+        std::string text;
+        for (const auto& d : deliveries) text += d;
+        return text;
+    }
+    std::vector<std::string> deliveries;
+    std::function<void()> onDelivery;
+};
+
+struct PortDeleter {
+    void operator()(IPort* port) const { port->release(); }
+};
+using PortPtr = std::unique_ptr<IPort, PortDeleter>;
+
+PortPtr makePort() {
+    IPort* port = nullptr;
+    EXPECT_NE(CreatePort(&port, 1), 0);
+    return PortPtr(port);
+}
+
+PortAttr attrFor(const std::string& device, std::uint32_t baud = 115200) {
+    PortAttr attr {};
+    for (size_t i = 0; i < device.size() && i + 1 < std::size(attr.ComName); ++i)
+        attr.ComName[i] = static_cast<char16_t>(device[i]);
+    attr.BaudRate = baud;
+    return attr;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CabletEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { platform::installEventLoop(&loop_); }
+    void TearDown() override { platform::installEventLoop(nullptr); }
+
+    // Runs the loop until the target has `count` deliveries or the time is up.
+    void runUntilDeliveries(RecordingTarget& target, size_t count, std::chrono::milliseconds limit = 2s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (target.deliveries.size() < count && std::chrono::steady_clock::now() < deadline) loop_.runFor(20ms);
+    }
+
+    platform::PollEventLoop loop_;
+};
+
+SimulatedCard echoOffCard(int baud = 0) {
+    CardOptions options;
+    options.state = {{"card", {{"echo", false}}}};
+    options.baud = baud;
+    return SimulatedCard(options);
+}
+
+TEST_F(CabletEndToEnd, CommandsGetTheirRepliesWithAndWithoutEcho) {
+    SimulatedCard card;
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    EXPECT_EQ(port->isOpen(), 1);
+
+    const char* reply = port->sendCommand("AT\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "AT\r\r\nOK\r\n");
+    reply = port->sendCommand("ATE0\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "ATE0\r\r\nOK\r\n");
+    reply = port->sendCommand("AT+CGSN\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\n860000000000001\r\n\r\nOK\r\n");
+    reply = port->sendCommand("AT+NOSUCH\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nERROR\r\n");
+    EXPECT_EQ(port->sendCommand("AT+CMEE=1\r\n", 2000, 0) != nullptr, true);
+    reply = port->sendCommand("AT+CSCS=\"KOI8\"\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\n+CME ERROR: 4\r\n");
+
+    ASSERT_TRUE(card.ctl({"silent", "AT+CBC"}).ok);
+    EXPECT_EQ(port->sendCommand("AT+CBC\r\n", 300, 0), nullptr);  // nothing within the time
+    EXPECT_EQ(port->close(), 1);
+    EXPECT_EQ(port->close(), 1);  // safe when already closed
+    EXPECT_EQ(port->isOpen(), 0);
+    EXPECT_EQ(port->sendCommand("AT\r\n", 100, 0), nullptr);
+}
+
+TEST_F(CabletEndToEnd, AReplySplitAcrossReadsIsCollectedWhole) {
+    // 2400 baud: 240 bytes a second, so the handshake reply comes in pieces.
+    SimulatedCard card = echoOffCard(2400);
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    const char* reply = port->sendCommand("AT##MMIREADY?\r\n", 3000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nver2,05\r\nMMI\r\nOK\r\n");
+
+    // The raw reads of the handshake see the pieces.
+    ASSERT_EQ(port->purge(), 1);
+    ASSERT_EQ(port->write("AT##MMIREADY?\r\n", 15, 0), 1);
+    std::string got;
+    int reads = 0;
+    while (got.find("OK\r\n") == std::string::npos && reads < 50) {
+        char buffer[128] = {};
+        int count = 0;
+        ASSERT_EQ(port->read(buffer, sizeof buffer - 1, &count, 200), 1);
+        got.append(buffer, static_cast<size_t>(count));
+        ++reads;
+    }
+    EXPECT_EQ(got, "\r\nver2,05\r\nMMI\r\nOK\r\n");
+    EXPECT_GT(reads, 1);
+}
+
+TEST_F(CabletEndToEnd, UnsolicitedWhileIdleArrivesExactlyOnce) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    RecordingTarget target;
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+
+    ASSERT_TRUE(card.urc("+CSQ: 20,99"));
+    runUntilDeliveries(target, 1);
+    loop_.runFor(100ms);  // and nothing more comes
+    ASSERT_EQ(target.deliveries.size(), 1u);
+    EXPECT_EQ(target.deliveries[0], "\r\n+CSQ: 20,99\r\n");
+
+    // A command's reply is the command's, not the target's.
+    const char* reply = port->sendCommand("AT\r\n", 2000, 0);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nOK\r\n");
+    loop_.runFor(100ms);
+    EXPECT_EQ(target.deliveries.size(), 1u);
+
+    // Stopped: nothing is delivered, and nothing is lost either.
+    ASSERT_EQ(port->stopNotification(), 1);
+    ASSERT_TRUE(card.urc("RING"));
+    loop_.runFor(150ms);
+    EXPECT_EQ(target.deliveries.size(), 1u);
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+    runUntilDeliveries(target, 2);
+    EXPECT_EQ(target.all(), "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
+}
+
+TEST_F(CabletEndToEnd, UnsolicitedDuringACommandIsDeliveredAfterIt) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    RecordingTarget target;
+    bool inCommand = false;
+    target.onDelivery = [&] { EXPECT_FALSE(inCommand) << "delivered while a command waits"; };
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+
+    // The reply is held back; the unsolicited line comes in the meantime.
+    ASSERT_TRUE(card.ctl({"delay", "400", "AT+CGMI"}).ok);
+    std::thread injector([&] {
+        std::this_thread::sleep_for(150ms);
+        card.urc("+CSQ: 20,99");
+    });
+    inCommand = true;
+    const char* reply = port->sendCommand("AT+CGMI\r\n", 3000, 0);
+    inCommand = false;
+    injector.join();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nQlx\r\n\r\nOK\r\n");
+    runUntilDeliveries(target, 1);
+    loop_.runFor(100ms);
+    ASSERT_EQ(target.deliveries.size(), 1u);
+    EXPECT_EQ(target.deliveries[0], "\r\n+CSQ: 20,99\r\n");
+
+    // Bytes right behind the final result, in the same read, come afterwards.
+    ASSERT_TRUE(card.ctl({"silent", "AT+CGMM"}).ok);
+    std::thread answer([&] {
+        std::this_thread::sleep_for(150ms);
+        card.send("\r\nOK\r\n\r\nRING\r\n");
+    });
+    reply = port->sendCommand("AT+CGMM\r\n", 3000, 0);
+    answer.join();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nOK\r\n");
+    runUntilDeliveries(target, 2);
+    EXPECT_EQ(target.all(), "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
+}
+
+TEST_F(CabletEndToEnd, UnplugMakesThePortClosedWithinOneRead) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    ASSERT_TRUE(card.unplug());
+    char buffer[64];
+    int count = -1;
+    EXPECT_EQ(port->read(buffer, sizeof buffer, &count, 1000), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(port->isOpen(), 0);
+
+    // Watched by the loop: the hang-up alone closes it.
+    ASSERT_TRUE(card.plug());
+    attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    RecordingTarget target;
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+    ASSERT_TRUE(card.unplug());
+    loop_.runFor(200ms);
+    EXPECT_EQ(port->isOpen(), 0);
+    EXPECT_TRUE(target.deliveries.empty());
+}
+
+TEST_F(CabletEndToEnd, OpensOnlyTerminalsAndOnlyOnce) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    char logPath[] = "/tmp/korven-cablet-log-XXXXXX";
+    int fd = ::mkstemp(logPath);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::u16string log16(logPath, logPath + std::strlen(logPath));
+    auto port = makePort();
+    ASSERT_EQ(port->setLogFile(log16.c_str()), 1);
+
+    for (const std::string& path : {std::string(logPath), std::string("/dev/null"), std::string("/nonexistent/tty"),
+                                    std::string("/tmp"), std::string("")}) {
+        auto attr = attrFor(path);
+        EXPECT_EQ(port->open(&attr), 0) << path;
+        EXPECT_EQ(port->isOpen(), 0) << path;
+    }
+    auto badBaud = attrFor(card.devicePath(), 12345);
+    EXPECT_EQ(port->open(&badBaud), 0);
+
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    // The log never shows a PIN, neither as sent nor as echoed.
+    ASSERT_TRUE(card.ctl({"mmi", "ver2,05"}).ok);
+    port->sendCommand("ATE1\r\n", 2000, 0);
+    port->sendCommand("AT+CPIN=\"47110815\"\r\n", 2000, 0);
+    // A second port on the same device while the first holds it is refused.
+    // (root may override the exclusive flag, so only check the normal user.)
+    if (::geteuid() != 0) {
+        auto other = makePort();
+        EXPECT_EQ(other->open(&attr), 0);
+    }
+    ASSERT_EQ(port->close(), 1);
+    auto again = makePort();
+    EXPECT_EQ(again->open(&attr), 1);  // the exclusive flag went with the close
+    ASSERT_EQ(port->closeLogFile(), 1);
+
+    const std::string log = fileText(logPath);
+    ::unlink(logPath);
+    EXPECT_EQ(log.find("47110815"), std::string::npos) << log;
+    EXPECT_NE(log.find(">> AT+CPIN=***"), std::string::npos) << log;
+    EXPECT_NE(log.find("<< AT+CPIN=***"), std::string::npos) << log;
+    EXPECT_NE(log.find("not a character device"), std::string::npos) << log;
+    EXPECT_NE(log.find("/dev/null refused: not a terminal"), std::string::npos) << log;
+    EXPECT_NE(log.find("unsupported baud rate 12345"), std::string::npos) << log;
+}
+
+TEST_F(CabletEndToEnd, ReleaseFromInsideADeliveryIsSafe) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    IPort* raw = nullptr;
+    ASSERT_EQ(CreatePort(&raw, 1), 1);
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(raw->open(&attr), 1);
+    RecordingTarget target;
+    target.onDelivery = [&] {
+        raw->stopNotification();
+        raw->close();
+        raw->release();
+        raw = nullptr;
+    };
+    ASSERT_EQ(raw->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+    ASSERT_TRUE(card.urc("RING"));
+    runUntilDeliveries(target, 1);
+    loop_.runFor(50ms);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(target.deliveries.size(), 1u);
+}
+
+} // namespace
+} // namespace korven

@@ -1,0 +1,79 @@
+#pragma once
+// Small text helpers for AT command lines and information responses.
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korven::mmi {
+
+// Removes prefix from text when text starts with it, ignoring ASCII case.
+inline bool consumePrefix(std::string_view& text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(text[i])) != std::toupper(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// A whole decimal integer (optional leading '-'); nullopt otherwise.
+inline std::optional<int> parseInt(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+struct AtArg {
+    std::string text;     // without quotes
+    bool quoted = false;
+};
+
+// Splits "1,\"a,b\",129" at commas outside quotes. An unterminated quote
+// gives nullopt.
+inline std::optional<std::vector<AtArg>> splitArgs(std::string_view text) {
+    std::vector<AtArg> args;
+    AtArg current;
+    bool inQuotes = false;
+    for (char c : text) {
+        if (inQuotes) {
+            if (c == '"') inQuotes = false;
+            else current.text.push_back(c);
+        } else if (c == '"') {
+            inQuotes = true;
+            current.quoted = true;
+        } else if (c == ',') {
+            args.push_back(std::move(current));
+            current = {};
+        } else if (c != ' ') {
+            current.text.push_back(c);
+        }
+    }
+    if (inQuotes) return std::nullopt;
+    args.push_back(std::move(current));
+    return args;
+}
+
+// Lines of a reply without their "\r"; empty lines dropped.
+inline std::vector<std::string_view> replyLines(std::string_view reply) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        std::size_t end = reply.find('\n', start);
+        if (end == std::string_view::npos) end = reply.size();
+        std::string_view line = reply.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.front() == '\r') line.remove_prefix(1);
+        if (!line.empty()) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace korven::mmi

@@ -1,0 +1,81 @@
+#pragma once
+// Finds the card among the discovered ports, opens and checks it, wires the
+// open port to every module, shows the state on the main window, and tears
+// the connection down when the card goes. Qt-free: the window is reached
+// through ConnectFrame, the application object through AppLink.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "link/ConnectFrame.h"
+#include "link/ConnectWiring.h"
+#include "link/LogSink.h"
+#include "link/MmiHandshake.h"
+#include "link/PortEnumerator.h"
+
+namespace korven::link {
+
+class CConnectLogic {
+public:
+    // Blocks the calling (user-interface) thread for ms milliseconds.
+    using Sleeper = std::function<void(int ms)>;
+
+    static constexpr int kCloseSettleMs = 500;
+
+    CConnectLogic(AppLink& app, CMmiHandshake& handshake, CPortEnumerator& enumerator, LogSink* log);
+
+    // The frame exists from the connection view's first update on; without
+    // it Toggle does nothing.
+    void setFrame(ConnectFrame* frame) { frame_ = frame; }
+    void setSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
+
+    // Discovery, then Toggle(1) when the card is found or manual mode is on.
+    void Connect();
+    // Finds the card's ports by friendly name and fills the port records.
+    bool CheckModem();
+    // Connects when disconnected, disconnects when connected; report makes a
+    // disconnection show its status text.
+    void Toggle(int report);
+    // "AT" through the router; fails without a router or a connection.
+    bool CheckAT();
+
+    // The application object's open and close of the ports.
+    int OpenPorts();
+    void ClosePorts();
+
+    // Runs the readiness check on the main port and keeps it as the
+    // connected flag; shows the no-answer message when asked.
+    int IsDeviceReady(int showMessage);
+
+    // Device changes, from the system's device and power notifications.
+    void onPortArrival();
+    void onPortRemoval(std::u16string_view removedName);
+    void onResume();
+
+    int deviceIndex() const { return deviceIndex_; }
+
+private:
+    void log(std::u16string_view text);
+    void pane(int index, std::u16string_view text, std::uint32_t colour);
+    void pause(int ms);
+    bool findSerialUsbModemComm();
+    bool findSerialMuxComm();
+    std::u16string manualPortName() const;
+    bool openWithRetries(IPort* port, const PortAttr* attr);
+    void wireConnectedPort(IPort* port);
+    bool removalMatches(std::u16string_view removedName) const;
+
+    AppLink& app_;
+    CMmiHandshake& handshake_;
+    CPortEnumerator& enumerator_;
+    LogSink* log_;
+    ConnectFrame* frame_ = nullptr;
+    Sleeper sleep_;
+    int deviceIndex_ = 0;
+};
+
+// ComName holds at most 127 units: a longer name is refused, not cut.
+bool setPortAttr(PortAttr* attr, std::u16string_view name, std::uint32_t baud);
+std::u16string portAttrName(const PortAttr* attr);
+
+} // namespace korven::link

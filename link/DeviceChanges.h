@@ -1,0 +1,35 @@
+#pragma once
+// Feeds the system's device and power notifications to the connection:
+// port arrivals and removals (udev, simulated-card registry) and resume from
+// suspend (logind). The main window owns one beside its CConnectLogic.
+#include "link/ConnectLogic.h"
+#include "link/DeviceWatcher.h"
+#include "link/ResumeWatcher.h"
+
+namespace korven::link {
+
+class DeviceChanges {
+public:
+    DeviceChanges(platform::EventLoop& loop, CConnectLogic& logic)
+        : ports_(
+              loop, [&logic](const std::u16string&) { logic.onPortArrival(); },
+              [&logic](const std::u16string& path) { logic.onPortRemoval(path); }),
+          resume_(loop, [&logic] { logic.onResume(); }) {}
+
+    // Starts every source that is there; returns which ones run.
+    struct Running {
+        bool udev = false;
+        bool registry = false;
+        bool resume = false;
+    };
+    Running start() {
+        ports_.start();
+        return {ports_.watchingUdev(), ports_.watchingRegistry(), resume_.start()};
+    }
+
+private:
+    DeviceWatcher ports_;
+    ResumeWatcher resume_;
+};
+
+} // namespace korven::link

@@ -1,0 +1,32 @@
+#include "link/SimCardRegistrySource.h"
+
+#include <string>
+#include <vector>
+
+#include "cardsim/Registry.h"
+#include "platform/CodePage.h"
+
+namespace korven::link {
+
+std::u16string simCardFriendlyName(std::string_view registeredName, std::string_view device) {
+    std::string_view shortName = device;
+    if (shortName.rfind("/dev/", 0) == 0) shortName.remove_prefix(5);
+    std::string name(registeredName);
+    if (!shortName.empty()) name += (name.empty() ? "(" : " (") + std::string(shortName) + ")";
+    return platform::fromUtf8(name);
+}
+
+void SimCardRegistrySource::enumerate(const Insert& insert, const Report& report) {
+    std::vector<std::string> skipped;
+    const auto cards = cardsim::readSimulatedCards(&skipped);
+    for (const auto& line : skipped) report(u"SimCardRegistry skipped " + platform::fromUtf8(line));
+    for (const auto& card : cards) {
+        PortCandidate c;
+        c.portName = platform::fromUtf8(card.device);
+        c.friendlyName = simCardFriendlyName(card.friendlyName, card.device);
+        c.portType = kPortSerial;
+        insert(c);
+    }
+}
+
+} // namespace korven::link

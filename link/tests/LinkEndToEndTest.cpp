@@ -1,0 +1,193 @@
+// Discovery, handshake and connection against korven-cardsim over a real
+// pseudo-terminal, with the real port component and command router.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "atorix/IAtorix.h"
+#include "cardsim/testkit/SimulatedCard.h"
+#include "link/ConnectLogic.h"
+#include "link/DeviceChanges.h"
+#include "link/LinkTexts.h"
+#include "link/tests/FakeDiscovery.h"
+#include "platform/CodePage.h"
+#include "platform/MessageHandlers.h"
+#include "platform/Messages.h"
+#include "platform/PollEventLoop.h"
+
+namespace korven::link {
+namespace {
+
+using cardsim::testkit::CardOptions;
+using cardsim::testkit::SimulatedCard;
+using namespace std::chrono_literals;
+
+struct Frame final : ConnectFrame {
+    std::map<int, std::u16string> panes;
+    platform::MessageTarget* target = nullptr;
+    void setPaneText(int pane, std::u16string_view text, std::uint32_t) override { panes[pane] = std::u16string(text); }
+    void setTrayIcon(int) override {}
+    void resetAfterDeviceLoss(int) override {}
+    void setServiceEnabled(int) override {}
+    void showConnectionView() override {}
+    void requestInfoWindowClose() override {}
+    void showMessage(std::u16string_view) override {}
+    platform::MessageTarget* portDataTarget() override { return target; }
+};
+
+struct EndToEnd : ::testing::Test {
+    platform::PollEventLoop loop;
+    platform::MessageHandlers target{loop};
+    std::vector<std::string> delivered;
+    std::unique_ptr<SimulatedCard> card;
+    IPort* port = nullptr;
+    IAtorix* router = nullptr;
+    std::array<PortAttr, 5> records{};
+    DeviceState state;
+    AppLink app;
+    CMmiHandshake handshake;
+    CPortEnumerator enumerator;
+    test::RecordingLog log;
+    Frame frame;
+    std::vector<int> pauses;
+    std::unique_ptr<CConnectLogic> logic;
+    std::filesystem::path ini;
+
+    void SetUp() override {
+        platform::installEventLoop(&loop);
+        target.on(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) {
+            delivered.emplace_back(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+            return std::intptr_t{0};
+        });
+        ASSERT_TRUE(CreatePort(&port, 1));
+        ASSERT_TRUE(CreateAtorix(&router));
+        ini = std::filesystem::temp_directory_path() / ("korven-link-e2e-" + std::to_string(::getpid()) + ".ini");
+        std::ofstream(ini) << "";
+        app.iniPath = ini;
+        app.records = {&records[0], &records[1], &records[2], &records[3], &records[4]};
+        app.state = &state;
+        app.modules.mainPort = port;
+        app.modules.hasRouter = true;
+        app.modules.routerSetPort = [this](IPort* p, int second) { router->setPort(p, second); };
+        app.modules.routerSetNotification = [this](platform::MessageTarget* t, int a, int b, unsigned m) {
+            router->setNotification(t, a, b, m);
+        };
+        app.modules.routerStop = [this] { router->stop(); };
+        app.modules.routerSend = [this](int id) { return router->send(id, 0, nullptr, 0); };
+        frame.target = &target;
+        enumerator.setLogWriter(&log);
+        logic = std::make_unique<CConnectLogic>(app, handshake, enumerator, &log);
+        logic->setFrame(&frame);
+        // The pauses only let a real card settle; the simulated one needs none.
+        logic->setSleeper([this](int ms) { pauses.push_back(ms); });
+    }
+    void TearDown() override {
+        logic.reset();
+        if (port) {
+            port->stopNotification();
+            port->close();
+            port->release();
+        }
+        if (router) router->release();
+        platform::installEventLoop(nullptr);
+        std::filesystem::remove(ini);
+    }
+    void startCard(CardOptions options = {}) {
+        card = std::make_unique<SimulatedCard>(std::move(options));
+        ASSERT_TRUE(card->started()) << card->error();
+        // Discovery reads this card's private registry only.
+        ::setenv("XDG_RUNTIME_DIR", card->runtimeFolder().c_str(), 1);
+    }
+    template <class Done>
+    bool runUntil(Done done, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) loop.runFor(20ms);
+        return done();
+    }
+};
+
+TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
+    startCard({.state = {{"card", {{"mmiText", "ver2,05"}}}}});
+    logic->Connect();
+    ASSERT_EQ(state.connected, 1) << card->stderrText();
+    EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
+    EXPECT_EQ(state.simMask, 5);
+    EXPECT_EQ(state.simCount, 2);
+    EXPECT_EQ(state.mmiVersion, 2);
+    EXPECT_EQ(frame.panes[kPaneConnection], kTextConnected);
+    EXPECT_TRUE(log.has(u"SimCardRegistry begin."));
+
+    // Unsolicited data reaches the main frame once.
+    ASSERT_TRUE(card->urc("+CSQ: 20,99"));
+    auto csq = [this] {
+        std::string all;
+        for (const auto& d : delivered) all += d;
+        return all;
+    };
+    ASSERT_TRUE(runUntil([&] { return csq().find("+CSQ: 20,99") != std::string::npos; }));
+    loop.runFor(100ms);
+    const std::string all = csq();
+    EXPECT_EQ(all.find("+CSQ: 20,99"), all.rfind("+CSQ: 20,99"));
+}
+
+TEST_F(EndToEnd, ManualModeWithAnExplicitDevice) {
+    startCard({.registerForDiscovery = false});
+    std::ofstream(ini) << "[Setting]\nmanual=1\nport=" << card->devicePath() << "\n";
+    app.settings.manual = 1;
+    logic->Connect();
+    EXPECT_TRUE(log.has(u"EnumPort begin."));  // discovery still runs
+    EXPECT_EQ(state.connected, 1) << card->stderrText();
+    EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
+}
+
+TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
+    startCard({.registerForDiscovery = false});
+    std::ofstream(ini) << "[Setting]\nport=/dev/korven-no-such-tty\n";
+    app.settings = {.retryTimes = 3, .retryInternal = 40, .manual = 1};
+    logic->Connect();
+    EXPECT_EQ(state.connected, 0);
+    EXPECT_EQ(pauses, (std::vector<int>{500, 40, 40, 40}));
+    EXPECT_EQ(frame.panes[kPaneMessage], kTextConnectFailed);
+}
+
+TEST_F(EndToEnd, CardThatIsNotReadyIsNotConnected) {
+    startCard();
+    for (const char* fault : {"fail", "silent"}) {
+        ASSERT_TRUE(card->ctl({fault, "AT##MMIREADY?"}).ok);
+        frame.panes.clear();
+        logic->Connect();
+        EXPECT_EQ(state.connected, 0) << fault;
+        EXPECT_FALSE(port->isOpen()) << fault;
+        EXPECT_EQ(frame.panes[kPaneMessage], kTextConnectFailed) << fault;
+        ASSERT_TRUE(card->ctl({"clear"}).ok);
+    }
+    logic->Connect();
+    EXPECT_EQ(state.connected, 1);
+}
+
+TEST_F(EndToEnd, UnplugDisconnectsAndPlugReconnects) {
+    startCard();
+    DeviceChanges changes(loop, *logic);
+    ASSERT_TRUE(changes.start().registry);
+    logic->Connect();
+    ASSERT_EQ(state.connected, 1);
+
+    ASSERT_TRUE(card->unplug());
+    ASSERT_TRUE(runUntil([this] { return state.connected == 0; }));
+    EXPECT_EQ(frame.panes[kPaneMessage], kTextDeviceNotFound);
+    EXPECT_EQ(frame.panes[kPaneConnection], kTextNoDevice);
+    EXPECT_FALSE(port->isOpen());
+
+    ASSERT_TRUE(card->plug());
+    ASSERT_TRUE(runUntil([this] { return state.connected == 1; }));
+    EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
+    EXPECT_EQ(frame.panes[kPaneConnection], kTextConnected);
+}
+
+} // namespace
+} // namespace korven::link

@@ -1,0 +1,55 @@
+#pragma once
+// Menus and tool bars as data, in the layout of their resource ids. Texts are
+// string ids (StringRows.inc), so the language libraries translate them too.
+#include <span>
+#include <vector>
+
+namespace korven::resources {
+
+enum ResourceId : unsigned {
+    kMenuMain = 128,      // menu bar of the main frame, cut at creation
+    kMenuTray = 142,      // tray pop-up
+    kToolBarMain = 139,
+};
+
+// Command ids carried by menu items and tool-bar buttons.
+enum CommandId : unsigned {
+    kCmdConnectDevice = 32792,
+    kCmdDialUp = 32772,
+    kCmdInfoSync = 32773,
+    kCmdMessageCentre = 32774,
+    kCmdNetworkSelect = 32776,
+    kCmdPinManagement = 32777,
+    kCmdHelpAbout = 32779,      // tool-bar help button: the About box
+    kCmdTrayOpen = 32780,
+    kCmdDisconnectDialUp = 32795,
+    kCmdPicturePanel = 32796,   // tool-bar slot covered by the picture panel
+    kCmdAppAbout = 57664,
+    kCmdAppExit = 57665,
+    kCmdHelpIndex = 57667,
+};
+
+struct MenuItem {
+    unsigned command = 0;            // 0: separator or pop-up
+    unsigned textId = 0;             // 0: separator
+    std::vector<MenuItem> popup;     // non-empty: the entry opens a pop-up
+
+    bool isSeparator() const { return textId == 0; }
+    bool isPopup() const { return !popup.empty(); }
+};
+
+// A menu resource: its top-level entries (the pop-ups of a menu bar).
+using Menu = std::vector<MenuItem>;
+
+// Built-in menus by id; an unknown id gives an empty menu.
+Menu loadMenu(unsigned menuId);
+
+struct ToolBarButton {
+    unsigned command;
+    int image;   // index into the 32 x 32 image strips, -1 for none
+};
+
+// Tool bar 139: its buttons in order.
+std::span<const ToolBarButton> toolBarButtons(unsigned toolBarId);
+
+} // namespace korven::resources

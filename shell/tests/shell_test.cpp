@@ -1,0 +1,107 @@
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "resources/Images.h"
+#include "shell/AboutBox.h"
+#include "shell/SkinStatusBar.h"
+#include "shell/SkinToolBar.h"
+
+using namespace korven::shell;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "shell_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+bool hasColour(const QImage& image, const QRect& area, QColor colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+int darkPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
+} // namespace
+
+struct VersionRow {
+    const char* name;
+    const char* productVersion;
+    const char* specialBuild;
+    const char* line;
+};
+
+class AboutVersionLine : public ::testing::TestWithParam<VersionRow> {};
+
+TEST_P(AboutVersionLine, FromVersionStrings) {
+    const VersionRow& row = GetParam();
+    EXPECT_EQ(aboutVersionLine({row.productVersion, "", row.specialBuild}), row.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AboutVersionLine,
+    ::testing::Values(VersionRow{"normal", "1, 4, 0, 1", "", "Version:        1.4.0001"},
+                      VersionRow{"special", "1, 4, 0, 1", " 7 ", "Version:        1.4.0001_P7"},
+                      VersionRow{"blank_special", "1, 4, 0, 1", "  \t", "Version:        1.4.0001"},
+                      VersionRow{"no_dot", "3", "", "Version:        003"},
+                      VersionRow{"missing", "", "", "Version:        000"},
+                      VersionRow{"wide_build", "2, 0, 0, 1234", "", "Version:        2.0.01234"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AboutBox, BorderlessBannerSizedAndClosedByClickOrEscape) {
+    app();
+    CAboutBox box(QStringLiteral("Tavo"), {"1, 4, 0, 1", "(C) KORVEN", ""}, korven::resources::iconPixmap(128),
+                  korven::resources::banner());
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(box.size(), QSize(380, 210));
+    EXPECT_EQ(box.versionLine(), QStringLiteral("Version:        1.4.0001"));
+
+    QTimer::singleShot(0, &box, [&] { QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(200, 150)); });
+    EXPECT_EQ(box.exec(), QDialog::Accepted);
+    QTimer::singleShot(0, &box, [&] { QTest::keyClick(&box, Qt::Key_Escape); });
+    EXPECT_EQ(box.exec(), QDialog::Rejected);
+}
+
+TEST(SkinStatusBar, DrawsPaneTextsInTheirColoursAndHidesDisabledOnes) {
+    app();
+    CSkinStatusBar bar;
+    bar.resize(695, 26);
+    bar.setPanes({83, 207, 50, 105, 40, 60});
+    EXPECT_EQ(bar.paneColour(3), 0u);   // never set: black
+    bar.setPaneColour(5, 0x00A000);     // RGB 0, 160, 0
+    bar.setPaneText(5, QStringLiteral("已连接设备"));
+    bar.setPaneText(3, QStringLiteral("中国移动(TD-SCDMA)"));
+    bar.setPaneText(2, QStringLiteral("漫游"));
+    bar.setPaneDisabled(2, true);
+    QImage image = bar.grab().toImage();
+    EXPECT_TRUE(hasColour(image, bar.paneRect(5).adjusted(1, 1, -1, -1), QColor(0, 160, 0)));
+    EXPECT_GT(darkPixels(image, bar.paneRect(3).adjusted(1, 1, -1, -1)), 0);
+    EXPECT_EQ(darkPixels(image, bar.paneRect(2).adjusted(1, 1, -1, -1)), 0);
+    EXPECT_EQ(bar.paneText(9), QString());
+}
+
+TEST(SkinToolBar, SplitsStripsAndMasksTheBarColour) {
+    app();
+    auto images = splitImageStrip(korven::resources::bitmap(korven::resources::kBitmapToolBarNormal));
+    ASSERT_EQ(images.size(), 7u);
+    QImage first = images[0].toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0);   // the corner is bar colour: transparent
+    EXPECT_TRUE(splitImageStrip(QPixmap()).empty());
+}

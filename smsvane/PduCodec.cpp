@@ -1,0 +1,378 @@
+#include "smsvane/PduCodec.h"
+
+#include "smsvane/GsmAlphabet.h"
+
+namespace korven::sms {
+namespace {
+
+constexpr char kHexLower[] = "0123456789abcdef";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Appends octets as hex into a fixed buffer.
+struct HexWriter {
+    char* out;
+    std::size_t capacity;
+    std::size_t length = 0;
+
+    void put(std::uint8_t octet) {
+        if (length + 2 >= capacity) return;
+        out[length++] = kHexLower[octet >> 4];
+        out[length++] = kHexLower[octet & 0x0F];
+    }
+    void putChar(char c) {
+        if (length + 1 < capacity) out[length++] = c;
+    }
+    void finish() { out[length < capacity ? length : capacity - 1] = '\0'; }
+};
+
+// Reads octets from hex text; a non-hex digit or the end stops it for good.
+struct OctetReader {
+    const char* hex;
+    std::size_t end;
+    std::size_t pos;
+    bool failed = false;
+
+    bool next(std::uint8_t& octet) {
+        if (failed || pos + 2 > end) return failed = true, false;
+        const int hi = hexValue(hex[pos]), lo = hexValue(hex[pos + 1]);
+        if (hi < 0 || lo < 0) return failed = true, false;
+        octet = static_cast<std::uint8_t>(hi << 4 | lo);
+        pos += 2;
+        return true;
+    }
+    bool skip(std::size_t octets) {
+        std::uint8_t ignored;
+        for (std::size_t i = 0; i < octets; ++i)
+            if (!next(ignored)) return false;
+        return true;
+    }
+    std::size_t read(std::uint8_t* out, std::size_t count) {
+        std::size_t n = 0;
+        while (n < count && next(out[n])) ++n;
+        return n;
+    }
+};
+
+// 23.040 clause 9.1.2.3: semi-octets above 9 in an address.
+char semiOctetChar(int v) {
+    constexpr char kDigits[] = "0123456789*#abc";
+    return v < 15 ? kDigits[v] : '\0';
+}
+
+int dialableValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    switch (c) {
+    case u'*': return 10;
+    case u'#': return 11;
+    case u'a': case u'A': return 12;
+    case u'b': case u'B': return 13;
+    case u'c': case u'C': return 14;
+    }
+    return -1;
+}
+
+std::size_t textLength(const char16_t* text, std::size_t capacity) {
+    std::size_t n = 0;
+    while (n < capacity && text[n]) ++n;
+    return n;
+}
+
+// 23.040 clause 9.1.2.5: destination address, length in digits, type
+// 0x91 international or 0x81 unknown, semi-octets low nibble first.
+void writeAddress(const char16_t* address, HexWriter& w) {
+    const std::size_t n = textLength(address, 21);
+    const bool international = n > 0 && address[0] == u'+';
+    std::uint8_t digits[20];
+    std::size_t count = 0;
+    for (std::size_t i = international ? 1 : 0; i < n && count < 20; ++i) {
+        const int v = dialableValue(address[i]);
+        if (v >= 0) digits[count++] = static_cast<std::uint8_t>(v);
+    }
+    w.put(static_cast<std::uint8_t>(count));
+    w.put(international ? 0x91 : 0x81);
+    for (std::size_t i = 0; i < count; i += 2) {
+        if (i + 1 < count) {
+            w.put(static_cast<std::uint8_t>(digits[i + 1] << 4 | digits[i]));
+        } else {
+            w.putChar('F');  // odd digit count: filler in the high nibble
+            w.putChar(kHexLower[digits[i]]);
+        }
+    }
+}
+
+// Reads an address field (23.040 clause 9.1.2.5) into out (21 characters
+// at most). Alphanumeric addresses (type of number 101) are GSM 7-bit
+// packed (23.038); the length then counts semi-octets.
+bool readAddress(OctetReader& r, char16_t* out, bool markInternational) {
+    std::uint8_t length, type;
+    if (!r.next(length) || !r.next(type)) return false;
+    const std::size_t octets = (length + 1u) / 2u;
+    std::uint8_t raw[128];
+    if (r.read(raw, octets) != octets) return false;
+    std::size_t w = 0;
+    if ((type & 0x70) == 0x50) {
+        std::uint8_t septets[146];
+        const std::size_t count = unpackSeptets(raw, octets, 0, length * 4u / 7u, septets, sizeof septets);
+        w = gsmDecode(septets, count, out, 21);
+    } else {
+        if (markInternational && (type & 0x70) == 0x10) out[w++] = u'+';
+        for (std::size_t i = 0; i < length && w < 21; ++i) {
+            const int v = (i % 2 == 0) ? raw[i / 2] & 0x0F : raw[i / 2] >> 4;
+            const char c = semiOctetChar(v);
+            if (!c) break;
+            out[w++] = static_cast<char16_t>(c);
+        }
+    }
+    out[w] = u'\0';
+    return true;
+}
+
+// 23.040 clause 9.2.3.11: semi-octet time stamp, time zone dropped.
+// layout: "yy-MM-dd hh:mm:ss" with the given separator between date and time.
+bool readTimestamp(OctetReader& r, char16_t* out, bool parenthesised) {
+    std::uint8_t t[7];
+    if (r.read(t, 7) != 7) return false;
+    std::size_t w = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) out[w++] = parenthesised ? u'(' : u' ';
+        else if (i > 0) out[w++] = i < 3 ? u'-' : u':';
+        out[w++] = static_cast<char16_t>(kHexLower[t[i] & 0x0F]);
+        out[w++] = static_cast<char16_t>(kHexLower[t[i] >> 4]);
+    }
+    if (parenthesised) out[w++] = u')';
+    out[w] = u'\0';
+    return true;
+}
+
+// 23.040 clause 9.2.3.24.1: UDHL 5, IEI 00 (8-bit reference), IEDL 3.
+void writeConcatenationHeader(const SmsRecord& record, HexWriter& w) {
+    w.put(0x05);
+    w.put(0x00);
+    w.put(0x03);
+    w.put(static_cast<std::uint8_t>(record.reference));
+    w.put(static_cast<std::uint8_t>(record.parts));
+    w.put(static_cast<std::uint8_t>(record.sequence));
+}
+
+enum class Alphabet { Gsm7, Octets, Ucs2, None };
+
+// 23.038 clause 4: the data coding scheme's alphabet.
+Alphabet alphabetOf(std::uint8_t dcs) {
+    const auto byBits = [](std::uint8_t bits) {
+        switch (bits & 0x0C) {
+        case 0x00: return Alphabet::Gsm7;
+        case 0x04: return Alphabet::Octets;
+        case 0x08: return Alphabet::Ucs2;
+        }
+        return Alphabet::None;
+    };
+    switch (dcs >> 4) {
+    case 0x0: case 0x1: case 0x4: case 0x5:
+        return (dcs & 0x20) ? Alphabet::None : byBits(dcs);  // compressed text is not read
+    case 0xC: case 0xD:
+        return Alphabet::Gsm7;
+    case 0xE:
+        return Alphabet::Ucs2;
+    case 0xF:
+        return (dcs & 0x04) ? Alphabet::Octets : Alphabet::Gsm7;
+    }
+    return byBits(dcs);
+}
+
+} // namespace
+
+std::size_t latin1Decoder(const std::uint8_t* octets, std::size_t count, char16_t* out, std::size_t capacity) {
+    std::size_t n = 0;
+    for (; n < count && n < capacity; ++n) out[n] = octets[n];
+    return n;
+}
+
+int validityOctet(int hours) {
+    int v;
+    if (hours <= 0) v = 0;
+    else if (hours <= 12) v = 12 * hours - 1;
+    else if (hours <= 24) v = (60 * hours - 720) / 30 + 143;
+    else if (hours <= 720) v = hours / 24 + 166;
+    else v = hours / 168 + 192;
+    return v > 255 ? 255 : v;
+}
+
+int textModeValidityOctet(int hours) {
+    switch (hours) {
+    case 0: return 167;  // sent as 24 hours
+    case 1: return 11;
+    case 6: return 71;
+    case 12: return 143;
+    case 24: return 167;
+    case 72: return 169;
+    }
+    return 168;
+}
+
+void encodeSubmit(const SmsRecord& record, EncodedSubmit& out) {
+    HexWriter w{out.hex, sizeof out.hex};
+    const bool concatenated = record.concatenated != 0;
+    // 23.040 clause 9.2.2.2: MTI 01 (SUBMIT), VPF 10 (relative) = 0x11;
+    // UDHI 0x40; SRR 0x20.
+    std::uint8_t firstOctet = concatenated ? 0x51 : 0x11;
+    if (record.statusReport) firstOctet |= 0x20;
+    w.put(0x00);  // no service-centre address: the card's own
+    w.put(firstOctet);
+    w.put(0x00);  // message reference, set by the card
+    writeAddress(record.address, w);
+    w.put(0x00);  // protocol identifier
+    w.put(record.ucs2 ? 0x08 : 0x00);
+    w.put(static_cast<std::uint8_t>(validityOctet(record.validity)));
+
+    const std::size_t headerOctets = concatenated ? 6 : 0;
+    if (record.ucs2) {
+        const int limit = concatenated ? kMaxUcs2CharsConcatenated : kMaxUcs2Chars;
+        int chars = record.length < 0 ? 0 : record.length;
+        if (chars > limit) chars = limit;
+        w.put(static_cast<std::uint8_t>(chars * 2 + headerOctets));
+        if (concatenated) writeConcatenationHeader(record, w);
+        for (int i = 0; i < chars; ++i) {
+            w.put(static_cast<std::uint8_t>(record.text[i] >> 8));
+            w.put(static_cast<std::uint8_t>(record.text[i] & 0xFF));
+        }
+    } else {
+        std::uint8_t septets[kMaxSeptets];
+        const std::size_t cap = concatenated ? kMaxSeptetsConcatenated : kMaxSeptets;
+        const std::size_t count = gsmEncode(record.text, textLength(record.text, 161), septets, cap);
+        // The 6-octet header takes 7 septets: 48 bits plus one fill bit
+        // (23.040 clause 9.2.3.24) so the text starts on a septet boundary.
+        w.put(static_cast<std::uint8_t>(count + (concatenated ? 7 : 0)));
+        if (concatenated) writeConcatenationHeader(record, w);
+        std::uint8_t packed[kMaxSeptets];
+        const std::size_t octets = packSeptets(septets, count, concatenated ? 1 : 0, packed, sizeof packed);
+        for (std::size_t i = 0; i < octets; ++i) w.put(packed[i]);
+    }
+    w.finish();
+    out.hexLength = static_cast<int>(w.length);
+    out.tpduLength = static_cast<int>(w.length / 2) - 1;
+    out.reference = record.reference;
+}
+
+bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out, OctetTextDecoder octetText) {
+    out = SmsRecord{};
+    const long long n = static_cast<long long>(hexLength);
+    const long long l = tpduLength;
+    if (!hex || n <= 0 || l < 0 || l >= n || n < 2 * l) return false;
+    const std::size_t smscDigits = static_cast<std::size_t>(n - 2 * l);
+    out.hasSmsc = smscDigits >= 5 ? 1 : 0;
+    OctetReader r{hex, hexLength, smscDigits};
+
+    std::uint8_t firstOctet;
+    if (!r.next(firstOctet)) return false;
+    // 23.040 clause 9.2.3.1/9.2.3.23/9.2.3.4: MTI, UDHI, SRR or SRI.
+    const bool udhi = firstOctet & 0x40;
+    out.concatenated = udhi ? 1 : 0;
+    out.statusReport = (firstOctet & 0x20) ? 1 : 0;
+    const bool submit = (firstOctet & 0x03) == 0x01;
+
+    if (submit && !r.skip(1)) return false;  // TP-MR
+    if (!readAddress(r, out.address, true)) return false;
+    std::uint8_t pid, dcs;
+    if (!r.next(pid) || !r.next(dcs)) return false;
+    const Alphabet alphabet = alphabetOf(dcs);
+    if (submit) {
+        // 23.040 clause 9.2.3.3: VPF 10 relative (1 octet), 01 enhanced
+        // and 11 absolute (7 octets), 00 none.
+        const std::uint8_t vpf = firstOctet & 0x18;
+        if (vpf == 0x10) {
+            std::uint8_t vp;
+            if (!r.next(vp)) return false;
+            out.validity = vp;
+        } else if (vpf != 0 && !r.skip(7)) {
+            return false;
+        }
+    } else if (!readTimestamp(r, out.timestamp, false)) {
+        return false;
+    }
+
+    std::uint8_t udl;
+    if (!r.next(udl)) return false;
+    if (udl == 0) return true;
+
+    std::uint8_t ud[200];
+    const std::size_t wanted = alphabet == Alphabet::Gsm7 ? (udl * 7u + 7u) / 8u : udl;
+    const std::size_t have = r.read(ud, wanted < sizeof ud ? wanted : sizeof ud);
+
+    std::size_t headerOctets = 0;
+    if (udhi) {
+        if (have < 1) return true;
+        headerOctets = ud[0] + 1u;
+        if (headerOctets > have) headerOctets = have;
+        if (ud[0] >= 3 && headerOctets == ud[0] + 1u) {
+            out.reference = ud[headerOctets - 3];
+            out.parts = ud[headerOctets - 2];
+            out.sequence = ud[headerOctets - 1];
+        }
+    }
+    switch (alphabet) {
+    case Alphabet::Gsm7: {
+        // 23.040 clause 9.2.3.24: the text starts on the first septet
+        // boundary behind the header; the length counts header septets too.
+        const std::size_t headerBits = headerOctets * 8;
+        const std::size_t headerSeptets = (headerBits + 6) / 7;
+        const std::size_t bodySeptets = udl > headerSeptets ? udl - headerSeptets : 0;
+        std::uint8_t septets[232];
+        const std::size_t count = unpackSeptets(ud + headerOctets, have - headerOctets,
+                                                static_cast<int>(headerSeptets * 7 - headerBits), bodySeptets,
+                                                septets, sizeof septets);
+        out.length = static_cast<std::int32_t>(gsmDecode(septets, count, out.text, 161));
+        break;
+    }
+    case Alphabet::Octets:
+        // The length counts octets, not the characters they make.
+        octetText(ud + headerOctets, have - headerOctets, out.text, 161);
+        out.length = static_cast<std::int32_t>(have - headerOctets);
+        break;
+    case Alphabet::Ucs2: {
+        std::size_t chars = (have - headerOctets) / 2;
+        if (chars > 161) chars = 161;
+        for (std::size_t i = 0; i < chars; ++i)
+            out.text[i] = static_cast<char16_t>(ud[headerOctets + 2 * i] << 8 | ud[headerOctets + 2 * i + 1]);
+        out.ucs2 = 1;
+        out.length = static_cast<std::int32_t>(chars * 2);
+        break;
+    }
+    case Alphabet::None:
+        break;
+    }
+    return true;
+}
+
+int tpduLengthFromSmsc(const char* hex, std::size_t hexLength) {
+    if (!hex || hexLength < 2) return -1;
+    const int hi = hexValue(hex[0]), lo = hexValue(hex[1]);
+    if (hi < 0 || lo < 0) return -1;
+    const long long l = static_cast<long long>(hexLength / 2) - 1 - (hi << 4 | lo);
+    return l > 0 ? static_cast<int>(l) : -1;
+}
+
+bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out) {
+    out = SmsRecord{};
+    if (!hex) return false;
+    OctetReader r{hex, hexLength, 0};
+    std::uint8_t smscLength, firstOctet;
+    // 23.040 clause 9.2.2.3: SCA, first octet, TP-MR, TP-RA, TP-SCTS,
+    // TP-DT, TP-ST.
+    if (!r.next(smscLength) || !r.skip(smscLength) || !r.next(firstOctet) || !r.skip(1)) return false;
+    if (!readAddress(r, out.address, false)) return false;
+    std::uint8_t status;
+    if (!r.skip(7) || !readTimestamp(r, out.timestamp, true) || !r.next(status)) return false;
+    constexpr char kHexUpper[] = "0123456789ABCDEF";
+    out.text[0] = static_cast<char16_t>(kHexUpper[status >> 4]);
+    out.text[1] = static_cast<char16_t>(kHexUpper[status & 0x0F]);
+    out.length = 2;
+    return true;
+}
+
+} // namespace korven::sms

@@ -1,0 +1,80 @@
+#pragma once
+// SMS-SUBMIT encoding and SMS-SUBMIT/SMS-DELIVER decoding (3GPP TS 23.040)
+// over caller buffers: pure functions, nothing allocated per message.
+#include <cstddef>
+#include <cstdint>
+
+#include "smsvane/ISms.h"
+
+namespace korven::sms {
+
+// Enough for the longest SUBMIT (1 + 158 octets as hex) and its NUL.
+inline constexpr std::size_t kPduHexCapacity = 380;
+
+// Turns the octets of an 8-bit body into UTF-16 (the library reads them as
+// system-code-page text). Returns characters written.
+using OctetTextDecoder = std::size_t (*)(const std::uint8_t* octets, std::size_t count, char16_t* out,
+                                         std::size_t capacity);
+// Latin-1, for callers without a code page.
+std::size_t latin1Decoder(const std::uint8_t* octets, std::size_t count, char16_t* out, std::size_t capacity);
+
+// 23.040 clause 9.2.3.12.1: hours to the relative validity octet, as the
+// card's tools compute it (integer division throughout, capped at 255).
+int validityOctet(int hours);
+// Text mode's own table (AT+CSMP), hours not listed give 168.
+int textModeValidityOctet(int hours);
+
+// Capacity of one message body: septets (7-bit) or characters (UCS2).
+inline constexpr int kMaxSeptets = 160;
+inline constexpr int kMaxSeptetsConcatenated = 153;
+inline constexpr int kMaxUcs2Chars = 70;
+inline constexpr int kMaxUcs2CharsConcatenated = 67;
+
+struct EncodedSubmit {
+    char hex[kPduHexCapacity];  // lower-case hex, NUL-terminated
+    int hexLength;
+    int tpduLength;  // octets behind the leading service-centre octet
+    int reference;   // the record's concatenation reference
+};
+
+// Encodes record as an SMS-SUBMIT without service-centre address. A 7-bit
+// body is taken through the GSM alphabet (a character it lacks becomes
+// '?'); a 16-bit body takes record.length characters. Bodies are cut to
+// what one message carries. Cannot fail.
+void encodeSubmit(const SmsRecord& record, EncodedSubmit& out);
+
+// Decodes the hex text of one PDU whose TPDU is tpduLength octets (the
+// service-centre part is what comes before). Fills out (zeroed first);
+// false when the lengths do not fit or the header is cut short. A body cut
+// short or broken by a non-hex digit gives a shorter text.
+bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out,
+               OctetTextDecoder octetText = latin1Decoder);
+
+// The TPDU length implied by the leading service-centre length octet, or -1.
+int tpduLengthFromSmsc(const char* hex, std::size_t hexLength);
+
+// Reads a SMS-STATUS-REPORT (23.040 clause 9.2.2.3) by following its own
+// length octets: recipient into address, discharge time as
+// "yy-MM-dd(hh:mm:ss)" into timestamp, status octet as two hex digits into
+// text. False when the PDU is cut short.
+bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out);
+
+// One flag per concatenation reference 0..255.
+class ReferenceTable {
+public:
+    void set(int reference) {
+        if (reference >= 0 && reference < 256) used_[reference] = true;
+    }
+    bool isSet(int reference) const { return reference >= 0 && reference < 256 && used_[reference]; }
+    // Lowest clear reference; 255 when all are set.
+    int nextFree() const {
+        for (int r = 0; r < 256; ++r)
+            if (!used_[r]) return r;
+        return 255;
+    }
+
+private:
+    bool used_[256] = {};
+};
+
+} // namespace korven::sms

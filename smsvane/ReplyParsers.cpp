@@ -1,0 +1,298 @@
+#include "smsvane/ReplyParsers.h"
+
+#include <cstdint>
+
+namespace korven::sms {
+namespace {
+
+constexpr auto npos = std::string_view::npos;
+
+// Leading optional spaces, then decimal digits. False when no digit.
+bool readNumber(std::string_view s, int& value) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool any = false;
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (v < 100000000) v = v * 10 + (s[i] - '0');
+        any = true;
+    }
+    value = static_cast<int>(v);
+    return any;
+}
+
+// The body of the line that starts with prefix (prefix excluded), or npos.
+std::size_t findAfter(std::string_view s, std::string_view prefix, std::size_t from = 0) {
+    const std::size_t at = s.find(prefix, from);
+    return at == npos ? npos : at + prefix.size();
+}
+
+// "<number>\r\n<pdu>\r\n" behind a "+CMT:"/"+CDS:"/"+CMGR:" prefix: the
+// length after the last comma of the header line and the next line.
+bool lengthAndPdu(std::string_view text, std::size_t fieldStart, PduLine& out) {
+    const std::size_t lineEnd = text.find("\r\n", fieldStart);
+    if (lineEnd == npos) return false;
+    if (!readNumber(text.substr(fieldStart, lineEnd - fieldStart), out.tpduLength)) return false;
+    std::size_t pduStart = lineEnd + 2;
+    while (text.substr(pduStart, 2) == "\r\n") pduStart += 2;
+    std::size_t pduEnd = text.find("\r\n", pduStart);
+    if (pduEnd == npos) pduEnd = text.size();
+    out.pdu = text.substr(pduStart, pduEnd - pduStart);
+    return true;
+}
+
+void decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context) {
+    if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText)) return;
+    if (record.concatenated && context.references) context.references->set(record.reference);
+}
+
+void setDigitText(SmsRecord& record, char c) {
+    record.statusReport = 1;
+    if (c >= '0' && c <= '9') {
+        record.text[0] = static_cast<char16_t>(c);
+        record.length = 1;
+    }
+}
+
+// The quoted field starting at s[pos] == '"'; pos moves behind the closing
+// quote. False when no quote opens or closes it.
+bool quoted(std::string_view s, std::size_t& pos, std::string_view& field) {
+    if (pos >= s.size() || s[pos] != '"') return false;
+    const std::size_t close = s.find('"', pos + 1);
+    if (close == npos) return false;
+    field = s.substr(pos + 1, close - pos - 1);
+    pos = close + 1;
+    return true;
+}
+
+void ansiInto(std::string_view bytes, char16_t* out, std::size_t capacity, const ListContext& context) {
+    const std::size_t n = context.ansiText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), out,
+                                           capacity);
+    out[n] = u'\0';
+}
+
+// "yy/MM/dd,hh:mm:ss+zz" -> "yy-MM-dd hh:mm:ss": up to the second colon
+// and the two digits of the seconds.
+void textTimestamp(std::string_view field, char16_t* out) {
+    std::size_t colons = 0, w = 0;
+    for (std::size_t i = 0; i < field.size() && w < 19; ++i) {
+        char c = field[i];
+        if (c == ':' && ++colons == 2) {
+            out[w++] = u':';
+            for (std::size_t k = i + 1; k < field.size() && k <= i + 2 && w < 19; ++k)
+                out[w++] = static_cast<char16_t>(field[k]);
+            break;
+        }
+        if (c == '/') c = '-';
+        if (c == ',') c = ' ';
+        out[w++] = static_cast<char16_t>(c);
+    }
+    out[w] = u'\0';
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text of a text-mode entry: as code-page text, or hex UCS2 when the
+// entry says so. At most 320 bytes are kept.
+void textBody(std::string_view body, bool ucs2, SmsRecord& record, const ListContext& context) {
+    if (body.size() > 320) body = body.substr(0, 320);
+    if (ucs2) {
+        std::size_t chars = 0;
+        for (std::size_t i = 0; i + 4 <= body.size() && chars < 161; i += 4) {
+            int v = 0;
+            bool ok = true;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const int d = hexDigit(body[i + k]);
+                ok = ok && d >= 0;
+                v = v << 4 | (d < 0 ? 0 : d);
+            }
+            if (!ok) break;
+            record.text[chars++] = static_cast<char16_t>(v);
+        }
+        record.ucs2 = 1;
+        record.length = static_cast<std::int32_t>(chars * 2);
+    } else {
+        ansiInto(body, record.text, 161, context);
+        record.length = static_cast<std::int32_t>(body.size());
+    }
+}
+
+int textStatus(std::string_view s) {
+    constexpr std::string_view kStatus[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
+    for (int i = 0; i < 4; ++i)
+        if (s == kStatus[i]) return i;
+    return 4;
+}
+
+} // namespace
+
+bool parseCpmsRead(std::string_view reply, int& used, int& total) {
+    const std::size_t at = findAfter(reply, "+CPMS:");
+    if (at == npos) return false;
+    const std::size_t c1 = reply.find(',', at);
+    if (c1 == npos) return false;
+    const std::size_t c2 = reply.find(',', c1 + 1);
+    if (c2 == npos) return false;
+    std::size_t c3 = reply.find_first_of(",\r", c2 + 1);
+    if (c3 == npos) c3 = reply.size();
+    return readNumber(reply.substr(c1 + 1, c2 - c1 - 1), used) &&
+           readNumber(reply.substr(c2 + 1, c3 - c2 - 1), total);
+}
+
+bool parseCregRead(std::string_view reply, int& status) {
+    const std::size_t at = findAfter(reply, "+CREG:");
+    if (at == npos) return false;
+    const std::size_t comma = reply.find(',', at);
+    if (comma == npos) return false;
+    return readNumber(reply.substr(comma + 1), status);
+}
+
+bool parseCscaRead(std::string_view reply, std::string_view& number) {
+    const std::size_t at = findAfter(reply, "+CSCA:");
+    if (at == npos) return false;
+    const std::size_t open = reply.find('"', at);
+    if (open == npos) return false;
+    const std::size_t close = reply.find('"', open + 1);
+    if (close == npos) return false;
+    number = reply.substr(open + 1, close - open - 1);
+    return true;
+}
+
+bool parseCmgrPdu(std::string_view reply, PduLine& out) {
+    const std::size_t at = findAfter(reply, "+CMGR:");
+    if (at == npos || !readNumber(reply.substr(at), out.status)) return false;
+    const std::size_t c1 = reply.find(',', at);
+    const std::size_t c2 = c1 == npos ? npos : reply.find(',', c1 + 1);
+    return c2 != npos && lengthAndPdu(reply, c2 + 1, out);
+}
+
+bool parseCmtPdu(std::string_view text, PduLine& out) {
+    const std::size_t at = findAfter(text, "+CMT:");
+    if (at == npos) return false;
+    const std::size_t comma = text.find(',', at);
+    return comma != npos && lengthAndPdu(text, comma + 1, out);
+}
+
+bool parseCdsPdu(std::string_view text, PduLine& out) {
+    const std::size_t at = findAfter(text, "+CDS:");
+    return at != npos && lengthAndPdu(text, at, out);
+}
+
+int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context) {
+    int parsed = 0;
+    std::size_t pos = 0;
+    while (parsed < slots) {
+        const std::size_t at = findAfter(reply, "+CMGL:", pos);
+        if (at == npos) break;
+        SmsRecord& r = records[parsed];
+        r = SmsRecord{};
+        r.storage = context.storage;
+        const std::size_t c1 = reply.find(',', at);
+        if (c1 == npos) return -1;
+        std::string_view indexField = reply.substr(at, c1 - at);
+        if (indexField.size() > 19) indexField = indexField.substr(0, 19);
+        readNumber(indexField, r.index);
+        const std::size_t c2 = reply.find(',', c1 + 1);
+        if (c2 == npos) return -1;
+        readNumber(reply.substr(c1 + 1, c2 - c1 - 1), r.status);
+        // An empty (or empty quoted) alpha field announces a PDU entry.
+        const std::size_t c3 = reply.find(',', c2 + 1);
+        if (c3 != npos && c3 - c2 <= 3) {
+            PduLine line;
+            if (!lengthAndPdu(reply, c3 + 1, line)) return -1;
+            const int index = r.index, status = r.status;
+            decodeInto(line.pdu, line.tpduLength, r, context);  // zero-fills r
+            r.storage = context.storage;
+            r.index = index;
+            r.status = status;
+            pos = static_cast<std::size_t>(line.pdu.data() + line.pdu.size() - reply.data());
+        } else {
+            setDigitText(r, c2 + 1 < reply.size() ? reply[c2 + 1] : '\0');
+            pos = c2 + 1;
+        }
+        ++parsed;
+    }
+    return parsed;
+}
+
+int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const ListContext& context) {
+    int parsed = 0;
+    std::size_t pos = 0;
+    while (parsed < slots) {
+        const std::size_t at = findAfter(reply, "+CMGL:", pos);
+        if (at == npos) break;
+        SmsRecord& r = records[parsed];
+        r = SmsRecord{};
+        r.storage = context.storage;
+        const std::size_t c1 = reply.find(',', at);
+        if (c1 == npos) return -1;
+        readNumber(reply.substr(at, c1 - at), r.index);
+        std::size_t p = c1 + 1;
+        std::string_view field;
+        if (p < reply.size() && reply[p] == '"') {
+            if (!quoted(reply, p, field)) return -1;
+            r.status = textStatus(field);
+            setDigitText(r, p + 1 < reply.size() ? reply[p + 1] : '\0');
+            pos = p;
+            ++parsed;
+            continue;
+        }
+        int coding = 0;
+        const std::size_t c2 = reply.find(',', p);
+        if (c2 == npos) return -1;
+        readNumber(reply.substr(p, c2 - p), coding);
+        p = c2 + 1;
+        if (!quoted(reply, p, field)) return -1;
+        r.status = textStatus(field);
+        if (p >= reply.size() || reply[p] != ',') return -1;
+        ++p;
+        if (!quoted(reply, p, field)) return -1;
+        ansiInto(field.substr(0, 21), r.address, 21, context);
+        if (r.status < 2) {
+            if (p >= reply.size() || reply[p] != ',') return -1;
+            ++p;
+            if (!quoted(reply, p, field)) return -1;
+            textTimestamp(field, r.timestamp);
+        }
+        const std::size_t lineEnd = reply.find("\r\n", p);
+        if (lineEnd == npos) return -1;
+        const std::size_t bodyStart = lineEnd + 2;
+        std::size_t bodyEnd = reply.find("+CMGL:", bodyStart);
+        if (bodyEnd == npos) bodyEnd = reply.find("OK\r\n", bodyStart);
+        if (bodyEnd == npos) bodyEnd = reply.size();
+        std::string_view body = reply.substr(bodyStart, bodyEnd - bodyStart);
+        while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+        textBody(body, coding == 2, r, context);
+        pos = bodyEnd;
+        ++parsed;
+    }
+    return parsed;
+}
+
+bool parseCmtText(std::string_view text, SmsRecord& out, const ListContext& context) {
+    const std::size_t at = findAfter(text, "+CMT:");
+    if (at == npos) return false;
+    std::size_t p = text.find('"', at);
+    std::string_view field;
+    if (p == npos || !quoted(text, p, field)) return true;
+    ansiInto(field.substr(0, 21), out.address, 21, context);
+    // Skip the alpha field, then the quoted time stamp.
+    const std::size_t lineEnd = text.find("\r\n", p);
+    const std::size_t stamp = text.rfind('"', lineEnd == npos ? text.size() : lineEnd);
+    if (stamp != npos && stamp > p) {
+        const std::size_t open = text.rfind('"', stamp - 1);
+        if (open != npos && open >= p) textTimestamp(text.substr(open + 1, stamp - open - 1), out.timestamp);
+    }
+    if (lineEnd == npos) return true;
+    std::size_t bodyEnd = text.find("\r\n", lineEnd + 2);
+    if (bodyEnd == npos) bodyEnd = text.size();
+    textBody(text.substr(lineEnd + 2, bodyEnd - lineEnd - 2), false, out, context);
+    return true;
+}
+
+} // namespace korven::sms

@@ -1,0 +1,46 @@
+#pragma once
+// Parsers for the card's replies to the SMS commands: plain functions from
+// the reply bytes to a result, apart from the exchange that reads the port.
+#include <cstddef>
+#include <string_view>
+
+#include "smsvane/ISms.h"
+#include "smsvane/PduCodec.h"
+
+namespace korven::sms {
+
+// "+CPMS: "SM",3,50,...": used is the field after the first comma, total
+// the one after the second.
+bool parseCpmsRead(std::string_view reply, int& used, int& total);
+// "+CREG: 0,1": the number after the comma.
+bool parseCregRead(std::string_view reply, int& status);
+// "+CSCA: "+8613800100500",145": the text between the first two quotes.
+bool parseCscaRead(std::string_view reply, std::string_view& number);
+
+// "+CMGR: <stat>,[<alpha>],<length>\r\n<pdu>\r\n" (PDU mode).
+struct PduLine {
+    int status = 0;
+    int tpduLength = 0;
+    std::string_view pdu;
+};
+bool parseCmgrPdu(std::string_view reply, PduLine& out);
+// "+CMT: [<alpha>],<length>\r\n<pdu>\r\n" and "+CDS: <length>\r\n<pdu>\r\n".
+bool parseCmtPdu(std::string_view text, PduLine& out);
+bool parseCdsPdu(std::string_view text, PduLine& out);
+
+// Fills up to slots records from a "+CMGL:" list and returns how many were
+// parsed, or -1 when an entry lacks a comma or line end it needs. Entries
+// without a PDU (the card's status-report entries) get the digit behind
+// their status as text and the status-report flag.
+struct ListContext {
+    int storage = 0;
+    OctetTextDecoder ansiText = latin1Decoder;  // 8-bit bodies and text-mode fields
+    ReferenceTable* references = nullptr;       // flags set for received parts
+};
+int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);
+int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);
+
+// Text mode "+CMT: "<oa>",[<alpha>],"<scts>"\r\n<text>".
+bool parseCmtText(std::string_view text, SmsRecord& out, const ListContext& context);
+
+} // namespace korven::sms

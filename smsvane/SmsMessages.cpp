@@ -1,0 +1,321 @@
+// The message operations: pending indications, list, read, send, delete
+// and the unsolicited-line parsers.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/EventLoop.h"
+#include "platform/Messages.h"
+#include "platform/ProgramPaths.h"
+#include "smsvane/AnsiText.h"
+#include "smsvane/GsmAlphabet.h"
+#include "smsvane/ReplyParsers.h"
+#include "smsvane/SmsInput.h"
+#include "smsvane/SmsService.h"
+
+namespace korven::sms {
+namespace {
+
+constexpr OctetTextDecoder ansiDecoder = ansiTextDecoder;
+
+std::size_t textLength(const char16_t* text, std::size_t capacity) {
+    std::size_t n = 0;
+    while (n < capacity && text[n]) ++n;
+    return n;
+}
+
+void pumpWaitingMessages() {
+    if (auto* loop = platform::eventLoop()) loop->pumpPending();
+}
+
+} // namespace
+
+void SmsService::discardPending() {
+    std::lock_guard guard(lock_);
+    pending_.clear();
+}
+
+int SmsService::nextPending(int* index) {
+    std::lock_guard guard(lock_);
+    if (index) *index = 0;
+    if (port_ && port_->isOpen()) {
+        drain();
+        std::memset(reply_, 0, sizeof reply_);
+        replyLength_ = 0;
+        IndicationScanner indications;
+        for (int empty = 0; empty < settings_.retryTimes && replyLength_ < kBufferSize;) {
+            int count = 0;
+            if (!port_->read(reply_ + replyLength_, static_cast<int>(kBufferSize - replyLength_), &count,
+                             settings_.getIncomingTimeout) ||
+                !port_->isOpen())
+                break;
+            if (count <= 0) {
+                ++empty;
+                continue;
+            }
+            replyLength_ += static_cast<std::size_t>(count);
+            if (indications.update(reply_, replyLength_, [this](int i) { pending_.push_back(i); })) break;
+        }
+    }
+    if (pending_.empty()) return 0;
+    if (index) *index = pending_.front();
+    pending_.pop_front();
+    return 1;
+}
+
+int SmsService::listAll(int* count) {
+    std::lock_guard guard(lock_);
+    if (count) *count = 0;
+    int total = 0, used = 0;
+    if (!capacityLocked(&total, &used)) {
+        fail(kSmsErrListAll, nullptr);
+        return 0;
+    }
+    if (used <= 0) return 1;
+
+    const int slots = total < used + 20 ? total : used + 20;
+    const std::size_t bufferSize = static_cast<std::size_t>(slots > 0 ? slots : 0) * 696;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize + 1]);
+    if (!buffer) {
+        log_.line("!! 1 ReadAllSMS Fail(memory no enough), used is: %d !!\r\n", used);
+        fail(kSmsErrListAll, nullptr);
+        return 0;
+    }
+    std::memset(buffer.get(), 0, bufferSize + 1);
+
+    drain();
+    records_.reset();
+    slots_ = 0;
+    records_.reset(new (std::nothrow) SmsRecord[slots > 0 ? slots : 1]());
+    if (!records_) {
+        log_.line("!! 2 ReadAllSMS Fail(memory no enough), used is: %d !!\r\n", used);
+        fail(kSmsErrListAll, nullptr);
+        return 0;
+    }
+    slots_ = slots;
+    if (!port_ || !port_->isOpen()) {
+        log_.line("!! ReadAllSMS [port is closed] Failed !!\r\n");
+        fail(kSmsErrListAll, "!! ReadAllSMS Failed !!\r\n");
+        return 0;
+    }
+    port_->purge();
+    const char* command = mode_ == 0 ? "AT+CMGL=4\r\n" : "AT+CMGL=\"ALL\"\r\n";
+    port_->write(command, static_cast<int>(std::strlen(command)), 0);
+    progress(platform::kProgressStart, static_cast<long>(bufferSize));
+
+    std::size_t length = 0;
+    FinalResultScanner finals(false);
+    const Collected result = collect(buffer.get(), bufferSize, length, settings_.readAllTimeout, finals,
+                                     [this](std::size_t received) {
+                                         pumpWaitingMessages();
+                                         progress(platform::kProgressStep, static_cast<long>(received));
+                                     });
+    pumpWaitingMessages();
+    progress(platform::kProgressEnd, static_cast<long>(bufferSize));
+
+    switch (result) {
+    case Collected::Success: break;
+    case Collected::Closed: log_.line("!! ReadAllSMS [port is closed] Failed !!\r\n"); break;
+    case Collected::ReadFailed: log_.line("!! ReadAllSMS [read com failed] Failed !!\r\n"); break;
+    case Collected::Failure: log_.line("!! ReadAllSMS [ERROR] Failed !!\r\n"); break;
+    case Collected::NoAnswer: break;
+    }
+    if (result != Collected::Success) {
+        fail(kSmsErrListAll, "!! ReadAllSMS Failed !!\r\n");
+        return 0;
+    }
+    const ListContext context{storage_, ansiDecoder, &references_};
+    const std::string_view text(buffer.get(), length);
+    const int parsed = mode_ == 0 ? parseCmglPdu(text, records_.get(), slots_, context)
+                                  : parseCmglText(text, records_.get(), slots_, context);
+    if (parsed < 0) {
+        fail(kSmsErrListAll, mode_ == 0 ? "!! ParseAllSMS_PDU Failed !!\r\n" : "!! ParseAllSMS_TXT Failed !!\r\n");
+        return 0;
+    }
+    used_ = parsed;
+    if (count) *count = parsed;
+    return 1;
+}
+
+SmsRecord* SmsService::recordAt(int i) {
+    std::lock_guard guard(lock_);
+    // Out of range gives null rather than a record that is not there.
+    if (!records_ || i < 0 || i >= slots_) return nullptr;
+    return &records_[i];
+}
+
+int SmsService::readOne(int index, SmsRecord* out) {
+    std::lock_guard guard(lock_);
+    if (index <= 0 || !out) {
+        fail(kSmsErrReadOne, "!! ReadSMS Fail !!\r\n");
+        return 0;
+    }
+    const int n = std::snprintf(command_, sizeof command_, "AT+CMGR=%d\r\n", index);
+    if (!exchange(command_, static_cast<std::size_t>(n), settings_.readOneTimeout)) {
+        fail(kSmsErrReadOne, "!! ReadSMS Fail !!\r\n");
+        return 0;
+    }
+    *out = SmsRecord{};
+    const ListContext context{storage_, ansiDecoder, &references_};
+    if (mode_ == 0) {
+        PduLine line;
+        if (parseCmgrPdu(reply(), line)) {
+            decodePdu(line.pdu.data(), line.pdu.size(), line.tpduLength, *out, ansiDecoder);
+            if (out->concatenated) references_.set(out->reference);
+            out->status = line.status;
+        }
+    } else {
+        // Text mode answers like one list entry.
+        std::string entry(reply());
+        const std::size_t at = entry.find("+CMGR:");
+        if (at != std::string::npos) {
+            entry.replace(at, 6, "+CMGL: " + std::to_string(index) + ",");
+            parseCmglText(entry, out, 1, context);
+        }
+    }
+    out->index = index;
+    out->storage = storage_;
+    return 1;
+}
+
+bool SmsService::sendPduLocked(SmsRecord& message) {
+    EncodedSubmit pdu;
+    encodeSubmit(message, pdu);
+    int n = std::snprintf(command_, sizeof command_, "AT+CMGS=%d\r\n", pdu.tpduLength);
+    if (!exchange(command_, static_cast<std::size_t>(n), settings_.readOneTimeout)) {
+        fail(kSmsErrSend, "!! Begin Send SMS Fail(pdu set len) !!\r\n");
+        return false;
+    }
+    std::memcpy(command_, pdu.hex, static_cast<std::size_t>(pdu.hexLength));
+    command_[pdu.hexLength] = 0x1A;
+    if (!exchange(command_, static_cast<std::size_t>(pdu.hexLength) + 1, settings_.sendTimeout)) {
+        fail(kSmsErrSend, "!! Send sms fail !!\r\n");
+        return false;
+    }
+    references_.set(pdu.reference);
+    return true;
+}
+
+bool SmsService::sendTextLocked(SmsRecord& message, int length) {
+    // Text mode puts the address inside the command's quotes: digits only.
+    if (!isDestinationAddress(message.address, true)) {
+        fail(kSmsErrSend, "!! Begin Send SMS Fail !!\r\n");
+        return false;
+    }
+    int n = std::snprintf(command_, sizeof command_, "AT+CSMP=%d,%d,0,%d\r\n", reportRequest_ ? 51 : 19,
+                          textModeValidityOctet(message.validity), message.ucs2 ? 2 : 0);
+    if (!exchange(command_, static_cast<std::size_t>(n), settings_.readOneTimeout)) {
+        fail(kSmsErrSend, "!! Set Send SMS Mode Fail !!\r\n");
+        return false;
+    }
+    const std::string address = platform::toAnsi(message.address);
+    n = std::snprintf(command_, sizeof command_, "AT+CMGS=\"%s\",%d\r\n", address.c_str(), length);
+    if (!exchange(command_, static_cast<std::size_t>(n), settings_.readOneTimeout)) {
+        fail(kSmsErrSend, "!! Begin Send SMS Fail !!\r\n");
+        return false;
+    }
+    std::string body;
+    if (message.ucs2) {
+        constexpr char kHex[] = "0123456789ABCDEF";
+        const int chars = message.length < 0 ? 0 : (message.length > 161 ? 161 : message.length);
+        for (int i = 0; i < chars; ++i)
+            for (int shift = 12; shift >= 0; shift -= 4) body += kHex[(message.text[i] >> shift) & 0x0F];
+    } else {
+        body = platform::toAnsi(std::u16string_view(message.text, textLength(message.text, 161)));
+        // Ctrl-Z or Esc inside the text would end the body early and let
+        // the rest reach the card as commands.
+        for (char& c : body)
+            if (c == 0x1A || c == 0x1B) c = '?';
+    }
+    if (body.size() > kBufferSize - 1) body.resize(kBufferSize - 1);
+    body += '\x1A';
+    if (!exchange(body, settings_.sendTimeout)) {
+        fail(kSmsErrSend, "!! Send sms fail !!\r\n");
+        return false;
+    }
+    return true;
+}
+
+int SmsService::send(SmsRecord* message, int length) {
+    std::lock_guard guard(lock_);
+    if (!message) {
+        fail(kSmsErrSend, "!! Send sms fail !!\r\n");
+        return 0;
+    }
+    SmsRecord work = *message;
+    // A text the GSM alphabet cannot carry goes as UCS2 rather than as '?'.
+    if (!work.ucs2) {
+        const std::size_t chars = textLength(work.text, 161);
+        if (gsmSeptetCount(work.text, chars) < 0) {
+            work.ucs2 = 1;
+            work.length = static_cast<std::int32_t>(chars);
+        }
+    }
+    if (mode_ != 0) return sendTextLocked(work, length) ? 1 : 0;
+    if (!isDestinationAddress(work.address, false)) {
+        fail(kSmsErrSend, "!! Begin Send SMS Fail(pdu set len) !!\r\n");
+        return 0;
+    }
+    return sendPduLocked(work) ? 1 : 0;
+}
+
+int SmsService::deleteOne(int index) {
+    std::lock_guard guard(lock_);
+    const int n = std::snprintf(command_, sizeof command_, "AT+CMGD=%d,0\r\n", index);
+    if (exchange(command_, static_cast<std::size_t>(n), settings_.deleteOneTimeout)) return 1;
+    fail(kSmsErrDeleteOne, "!! DeleteSMS Fail !!\r\n");
+    return 0;
+}
+
+int SmsService::deleteAll() {
+    std::lock_guard guard(lock_);
+    if (exchange("AT+CMGD=1,4\r\n", settings_.deleteAllTimeout)) return 1;
+    fail(kSmsErrDeleteAll, "!! DeleteAllSMS Fail !!\r\n");
+    return 0;
+}
+
+int SmsService::parseDeliver(const char* text, SmsRecord* out) {
+    std::lock_guard guard(lock_);
+    if (!out) return 0;
+    *out = SmsRecord{};
+    if (!text) return 0;
+    const std::string_view chunk(text);
+    if (chunk.find("+CMT:") == std::string_view::npos) return 0;
+    const ListContext context{storage_, ansiDecoder, &references_};
+    if (mode_ != 0) return parseCmtText(chunk, *out, context) ? 1 : 0;
+    PduLine line;
+    if (parseCmtPdu(chunk, line)) {
+        // Success even when the PDU does not decode: the line was there.
+        if (decodePdu(line.pdu.data(), line.pdu.size(), line.tpduLength, *out, ansiDecoder) && out->concatenated)
+            references_.set(out->reference);
+    }
+    return 1;
+}
+
+int SmsService::parseStatusReport(const char* text, SmsRecord* out) {
+    std::lock_guard guard(lock_);
+    if (mode_ != 0) return 1;
+    if (!out) return 0;
+    *out = SmsRecord{};
+    if (!text) return 0;
+    const std::string_view chunk(text);
+    if (chunk.find("+CDS:") == std::string_view::npos) return 0;
+    PduLine line;
+    if (parseCdsPdu(chunk, line)) decodeStatusReport(line.pdu.data(), line.pdu.size(), *out);
+    return 1;
+}
+
+} // namespace korven::sms
+
+extern "C" __attribute__((visibility("default"))) int CreateSMS(korven::ISms** out) {
+    if (!out) return 0;
+    *out = nullptr;
+    try {
+        *out = new korven::sms::SmsService(korven::sms::readSmsSettings(korven::platform::timeoutIniPath()));
+    } catch (...) {
+        *out = nullptr;
+    }
+    return *out ? 1 : 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The library's one object: the locked command exchange over the card's
+// main port and every operation of ISms built on it.
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "smsvane/ISms.h"
+#include "smsvane/PduCodec.h"
+#include "smsvane/ReplyScanner.h"
+#include "smsvane/SmsLog.h"
+#include "smsvane/SmsSettings.h"
+
+namespace korven::sms {
+
+class SmsService final : public ISms {
+public:
+    explicit SmsService(const SmsSettings& settings);
+    ~SmsService();
+
+    void setLogFile(const char16_t* path) override;
+    void closeLog() override;
+    void setProgressWindow(platform::MessageTarget* window) override;
+    void setProgressThread(platform::MessageTarget* thread) override;
+    void setPort(IPort* port) override;
+    IPort* port() override;
+    int checkConnection() override;
+    int disableEcho() override;
+    int networkStatus() override;
+    const char16_t* queryServiceCentre() override;
+    int setServiceCentre(const char16_t* number) override;
+    int setMode(int mode) override;
+    int registerIncoming() override;
+    int selectStorage(int storage) override;
+    int selectStorages(int readStorage, int writeStorage) override;
+    int capacity(int* total, int* used) override;
+    const char* capacityText() override;
+    void discardPending() override;
+    int nextPending(int* index) override;
+    int listAll(int* count) override;
+    SmsRecord* recordAt(int i) override;
+    int readOne(int index, SmsRecord* out) override;
+    int send(SmsRecord* message, int length) override;
+    int deleteOne(int index) override;
+    int deleteAll() override;
+    void setStatusReportRequest(int flag) override;
+    int lastError() override;
+    void release() override;
+    int nextFreeReference() override;
+    int selectActiveSim(int sim) override;
+    int parseDeliver(const char* text, SmsRecord* out) override;
+    int parseStatusReport(const char* text, SmsRecord* out) override;
+    int holdLongMessageLink(const char* value) override;
+    void destroy() override;
+
+private:
+    static constexpr std::size_t kBufferSize = 380;
+    enum class Collected { Success, Failure, Closed, ReadFailed, NoAnswer };
+
+    // One command and its reply into reply_; true on ">" or "OK".
+    bool exchange(const char* command, std::size_t length, int timeoutMs, bool promptEnds = true);
+    bool exchange(const std::string& command, int timeoutMs) {
+        return exchange(command.data(), command.size(), timeoutMs);
+    }
+    // Reads into buffer until a final result, RetryTimes empty reads or a
+    // full buffer; queues every new-message indication it sees.
+    Collected collect(char* buffer, std::size_t capacity, std::size_t& length, int timeoutMs,
+                      FinalResultScanner& finals, const std::function<void(std::size_t)>& afterData);
+    // Reads and discards what is waiting (indications are still queued).
+    void drain();
+    void queueIndications(const char* data, std::size_t length);
+    std::string_view reply() const { return {reply_, replyLength_}; }
+    void fail(int code, const char* logLine);
+    void progress(unsigned step, long value);
+    int capacityLocked(int* total, int* used);
+    bool sendPduLocked(SmsRecord& message);
+    bool sendTextLocked(SmsRecord& message, int length);
+
+    std::recursive_mutex lock_;
+    SmsSettings settings_;
+    SmsLog log_;
+    IPort* port_ = nullptr;
+    platform::MessageTarget* progressWindow_ = nullptr;
+    platform::MessageTarget* progressThread_ = nullptr;
+    int mode_ = 0;
+    int storage_ = 5;
+    int used_ = 0;
+    int reportRequest_ = 0;
+    int lastError_ = 0;
+    char command_[kBufferSize + 1] = {};
+    char reply_[kBufferSize + 1] = {};
+    std::size_t replyLength_ = 0;
+    std::unique_ptr<SmsRecord[]> records_;
+    int slots_ = 0;
+    std::deque<int> pending_;
+    ReferenceTable references_;
+    std::u16string serviceCentre_;
+    std::string capacityText_;
+};
+
+} // namespace korven::sms

@@ -1,0 +1,142 @@
+#include "status/StatusParsers.h"
+
+#include <array>
+#include <climits>
+
+namespace korven::status {
+namespace {
+
+constexpr std::u16string_view::size_type npos = std::u16string_view::npos;
+
+bool isBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+// One bar range per icon; values outside every range show no bars.
+struct SignalRange {
+    int low;
+    int high;
+    int icon;
+};
+constexpr std::array<SignalRange, 5> kGsmScale = {{{1, 6, 161}, {7, 13, 162}, {14, 20, 163}, {21, 27, 164}, {28, 33, 165}}};
+constexpr std::array<SignalRange, 5> kOtherScale = {
+    {{101, 117, 161}, {118, 135, 162}, {136, 153, 163}, {154, 171, 164}, {172, 191, 165}}};
+
+} // namespace
+
+int leadingInt(std::u16string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i] - u'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::optional<std::u16string_view> lineFrom(std::u16string_view text, std::u16string_view prefix) {
+    const auto start = text.find(prefix);
+    if (start == npos) return std::nullopt;
+    std::u16string_view line = text.substr(start);
+    return line.substr(0, line.find_first_of(u"\r\n"));
+}
+
+SignalQuality parseSignalQuality(std::u16string_view line) {
+    const auto colon = line.find(u':');
+    const auto comma = line.find(u',');
+    if (colon == npos || comma == npos || comma < colon) return {};
+    std::u16string text(line.substr(colon + 1, comma - colon - 1));
+    const int value = leadingInt(text);
+    return {std::move(text), value};
+}
+
+int signalIcon(int value, bool gsmMode) {
+    for (const auto& range : gsmMode ? kGsmScale : kOtherScale) {
+        if (value >= range.low && value <= range.high) return range.icon;
+    }
+    return 160;
+}
+
+OperatorReply parseOperatorReply(std::u16string_view line) {
+    const auto first = line.find(u',');
+    if (first == npos) return {};
+    const std::u16string_view rest = line.substr(first + 1);
+    const auto second = rest.find(u',');
+    if (second == npos) return {};
+    OperatorReply reply;
+    reply.hasOperatorField = true;
+    const auto third = rest.find(u',', second + 1);
+    if (third == npos) {
+        reply.operatorField = rest.substr(second + 1);
+    } else {
+        reply.operatorField = rest.substr(second + 1, third - second - 1);
+        reply.accessTechnology = leadingInt(rest.substr(third + 1));
+    }
+    return reply;
+}
+
+Registration parseRegistration(std::u16string_view line) {
+    Registration result;
+    std::u16string_view statusField;
+    std::size_t commas = 0;
+    for (char16_t c : line) commas += c == u',';
+    if (commas == 4) {
+        statusField = line.substr(line.find(u',') + 1);
+    } else {
+        statusField = line.substr(line.find(u':') + 1);
+        const auto first = statusField.find_first_not_of(u' ');
+        statusField = first == npos ? std::u16string_view{} : statusField.substr(first);
+    }
+    if (statusField.empty()) return result;
+    result.status = statusField.front();
+    // Status, area and cell: the access technology follows the third comma.
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        at = statusField.find(u',', at);
+        if (at == npos) return result;
+        ++at;
+    }
+    result.accessTechnology = leadingInt(statusField.substr(at));
+    return result;
+}
+
+SystemInfo parseSystemInfo(std::u16string_view line) {
+    SystemInfo info;
+    std::u16string_view rest = line.size() > 9 ? line.substr(9) : std::u16string_view{};
+    bool ended = false;
+    // Reads the next field; a field the text may end with needs no comma.
+    auto next = [&](bool mayEndText) -> std::optional<int> {
+        if (ended) return std::nullopt;
+        const auto comma = rest.find(u',');
+        if (comma == npos) {
+            ended = true;
+            if (!mayEndText) return std::nullopt;
+            return leadingInt(rest);
+        }
+        const int value = leadingInt(rest.substr(0, comma));
+        rest = rest.substr(comma + 1);
+        return value;
+    };
+    if (!next(false)) return info;  // service status: read, not used
+    if (!(info.domain = next(false))) return info;
+    if (!(info.roaming = next(false))) return info;
+    if (!(info.systemMode = next(false))) return info;
+    if (!(info.simState = next(true)) || ended) return info;
+    if (!next(false)) return info;  // lock state: skipped, needs its comma
+    info.subMode = next(true);
+    return info;
+}
+
+int parseModeNotification(std::u16string_view line) {
+    return line.size() > 6 ? leadingInt(line.substr(6)) : 0;
+}
+
+int parseIndicationEvent(std::u16string_view line) {
+    return line.size() > 7 ? leadingInt(line.substr(7)) : 0;
+}
+
+} // namespace korven::status

@@ -1,0 +1,340 @@
+#include "store/CardDownloads.h"
+
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "components/StorageLocation.h"
+#include "store/FileResult.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/SmsToEntry.h"
+
+namespace korven::store {
+namespace {
+
+struct CardStorage {
+    std::uint16_t location;
+    int sim;  // 0 for the card memory
+    const char16_t* name;
+};
+
+// The order in which the storages are downloaded.
+constexpr CardStorage kCardStorages[] = {
+    {kStoragePhoneMemory, 0, u"手机存储器"}, {kStorageSim1, 1, u"SIM卡1"}, {kStorageSim2, 2, u"SIM卡2"},
+    {kStorageSim3, 3, u"SIM卡3"},           {kStorageSim4, 4, u"SIM卡4"},
+};
+
+// The format with each "%s" replaced by the next argument.
+std::u16string fill(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
+    std::u16string out;
+    auto arg = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+void addFailure(DownloadResult& r, const char16_t* name) {
+    if (!r.failures.empty()) r.failures += u',';
+    r.failures += name;
+}
+
+} // namespace
+
+CardDownloads::CardDownloads(CInfoStore& store, CardState& card, DownloadUi& ui, CardModules modules)
+    : store_(store), card_(card), ui_(ui), modules_(modules) {}
+
+DownloadResult CardDownloads::downloadPhonebook() { return run(Kind::Phonebook); }
+DownloadResult CardDownloads::downloadMemos() { return run(Kind::Memos); }
+DownloadResult CardDownloads::downloadGroups() { return run(Kind::Groups); }
+DownloadResult CardDownloads::downloadMessages() { return run(Kind::Messages); }
+
+DownloadAllResult CardDownloads::downloadAll(bool withMemos) {
+    DownloadAllResult all;
+    if (!card_.isDeviceReady()) return all;
+    combined_ = true;
+    ui_.setBusy(true);
+    auto goOn = [](const DownloadResult& r) { return r.ran && !r.cardLost && !r.outOfMemory; };
+    all.groups = downloadGroups();
+    if (goOn(all.groups)) all.phonebook = downloadPhonebook();
+    if (withMemos && goOn(all.phonebook)) all.memos = downloadMemos();
+    if (goOn(withMemos ? all.memos : all.phonebook)) all.messages = downloadMessages();
+    combined_ = false;
+    if (all.groups.outOfMemory || all.phonebook.outOfMemory || all.memos.outOfMemory || all.messages.outOfMemory)
+        return all;  // already reported and the frame enabled
+    DownloadResult overall;
+    overall.ran = true;
+    overall.allEmpty = all.phonebook.allEmpty && all.messages.allEmpty && (!withMemos || all.memos.allEmpty);
+    summary(overall);
+    return all;
+}
+
+DownloadResult CardDownloads::run(Kind kind) {
+    if (!card_.isDeviceReady()) return {};
+    ui_.setBusy(true);
+    DownloadResult r;
+    try {
+        r = body(kind);
+    } catch (const std::bad_alloc&) {
+        ui_.messageBox(kTextNoResources, {}, MessageIcon::Warning);
+        ui_.progress(platform::kProgressEnd, 0);
+        ui_.setBusy(false);
+        r.ran = true;
+        r.outOfMemory = true;
+        return r;
+    }
+    if (r.stopped) {
+        if (!combined_) ui_.setBusy(false);
+        return r;
+    }
+    summary(r);
+    return r;
+}
+
+DownloadResult CardDownloads::body(Kind kind) {
+    switch (kind) {
+    case Kind::Phonebook: return phonebookBody();
+    case Kind::Memos: return memosBody();
+    case Kind::Groups: return groupsBody();
+    case Kind::Messages: return messagesBody();
+    }
+    return {};
+}
+
+DownloadResult CardDownloads::phonebookBody() {
+    if (!combined_) groupsBody();  // without its summary
+
+    DownloadResult r;
+    r.ran = true;
+    IPhonebook* pb = modules_.phonebook;
+    const bool simGroups = card_.mmiVersion() == 2;
+    int empty = 0;
+    store_.removeDeviceEntries();
+    for (const CardStorage& s : kCardStorages) {
+        if (!card_.isConnected()) {
+            r.cardLost = true;
+            break;
+        }
+        if (s.sim && !card_.isSimSlotAvailable(s.sim)) {
+            ++empty;  // an absent SIM holds nothing
+            continue;
+        }
+        ui_.statusText(fill(u"正在下载%s中的电话簿...", {s.name}));
+        int used = 0, capacity = 0;
+        if (!pb || !pb->selectStorage(s.location) || !pb->read(&used, &capacity, 1)) {
+            addFailure(r, s.name);
+            continue;
+        }
+        if (used <= 0) ++empty;
+        const int total = used > 0 ? used : 100;
+        ui_.progress(platform::kProgressStart, total);
+        for (int i = 0; i < used; ++i) {
+            ui_.pumpPending();
+            if (!card_.isConnected()) {
+                r.cardLost = true;
+                break;
+            }
+            const PhonebookEntry* found = pb->entryAt(i);
+            if (!found) continue;
+            PhonebookEntry copy = *found;
+            if (simGroups && s.sim) {
+                copy.groupId = simGroupId(s.sim);
+                if (GroupRecord* g = store_.findGroupById(copy.groupId)) ++g->memberCount;
+            }
+            store_.addEntry(copy);
+            ++r.added;
+            ui_.progress(platform::kProgressStep, i + 1);
+        }
+        ui_.progress(platform::kProgressEnd, total);
+        if (r.cardLost) break;
+        ui_.statusText(fill(u"%s中电话簿下载完成！", {s.name}));
+    }
+    r.allEmpty = empty == int(std::size(kCardStorages));
+    reportFailures(r, u"电话簿");
+    ui_.statusText(u"电话本下载完成");
+    ui_.setModified();
+    refreshViews(r.added, kKindPhonebook);
+    return r;
+}
+
+DownloadResult CardDownloads::memosBody() {
+    DownloadResult r;
+    r.ran = true;
+    IMemo* memo = modules_.memo;
+    store_.removeDeviceMemos();
+    int count = 0, capacity = 0;
+    if (!memo || !memo->selectStorage(kStoragePhoneMemory) || !memo->read(&count, &capacity)) {
+        // Reported like a storage of the phonebook, never as a success.
+        addFailure(r, u"手机存储器");
+    } else {
+        ui_.statusText(u"正在下载日程表...");
+        r.allEmpty = count <= 0;
+        const int total = count > 0 ? count : 100;
+        ui_.progress(platform::kProgressStart, total);
+        for (int i = 0; i < count; ++i) {
+            ui_.pumpPending();
+            if (!card_.isConnected()) {
+                r.cardLost = true;
+                break;
+            }
+            if (const MemoEntry* m = memo->entryAt(i)) {
+                store_.addMemo(*m);
+                ++r.added;
+            }
+            ui_.progress(platform::kProgressStep, i + 1);
+        }
+        ui_.progress(platform::kProgressEnd, total);
+    }
+    reportFailures(r, u"日程表");
+    ui_.statusText(u"日程表下载完成");
+    ui_.setModified();
+    refreshViews(r.added, kKindMemos);
+    return r;
+}
+
+DownloadResult CardDownloads::groupsBody() {
+    DownloadResult r;
+    r.ran = true;
+    IGroups* groups = modules_.groups;
+    store_.removeDeviceGroups();
+    int count = 0, capacity = 0;
+    if (!groups || !groups->selectStorage(int(kGroupStorageCard)) || !groups->read(&count, &capacity)) {
+        addFailure(r, u"手机存储器");
+        count = 0;
+    }
+    ui_.statusText(u"正在下载电话群组...");
+    for (int i = 0; i < count; ++i) {
+        ui_.pumpPending();
+        if (!card_.isConnected()) {
+            r.cardLost = true;
+            break;
+        }
+        if (const GroupRecord* g = groups->entryAt(i)) {
+            store_.addGroup(*g);
+            ++r.added;
+        }
+    }
+    ui_.statusText(u"电话群组下载完成!");
+    r.allEmpty = r.added == 0 && r.failures.empty();
+    if (card_.mmiVersion() == 2) {
+        // Version 2 cards keep each SIM's contacts in a group of its own.
+        for (int sim = 1; sim <= 4; ++sim) {
+            if (!card_.isSimSlotAvailable(sim)) continue;
+            GroupRecord g{};
+            g.id = simGroupId(sim);
+            g.storage = kGroupStorageCard;
+            g.attribute = 1;
+            std::string name = "SIM" + std::to_string(sim);
+            setText(g.name, std::u16string(name.begin(), name.end()));
+            store_.addGroup(g);
+            ++r.added;
+        }
+    }
+    store_.refreshGroupNodes();
+    ui_.updateViews(kHintRebuildCategories, 0);
+    const std::uint32_t current = ui_.currentCategory();
+    const std::uint32_t kind = categoryKind(current);
+    if (r.added > 0 && current <= kLastCategoryCode && (kind == kKindGroups || kind == kKindGroupMembers))
+        ui_.updateViews(kHintSelectCategory, current);
+    ui_.statusText(u"电话群组下载完成");
+    reportFailures(r, u"电话群组");
+    ui_.setModified();
+    return r;
+}
+
+DownloadResult CardDownloads::messagesBody() {
+    DownloadResult r;
+    r.ran = true;
+    ISms* sms = modules_.sms;
+    store_.removeDeviceMessages();
+    ui_.updateViews(kHintSelectCategory, ui_.currentCategory());
+    if (!sms || !sms->setMode(0)) {
+        ui_.messageBox(kTextSmsModeFailed, {}, MessageIcon::Warning);
+        r.stopped = true;
+        return r;
+    }
+    sms->setProgressWindow(ui_.progressTarget());
+    const bool selectSim = card_.mmiVersion() == 2;
+    int empty = 0;
+    for (int storage = 0; storage < 5; ++storage) {
+        const CardStorage& s = kCardStorages[storage];
+        if (!card_.isConnected()) {
+            r.cardLost = true;
+            break;
+        }
+        if (s.sim && !card_.isSimSlotAvailable(s.sim)) {
+            ++empty;
+            continue;
+        }
+        // SIM1 needs selecting only when the card has another SIM.
+        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) continue;
+        ui_.statusText(fill(u"正在下载%s中的短消息...", {s.name}));
+        int count = 0;
+        if (!sms->selectStorage(storage) || !sms->listAll(&count)) {
+            addFailure(r, s.name);
+            continue;
+        }
+        std::vector<SmsRecord> records;
+        records.reserve(std::size_t(count > 0 ? count : 0));
+        for (int i = 0; i < count; ++i) {
+            if (const SmsRecord* rec = sms->recordAt(i)) records.push_back(*rec);
+        }
+        if (records.empty()) ++empty;
+        const int total = records.empty() ? 100 : int(records.size());
+        ui_.progress(platform::kProgressStart, total);
+        int done = 0;
+        std::vector<StoredMessage*> parts;
+        for (const auto& message : gatherMessages(records)) {
+            ui_.pumpPending();
+            if (!card_.isConnected()) {
+                r.cardLost = true;
+                break;
+            }
+            parts.clear();
+            for (std::size_t k : message) parts.push_back(store_.addMessage(messageFromSms(records[k], storage)));
+            CInfoStore::linkParts(parts);
+            r.added += int(parts.size());
+            done += int(parts.size());
+            ui_.progress(platform::kProgressStep, done);
+        }
+        ui_.progress(platform::kProgressEnd, total);
+        if (r.cardLost) break;
+        ui_.statusText(fill(u"%s中短消息下载完成！", {s.name}));
+    }
+    r.allEmpty = empty == int(std::size(kCardStorages));
+    ui_.statusText(u"短消息下载完成");
+    reportFailures(r, u"短消息");
+    ui_.setModified();
+    refreshViews(r.added, kKindMessages);
+    return r;
+}
+
+void CardDownloads::reportFailures(const DownloadResult& r, const char16_t* what) {
+    if (r.failures.empty()) return;
+    ui_.messageBox(fill(u"下载%s从“%s”失败！\n请再试一次！", {what, r.failures}), {}, MessageIcon::None);
+}
+
+void CardDownloads::refreshViews(int added, std::uint32_t kind) {
+    const std::uint32_t current = ui_.currentCategory();
+    if (added > 0 && current <= kLastCategoryCode && categoryKind(current) == kind)
+        ui_.updateViews(kHintSelectCategory, current);
+}
+
+void CardDownloads::summary(const DownloadResult& r) {
+    if (combined_) return;
+    ui_.setBusy(false);
+    if (card_.isConnected()) {
+        ui_.messageBox(std::u16string(kTextDownloadDone) + (r.allEmpty ? kTextNoRecords : u""), kTextSyncCaption,
+                       MessageIcon::None);
+    } else {
+        ui_.messageBox(kTextNoAnswer, {}, MessageIcon::Warning);
+    }
+}
+
+} // namespace korven::store

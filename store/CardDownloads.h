@@ -1,0 +1,80 @@
+#pragma once
+// The information document's download commands: the card's phonebook (with
+// its groups), memos, groups and short messages into the store, through the
+// phonebook and memo components and the group and SMS libraries. Progress,
+// status texts, message boxes and view updates go through DownloadUi.
+#include <string>
+
+#include "components/IMemo.h"
+#include "components/IPhonebook.h"
+#include "grouplex/IGroups.h"
+#include "smsvane/ISms.h"
+#include "store/DownloadUi.h"
+
+namespace korven::store {
+
+class CInfoStore;
+
+struct DownloadResult {
+    bool ran = false;          // false: the card was not ready, nothing done
+    bool cardLost = false;     // the card went away; the download stopped
+    bool outOfMemory = false;
+    bool stopped = false;      // ended early without its summary
+    int added = 0;             // records added to the store
+    std::u16string failures;   // storage names that failed, comma-separated
+    bool allEmpty = false;     // every storage read held no record
+};
+
+struct DownloadAllResult {
+    DownloadResult groups, phonebook, memos, messages;
+};
+
+// The module objects the downloads use; the application owns them.
+struct CardModules {
+    ISms* sms = nullptr;
+    IGroups* groups = nullptr;
+    IPhonebook* phonebook = nullptr;
+    IMemo* memo = nullptr;
+};
+
+class CardDownloads {
+public:
+    CardDownloads(CInfoStore& store, CardState& card, DownloadUi& ui, CardModules modules);
+
+    DownloadResult downloadPhonebook();  // command 32806
+    DownloadResult downloadMemos();      // command 32807
+    DownloadResult downloadGroups();     // command 32808
+    DownloadResult downloadMessages();   // command 32785
+
+    // Everything as one larger download: groups, phonebook, memos (when
+    // asked) and messages, with one summary at the end.
+    DownloadAllResult downloadAll(bool withMemos);
+
+private:
+    enum class Kind { Phonebook, Memos, Groups, Messages };
+
+    DownloadResult run(Kind kind);
+    DownloadResult body(Kind kind);
+    DownloadResult phonebookBody();
+    DownloadResult memosBody();
+    DownloadResult groupsBody();
+    DownloadResult messagesBody();
+    void reportFailures(const DownloadResult& result, const char16_t* what);
+    void summary(const DownloadResult& result);
+    void refreshViews(int added, std::uint32_t kind);
+
+    CInfoStore& store_;
+    CardState& card_;
+    DownloadUi& ui_;
+    CardModules modules_;
+    bool combined_ = false;  // part of a larger download: no summaries
+};
+
+// Texts the downloads show.
+inline constexpr char16_t kTextDownloadDone[] = u"下载完成！\n";
+inline constexpr char16_t kTextNoRecords[] = u"手机中没有记录！";
+inline constexpr char16_t kTextNoAnswer[] = u"数据设备无应答!\n请确认数据设备是否正常接入电脑!";
+inline constexpr char16_t kTextSyncCaption[] = u"信息同步";
+inline constexpr char16_t kTextSmsModeFailed[] = u"设置手机短信模式失败!";
+
+} // namespace korven::store

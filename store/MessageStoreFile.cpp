@@ -1,0 +1,220 @@
+#include "store/MessageStoreFile.h"
+
+#include <array>
+#include <exception>
+#include <new>
+#include <vector>
+
+#include "components/StorageLocation.h"
+#include "store/AtomicFile.h"
+#include "store/InfoStore.h"
+#include "store/InputFile.h"
+#include "store/RecordBytes.h"
+#include "store/VersionText.h"
+
+namespace korven::store {
+namespace {
+
+// The first 172 bytes of an older phonebook record hold every field read.
+constexpr std::uint32_t kOldPhonebookMinBytes = 172;
+
+// Each first part with the parts that follow it, in chain order.
+std::vector<std::vector<const StoredMessage*>> messageChains(const CInfoStore& store) {
+    std::vector<std::vector<const StoredMessage*>> chains;
+    const int count = store.messageCount();
+    for (int i = 0; i < count; ++i) {
+        const StoredMessage* first = store.message(i);
+        if (first->previous) continue;
+        std::vector<const StoredMessage*>& chain = chains.emplace_back();
+        // Bounded by the store's size, so a damaged chain cannot loop.
+        for (const StoredMessage* m = first; m && chain.size() <= std::size_t(count); m = m->next) chain.push_back(m);
+    }
+    return chains;
+}
+
+FileResult writeFailure(const AtomicFile& file) { return FileResult::failure(systemErrorText(file.error())); }
+
+class StoreReader {
+public:
+    StoreReader(CInfoStore& store, InputFile& in) : store_(store), in_(in) {}
+
+    FileResult run() {
+        std::array<std::uint8_t, kMsfVersionBytes> version{};
+        in_.read(version);  // a short file fails the comparison below
+        std::u16string text = versionTextOf(version);
+        if (text != kMsfVersionCurrent && text != kMsfVersionOlder) return FileResult::failure(kTextWrongFileType);
+
+        auto m = in_.readU32();
+        auto p = in_.readU32();
+        auto n = in_.readU32();
+        if (!m || !p || !n) return shortRead();
+        if (!readMessages(*m)) return result_;
+        if (!readPhonebook(*p)) return result_;
+        if (!readMemos(*n)) return result_;
+        return FileResult::success();
+    }
+
+private:
+    bool stop(FileResult result) {
+        result_ = std::move(result);
+        return false;
+    }
+    FileResult shortRead() const {
+        return FileResult::failure(in_.error() ? systemErrorText(in_.error()) : std::u16string{});
+    }
+    // A size that cannot be a record of the section is a damaged file; a
+    // size of 0 would make records out of no bytes at all.
+    bool checkSize(std::uint32_t count, bool ok) {
+        if (count == 0 || ok) return true;
+        return stop(FileResult::failure(kTextWrongFileType));
+    }
+
+    bool readMessages(std::uint32_t count) {
+        auto size = in_.readU32();
+        if (!size) return stop(shortRead());
+        if (!checkSize(count, *size == kMessageRecordBytes)) return false;
+        std::uint32_t taken = 0;
+        std::vector<StoredMessage*> chain;
+        while (taken < count) {
+            MessageEntry first{};
+            if (!readMessage(first)) return false;
+            ++taken;
+            std::uint32_t following = first.nextPart;
+            first.previousPart = first.nextPart = 0;
+            chain.assign(1, store_.addMessage(first));
+            // Each following part is one more record of the file; the read
+            // ends with the file, whatever the count claims.
+            for (std::uint32_t k = 0; k < following; ++k) {
+                MessageEntry part{};
+                if (!readMessage(part)) {
+                    CInfoStore::linkParts(chain);  // the parts read so far stay linked
+                    return false;
+                }
+                ++taken;
+                part.previousPart = part.nextPart = 0;
+                chain.push_back(store_.addMessage(part));
+            }
+            CInfoStore::linkParts(chain);
+        }
+        return true;
+    }
+
+    bool readMessage(MessageEntry& out) {
+        std::array<std::uint8_t, kMessageRecordBytes> bytes;
+        if (!in_.read(bytes)) return stop(shortRead());
+        out = readMessageRecord(bytes);
+        return true;
+    }
+
+    bool readPhonebook(std::uint32_t count) {
+        auto size = in_.readU32();
+        if (!size) return stop(shortRead());
+        const bool current = *size == kPhonebookRecordBytes;
+        if (!checkSize(count, current || *size >= kOldPhonebookMinBytes)) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (current) {
+                std::array<std::uint8_t, kPhonebookRecordBytes> bytes;
+                if (!in_.read(bytes)) return stop(shortRead());
+                store_.addEntry(readPhonebookRecord(bytes));
+                continue;
+            }
+            // Older records: at most 296 bytes are used, the rest passed over.
+            std::array<std::uint8_t, kOldPhonebookRecordBytes> bytes{};
+            std::uint32_t used = *size < kOldPhonebookRecordBytes ? *size : std::uint32_t(kOldPhonebookRecordBytes);
+            if (!in_.read(std::span(bytes.data(), used)) || !in_.skip(*size - used)) return stop(shortRead());
+            store_.addEntry(readOldPhonebookRecord(bytes));
+        }
+        return true;
+    }
+
+    bool readMemos(std::uint32_t count) {
+        auto size = in_.readU32();
+        if (!size) return stop(shortRead());
+        if (!checkSize(count, *size == kMemoRecordBytes)) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::array<std::uint8_t, kMemoRecordBytes> bytes;
+            if (!in_.read(bytes)) return stop(shortRead());
+            store_.addMemo(readMemoRecord(bytes));
+        }
+        return true;
+    }
+
+    CInfoStore& store_;
+    InputFile& in_;
+    FileResult result_;
+};
+
+} // namespace
+
+FileResult writeMessageStore(const CInfoStore* store, const std::filesystem::path& path) {
+    if (!store) return FileResult::success();
+    try {
+        AtomicFile file;
+        if (!file.open(path)) return FileResult::failure(kTextCannotOpenFile);
+
+        const auto chains = messageChains(*store);
+        std::uint32_t messages = 0;
+        for (const auto& chain : chains) messages += std::uint32_t(chain.size());
+        std::uint32_t memos = std::uint32_t(store->memoCount(kStorageComputer));
+
+        file.write(versionBytes(kMsfVersionCurrent, kMsfVersionBytes).data(), kMsfVersionBytes);
+        file.writeU32(messages);
+        file.writeU32(std::uint32_t(store->entryCount()));
+        file.writeU32(memos);
+
+        // Written copies carry location 1 and the file's link fields; the
+        // store's own records keep theirs.
+        std::array<std::uint8_t, kMessageRecordBytes> messageBytes;
+        file.writeU32(kMessageRecordBytes);
+        for (const auto& chain : chains) {
+            for (std::size_t k = 0; k < chain.size(); ++k) {
+                MessageEntry copy = chain[k]->record;
+                copy.location = kStorageComputer;
+                copy.previousPart = k == 0 ? 0 : 1;
+                copy.nextPart = k == 0 ? std::uint32_t(chain.size() - 1) : 0;
+                writeRecord(copy, messageBytes);
+                file.write(messageBytes.data(), messageBytes.size());
+            }
+        }
+
+        std::array<std::uint8_t, kPhonebookRecordBytes> entryBytes;
+        file.writeU32(kPhonebookRecordBytes);
+        for (int i = 0; i < store->entryCount(); ++i) {
+            PhonebookEntry copy = *store->entry(i);
+            copy.location = kStorageComputer;
+            writeRecord(copy, entryBytes);
+            file.write(entryBytes.data(), entryBytes.size());
+        }
+
+        std::array<std::uint8_t, kMemoRecordBytes> memoBytes;
+        file.writeU32(kMemoRecordBytes);
+        for (int i = 0; i < store->memoCount(); ++i) {
+            const MemoEntry* memo = store->memo(i);
+            if (memo->location != kStorageComputer) continue;
+            writeRecord(*memo, memoBytes);
+            file.write(memoBytes.data(), memoBytes.size());
+        }
+
+        if (!file.commit()) return writeFailure(file);
+        return FileResult::success();
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(kTextNoResources);
+    } catch (const std::exception&) {
+        return FileResult::failure(kTextUnknownError);
+    }
+}
+
+FileResult readMessageStore(CInfoStore* store, const std::filesystem::path& path) {
+    if (!store) return FileResult::success();
+    try {
+        InputFile in;
+        if (!in.open(path)) return FileResult::failure(kTextCannotOpenFile);
+        return StoreReader(*store, in).run();
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(kTextNoResources);
+    } catch (const std::exception&) {
+        return FileResult::failure(kTextUnknownError);
+    }
+}
+
+} // namespace korven::store

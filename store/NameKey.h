@@ -1,0 +1,21 @@
+#pragma once
+// The phonebook's sort key: a name with its parentheses dropped and every
+// Chinese character replaced by the initial letter of its reading, found
+// from the character's zone-position number in code page 936 (GB2312 area).
+// So 李四 sorts as "LS" and "(VIP) Wang" as "VIP Wang".
+#include <string>
+#include <string_view>
+
+namespace korven::store {
+
+// Initial letter for a zone-position number q = zone * 100 + position, or 0
+// when q is outside the table (symbols, second-level characters).
+char16_t initialForZonePosition(int q);
+
+// Key of a name; only its first 255 characters count.
+std::u16string nameKey(std::u16string_view name);
+
+// Orders keys without regard to case: < 0, 0 or > 0.
+int compareNameKeys(std::u16string_view a, std::u16string_view b);
+
+} // namespace korven::store

@@ -1,0 +1,70 @@
+#include "store/SmsToEntry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "components/StorageLocation.h"
+#include "store/FixedText.h"
+
+namespace korven::store {
+
+std::vector<std::vector<std::size_t>> gatherMessages(std::span<const SmsRecord> records) {
+    std::vector<std::vector<std::size_t>> messages;
+    std::vector<bool> taken(records.size(), false);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (taken[i]) continue;
+        const SmsRecord& r = records[i];
+        std::vector<std::size_t>& parts = messages.emplace_back(1, i);
+        taken[i] = true;
+        if (!r.concatenated || r.parts < 2) continue;
+        for (std::size_t j = i + 1; j < records.size(); ++j) {
+            const SmsRecord& other = records[j];
+            if (taken[j] || !other.concatenated || other.reference != r.reference || other.parts != r.parts) continue;
+            bool seqTaken = std::any_of(parts.begin(), parts.end(),
+                                        [&](std::size_t k) { return records[k].sequence == other.sequence; });
+            if (seqTaken) continue;
+            parts.push_back(j);
+            taken[j] = true;
+        }
+        std::stable_sort(parts.begin(), parts.end(),
+                         [&](std::size_t a, std::size_t b) { return records[a].sequence < records[b].sequence; });
+    }
+    return messages;
+}
+
+std::uint16_t locationOfSmsStorage(int storage) {
+    constexpr std::uint16_t kLocations[] = {kStoragePhoneMemory, kStorageSim1, kStorageSim2, kStorageSim3, kStorageSim4};
+    return (storage >= 0 && storage < 5) ? kLocations[storage] : 0;
+}
+
+std::uint16_t stateOfSmsStatus(int status) {
+    constexpr std::uint16_t kStates[] = {kMessageReceivedUnread, kMessageReceivedRead, kMessageStoredUnsent,
+                                         kMessageStoredSent};
+    return (status >= 0 && status < 4) ? kStates[status] : 0;
+}
+
+MessageEntry messageFromSms(const SmsRecord& r, int storage) {
+    MessageEntry m{};
+    m.location = locationOfSmsStorage(storage);
+    m.state = stateOfSmsStatus(r.status);
+    m.index = std::uint32_t(r.index);
+    m.ucs2 = std::uint32_t(r.ucs2);
+    m.hasSmsc = std::uint32_t(r.hasSmsc);
+    setText(m.address, textOf(r.address));
+    setText(m.timestamp, textOf(r.timestamp));
+    std::u16string_view text = textOf(r.text);
+    // A listed status report has no PDU, hence no address, and only a digit
+    // for its text; 0 means delivered.
+    const bool statusReportEntry = r.statusReport && textOf(r.address).empty();
+    if (statusReportEntry && text.size() == 1 && text[0] >= u'0' && text[0] <= u'5') {
+        if (text[0] == u'0')
+            setText(m.text, kTextStatusReportReceived);
+        else
+            setText(m.text, std::u16string(u"状态报告:") + text[0]);
+    } else {
+        setText(m.text, text);
+    }
+    return m;
+}
+
+} // namespace korven::store

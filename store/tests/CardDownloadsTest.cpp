@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "store/CardDownloads.h"
+#include "store/InfoStore.h"
+#include "store/SmsToEntry.h"
+#include "store/tests/CardDoubles.h"
+#include "store/tests/StoreTestSupport.h"
+
+namespace korven::store {
+namespace {
+
+using namespace test;
+
+SmsRecord sms(int index, std::u16string_view text, int ref = 0, int parts = 0, int seq = 0) {
+    SmsRecord r{};
+    r.index = index;
+    setText(r.text, text);
+    setText(r.address, u"10086");
+    setText(r.timestamp, u"24-05-17 10:00:00");
+    r.status = 1;
+    if (parts) {
+        r.concatenated = 1;
+        r.reference = ref;
+        r.parts = parts;
+        r.sequence = seq;
+    }
+    return r;
+}
+
+class Downloads : public ::testing::Test {
+protected:
+    CInfoStore store;
+    FakeCard card;
+    RecordingUi ui;
+    FakePhonebook pb;
+    FakeMemo memo;
+    FakeGroups groups;
+    FakeSms smsLib;
+    CardDownloads downloads{store, card, ui, CardModules{&smsLib, &groups, &pb, &memo}};
+
+    std::vector<std::u16string> texts(const StoredMessage* first) {
+        std::vector<std::u16string> out;
+        for (const StoredMessage* m = first; m; m = m->next) out.emplace_back(textOf(m->record.text));
+        return out;
+    }
+};
+
+TEST_F(Downloads, NotReadyDoesNothing) {
+    card.ready = false;
+    EXPECT_FALSE(downloads.downloadPhonebook().ran);
+    EXPECT_FALSE(downloads.downloadMessages().ran);
+    EXPECT_TRUE(ui.busy.empty());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(pb.selected.empty());
+}
+
+TEST_F(Downloads, NoSimDownloadsOnlyCardMemoryAndAllEmptySaysSo) {
+    card.simMask = 0b0000;  // mask 0: SIM1 counts as present
+    card.version = 1;
+    DownloadResult r = downloads.downloadPhonebook();
+    EXPECT_EQ(pb.selected, (std::vector<int>{2, 4}));
+    card.simMask = 0b1000;  // only SIM4
+    pb.selected.clear();
+    ui.boxes.clear();
+    r = downloads.downloadPhonebook();
+    EXPECT_EQ(pb.selected, (std::vector<int>{2, 512}));
+    EXPECT_TRUE(r.allEmpty);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"下载完成！\n手机中没有记录！");
+    EXPECT_EQ(ui.boxes[0].caption, u"信息同步");
+    EXPECT_EQ(ui.busy, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(Downloads, PhonebookWithSimGroupsAndFailures) {
+    card.simMask = 0b1111;
+    card.version = 2;
+    GroupRecord friends{};
+    friends.id = 1;
+    friends.storage = 2;
+    setText(friends.name, u"Friends");
+    groups.groups = {friends};
+    pb.storages[2] = {makeEntry(u"张三", 2), makeEntry(u"Anna", 2)};
+    pb.storages[4] = {makeEntry(u"Sim one", 4), makeEntry(u"Sim two", 4)};
+    pb.storages[512] = {makeEntry(u"Four", 512)};
+    pb.failSelect = {8};
+    pb.failRead = {256};
+    store.addEntry(makeEntry(u"mine", 1));
+    store.addEntry(makeEntry(u"stale", 4));
+    ui.category = 0x10004;
+
+    DownloadResult r = downloads.downloadPhonebook();
+    EXPECT_EQ(r.added, 5);
+    EXPECT_EQ(r.failures, u"SIM卡2,SIM卡3");
+    EXPECT_FALSE(r.allEmpty);
+    EXPECT_EQ(store.entryCount(), 6);  // the computer's entry stays, the stale one goes
+    EXPECT_EQ(store.entryCount(4), 2);
+    for (int i = 0; i < store.entryCount(); ++i) {
+        const PhonebookEntry* e = store.entry(i);
+        if (e->location == 4) {
+            EXPECT_EQ(e->groupId, 19u);
+        }
+        if (e->location == 512) {
+            EXPECT_EQ(e->groupId, 16u);
+        }
+    }
+    // Groups first: the card's group, then one per present SIM.
+    ASSERT_EQ(store.groupCount(), 5);
+    EXPECT_EQ(textOf(store.group(1)->name), u"SIM1");
+    EXPECT_EQ(store.group(1)->id, 19u);
+    EXPECT_EQ(store.group(1)->attribute, 1u);
+    EXPECT_EQ(store.findGroupById(19)->memberCount, 2u);
+    EXPECT_EQ(store.findGroupById(16)->memberCount, 1u);
+    EXPECT_EQ(store.nodes()[17].text, u"Friends");
+
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].text, u"下载电话簿从“SIM卡2,SIM卡3”失败！\n请再试一次！");
+    EXPECT_EQ(ui.boxes[1].text, u"下载完成！\n");
+    EXPECT_NE(std::find(ui.status.begin(), ui.status.end(), u"正在下载SIM卡1中的电话簿..."), ui.status.end());
+    EXPECT_NE(std::find(ui.status.begin(), ui.status.end(), u"SIM卡4中电话簿下载完成！"), ui.status.end());
+    EXPECT_EQ(ui.status.back(), u"电话本下载完成");
+    EXPECT_GE(ui.modified, 1);
+    EXPECT_NE(std::find(ui.hints.begin(), ui.hints.end(), std::pair{kHintSelectCategory, 0x10004u}), ui.hints.end());
+    EXPECT_NE(std::find(ui.hints.begin(), ui.hints.end(), std::pair{kHintRebuildCategories, 0u}), ui.hints.end());
+}
+
+TEST_F(Downloads, CardGoingAwayStopsTheDownload) {
+    card.simMask = 0b0011;
+    pb.storages[2] = {makeEntry(u"a", 2), makeEntry(u"b", 2), makeEntry(u"c", 2)};
+    pb.storages[4] = {makeEntry(u"d", 4)};
+    pb.onEntry = [&](int index) {
+        if (index == 0) card.connected = false;
+    };
+    DownloadResult r = downloads.downloadPhonebook();
+    EXPECT_TRUE(r.cardLost);
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(pb.selected, (std::vector<int>{2}));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kTextNoAnswer);
+    EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.busy.back(), false);
+}
+
+TEST_F(Downloads, MemosReplaceTheCardsOnly) {
+    store.addMemo(makeMemo(u"mine", 1));
+    store.addMemo(makeMemo(u"old card memo", 2));
+    memo.memos = {makeMemo(u"new", 2)};
+    DownloadResult r = downloads.downloadMemos();
+    EXPECT_EQ(r.added, 1);
+    ASSERT_EQ(store.memoCount(), 2);
+    EXPECT_EQ(textOf(store.memo(1)->title), u"new");
+    EXPECT_EQ(ui.status.back(), u"日程表下载完成");
+    memo.failRead = true;
+    ui.boxes.clear();
+    r = downloads.downloadMemos();
+    EXPECT_EQ(r.failures, u"手机存储器");
+    EXPECT_EQ(ui.boxes.front().text, u"下载日程表从“手机存储器”失败！\n请再试一次！");
+}
+
+TEST_F(Downloads, MessagesGatherLongMessagesAndMapFields) {
+    card.simMask = 0b0011;
+    SmsRecord report = sms(9, u"0");
+    report.statusReport = 1;
+    setText(report.address, u"");
+    SmsRecord sent = sms(4, u"out");
+    sent.status = 3;
+    sent.ucs2 = 1;
+    sent.hasSmsc = 1;
+    smsLib.storages[0] = {sms(1, u"c", 7, 3, 3), sms(2, u"a", 7, 3, 1), report, sms(3, u"b", 7, 3, 2), sent};
+    smsLib.storages[1] = {sms(5, u"x", 9, 3, 1), sms(6, u"z", 9, 3, 3)};  // part 2 missing
+    store.addMessage(makeMessage(u"mine", 1));
+    ui.category = 0x0FFFF;
+
+    DownloadResult r = downloads.downloadMessages();
+    EXPECT_EQ(r.added, 7);
+    EXPECT_EQ(smsLib.listed, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(smsLib.activeSims, (std::vector<int>{1, 2}));  // two SIMs: SIM1 selected too
+    ASSERT_EQ(store.messageCount(), 8);
+    EXPECT_EQ(texts(store.message(1)), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+    EXPECT_EQ(store.message(1)->record.index, 2u);
+    EXPECT_EQ(textOf(store.message(4)->record.text), kTextStatusReportReceived);
+    const MessageEntry& out = store.message(5)->record;
+    EXPECT_EQ(out.state, kMessageStoredSent);
+    EXPECT_EQ(out.location, 2);
+    EXPECT_EQ(out.ucs2, 1u);
+    EXPECT_EQ(out.hasSmsc, 1u);
+    EXPECT_EQ(textOf(out.timestamp), u"24-05-17 10:00:00");
+    EXPECT_EQ(texts(store.message(6)), (std::vector<std::u16string>{u"x", u"z"}));
+    EXPECT_EQ(store.message(6)->record.location, 4);
+    EXPECT_EQ(ui.boxes.back().text, u"下载完成！\n");
+    EXPECT_NE(std::find(ui.status.begin(), ui.status.end(), u"SIM卡1中短消息下载完成！"), ui.status.end());
+}
+
+TEST_F(Downloads, ActiveSimSelection) {
+    struct Row {
+        const char* label;
+        int mask, version, failSim;
+        std::vector<int> selected, listed;
+    } rows[] = {
+        {"one SIM: SIM1 is not selected", 0b0001, 2, 0, {}, {0, 1}},
+        {"version 1 never selects", 0b0011, 1, 0, {}, {0, 1, 2}},
+        {"failed selection skips the storage", 0b0110, 2, 2, {2, 3}, {0, 3}},
+    };
+    for (const Row& row : rows) {
+        card.simMask = row.mask;
+        card.version = row.version;
+        smsLib.failActiveSim = row.failSim;
+        smsLib.activeSims.clear();
+        smsLib.listed.clear();
+        downloads.downloadMessages();
+        EXPECT_EQ(smsLib.activeSims, row.selected) << row.label;
+        EXPECT_EQ(smsLib.listed, row.listed) << row.label;
+    }
+}
+
+TEST_F(Downloads, SmsModeFailureStopsAndEnablesTheFrame) {
+    smsLib.failMode = true;
+    store.addMessage(makeMessage(u"card", 2));
+    DownloadResult r = downloads.downloadMessages();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(store.messageCount(), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kTextSmsModeFailed);
+    EXPECT_EQ(ui.busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(smsLib.listed.empty());
+}
+
+TEST_F(Downloads, DownloadAllHasOneSummary) {
+    card.simMask = 0b0001;
+    pb.storages[2] = {makeEntry(u"a", 2)};
+    memo.memos = {makeMemo(u"m", 2)};
+    smsLib.storages[0] = {sms(1, u"hi")};
+    DownloadAllResult all = downloads.downloadAll(true);
+    EXPECT_EQ(all.phonebook.added, 1);
+    EXPECT_EQ(all.memos.added, 1);
+    EXPECT_EQ(all.messages.added, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"下载完成！\n");
+    EXPECT_EQ(ui.busy, (std::vector<bool>{true, true, true, true, true, false}));
+}
+
+TEST(GatherMessages, Table) {
+    struct Row {
+        const char* label;
+        std::vector<SmsRecord> records;
+        std::vector<std::vector<std::size_t>> expected;
+    };
+    const std::vector<Row> rows = {
+        {"singles keep list order", {sms(1, u"a"), sms(2, u"b")}, {{0}, {1}}},
+        {"parts 3, 1, 2", {sms(1, u"", 5, 3, 3), sms(2, u"", 5, 3, 1), sms(3, u"", 5, 3, 2)}, {{1, 2, 0}}},
+        {"a missing part", {sms(1, u"", 5, 3, 3), sms(2, u"", 5, 3, 1)}, {{1, 0}}},
+        {"other reference or count stays apart",
+         {sms(1, u"", 5, 2, 1), sms(2, u"", 6, 2, 2), sms(3, u"", 5, 3, 2), sms(4, u"", 5, 2, 2)},
+         {{0, 3}, {1}, {2}}},
+        {"a repeated sequence waits for later",
+         {sms(1, u"", 5, 2, 1), sms(2, u"", 5, 2, 1), sms(3, u"", 5, 2, 2), sms(4, u"", 5, 2, 2)},
+         {{0, 2}, {1, 3}}},
+        {"one-part header is a single", {sms(1, u"", 5, 1, 1), sms(2, u"", 5, 1, 1)}, {{0}, {1}}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(gatherMessages(row.records), row.expected) << row.label;
+}
+
+TEST(SmsToEntry, StorageAndStateMaps) {
+    const std::uint16_t locations[] = {2, 4, 8, 256, 512, 0};
+    const std::uint16_t states[] = {2, 1, 4, 3, 0};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(locationOfSmsStorage(i), locations[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(stateOfSmsStatus(i), states[i]) << i;
+    SmsRecord longAddress = sms(1, u"");
+    setText(longAddress.address, u"+123456789012345678901");  // 21 characters
+    EXPECT_EQ(textOf(messageFromSms(longAddress, 0).address).size(), 20u);
+    SmsRecord textZero = sms(1, u"0");
+    textZero.statusReport = 1;  // a message that asked for a report, not a report
+    EXPECT_EQ(textOf(messageFromSms(textZero, 0).text), u"0");
+}
+
+} // namespace
+} // namespace korven::store
