@@ -107,12 +107,23 @@ int main(int argc, char** argv) {
         pausesMs = Ms(paused).count();
         logic.Toggle(0);
     }
+    // Discovery's share: the exclusive-open probe of every listed port
+    // (closing a real serial port may wait for its line to settle).
+    std::vector<double> discovery;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        enumerator.EnumPort(nullptr, nullptr, 1);
+        discovery.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(discovery.begin(), discovery.end());
     std::sort(costs.begin(), costs.end());
     const double mean = std::accumulate(costs.begin(), costs.end(), 0.0) / static_cast<double>(costs.size());
     std::printf("connect to korven-cardsim at 115200 baud, %d rounds\n", rounds);
     std::printf("  own pauses per connect: %.1f ms (not counted)\n", pausesMs);
     std::printf("  connect minus pauses:   min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", costs.front(),
                 costs[costs.size() / 2], mean, costs.back());
+    std::printf("  of which discovery:     median %.2f ms (%zu ports probed)\n", discovery[discovery.size() / 2],
+                enumerator.ports().size());
 
     port->stopNotification();
     port->close();

@@ -1,8 +1,8 @@
 #include "cli/CardSession.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 
+#include "app/core/FactoryLookup.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "link/MmiHandshake.h"
@@ -14,20 +14,6 @@
 
 namespace korven::cli {
 namespace {
-
-ModuleFactories findFactories() {
-    ModuleFactories f;
-    const std::pair<const char*, void**> symbols[] = {
-        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
-    };
-    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
-    return f;
-}
 
 struct ProgramLog final : link::LogSink {
     CLogWriter& writer;
@@ -71,7 +57,7 @@ CardSession::CardSession() : parts_(std::make_unique<Parts>()) {
     platform::installEventLoop(&parts_->loop);
     AppCoreOptions options;
     options.programPath = platform::programFolder() / AppCore::kApplicationName;
-    options.factories = findFactories();
+    options.factories = findModuleFactories(platform::programFolder());
     parts_->core = std::make_unique<AppCore>(options);
 }
 

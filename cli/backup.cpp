@@ -3,6 +3,7 @@
 //   backup show FILE.msf   every record of the file
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <dlfcn.h>
@@ -27,17 +28,25 @@ namespace {
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
-ModuleFactories linkedFactories() {
+// The factories: linked in, or else from the library beside korvenctl
+// (kept loaded until exit: the objects live in it). A missing one stays null
+// and start-up fails at it.
+ModuleFactories findFactories() {
     ModuleFactories f;
-    const std::pair<const char*, void**> symbols[] = {
-        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
+    const std::tuple<const char*, const char*, void**> symbols[] = {
+        {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&f.createAtorix)},
     };
-    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
+    for (const auto& [symbol, library, slot] : symbols) {
+        *slot = dlsym(RTLD_DEFAULT, symbol);
+        if (*slot) continue;
+        const std::filesystem::path file = platform::programFolder() / library;
+        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *slot = dlsym(handle, symbol);
+    }
     return f;
 }
 
@@ -114,7 +123,7 @@ std::string StoreSession::open() {
     Parts& p = *parts_;
     AppCoreOptions options;
     options.programPath = platform::programFolder() / AppCore::kApplicationName;
-    options.factories = linkedFactories();
+    options.factories = findFactories();
     p.core = std::make_unique<AppCore>(options);
     const StartupResult started = p.core->startUp();
     if (started != StartupResult::Ok) return utf8(startupFailureText(started));

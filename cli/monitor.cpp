@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include <dlfcn.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/core/AppCore.h"
+#include "app/core/FactoryLookup.h"
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
@@ -30,20 +29,6 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int) { g_interrupted = true; }
-
-ModuleFactories findFactories() {
-    ModuleFactories f;
-    const std::pair<const char*, void**> symbols[] = {
-        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
-    };
-    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
-    return f;
-}
 
 struct ProgramLog final : link::LogSink {
     CLogWriter& writer;
@@ -151,7 +136,7 @@ int runMonitor(const Invocation& inv) {
 
     AppCoreOptions options;
     options.programPath = platform::programFolder() / AppCore::kApplicationName;
-    options.factories = findFactories();
+    options.factories = findModuleFactories(platform::programFolder());
     AppCore core(options);
     const StartupResult started = core.startUp();
     if (started != StartupResult::Ok) {
@@ -171,9 +156,11 @@ int runMonitor(const Invocation& inv) {
     target.on(platform::kMsgPortData, [&](std::uintptr_t bytes, std::intptr_t count) -> std::intptr_t {
         const char* data = reinterpret_cast<const char*>(bytes);
         const std::size_t size = count > 0 ? static_cast<std::size_t>(count) : 0;
-        const std::string received(data ? data : "", data ? size : 0);
+        const unsigned long before = dispatcher.dispatchedCount();
         dispatcher.onPortData(data, size);
-        const std::string chunk = utf8(platform::fromAnsi(received));
+        // An unfinished line is held until its rest arrives.
+        if (dispatcher.dispatchedCount() == before) return 0;
+        const std::string chunk = utf8(platform::fromAnsi(dispatcher.lastDispatched()));
         printEvent(inv.json, "chunk", &chunk, model, frame.calls);
         return 0;
     });

@@ -22,19 +22,30 @@
 namespace korven::cli {
 namespace {
 
-// The factories of the libraries beside korvenctl; a missing one stays null
-// and start-up then fails at it, as the program would.
+// The factories of the libraries linked in or lying beside korvenctl; a
+// missing one stays null and start-up then fails at it, as the program would.
 ModuleFactories findFactories() {
     ModuleFactories f;
-    const std::pair<const char*, void**> symbols[] = {
-        {"CreatePort", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", reinterpret_cast<void**>(&f.createAtorix)},
+    struct Lookup {
+        const char* symbol;
+        const char* library;
+        void** slot;
     };
-    for (const auto& [symbol, slot] : symbols) *slot = dlsym(RTLD_DEFAULT, symbol);
+    const Lookup lookups[] = {
+        {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&f.createPort)},
+        {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&f.createSms)},
+        {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&f.createPb)},
+        {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&f.createPbg)},
+        {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&f.createMemo)},
+        {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&f.createAtorix)},
+    };
+    for (const auto& l : lookups) {
+        *l.slot = dlsym(RTLD_DEFAULT, l.symbol);
+        if (*l.slot) continue;
+        // Kept loaded until the process ends: the module objects live in it.
+        const auto file = platform::programFolder() / l.library;
+        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *l.slot = dlsym(handle, l.symbol);
+    }
     return f;
 }
 

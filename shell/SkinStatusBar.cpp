@@ -1,5 +1,6 @@
 #include "shell/SkinStatusBar.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -17,6 +18,12 @@ QColor colourFromRgb(quint32 colour) { return QColor(colour & 0xFF, (colour >> 8
 CSkinStatusBar::CSkinStatusBar(QWidget* parent) : QStatusBar(parent), progress_(new QProgressBar(this)) {
     setSizeGripEnabled(false);
     setFixedHeight(kBarHeight);
+    // The pane widths were laid out for a small dialog font; a CJK face keeps
+    // the Chinese texts readable at that size.
+    QFont small(QStringLiteral("WenQuanYi Micro Hei"));
+    small.setStyleHint(QFont::SansSerif);
+    small.setPixelSize(11);
+    setFont(small);
     progress_->setObjectName(QStringLiteral("progress%1").arg(kProgressId));
     progress_->setFixedSize(160, 16);
     progress_->setTextVisible(false);
@@ -92,7 +99,12 @@ void CSkinStatusBar::paintEvent(QPaintEvent*) {
             continue;
         p.setPen(colourFromRgb(pane.colour));
         QRect textRect = r.adjusted(i == 0 ? 2 : 0, 1, 0, 0);
-        p.drawText(textRect, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, pane.text);
+        // A text wider than its pane keeps its beginning visible.
+        bool centred = i != 0 && p.fontMetrics().horizontalAdvance(pane.text) <= textRect.width();
+        p.save();
+        p.setClipRect(r.adjusted(1, 1, -1, -1));
+        p.drawText(textRect, (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, pane.text);
+        p.restore();
     }
     QWidget* top = window();
     if (!top || !top->isMaximized()) {

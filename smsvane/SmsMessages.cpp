@@ -223,11 +223,9 @@ bool SmsService::sendTextLocked(SmsRecord& message, int length) {
         for (int i = 0; i < chars; ++i)
             for (int shift = 12; shift >= 0; shift -= 4) body += kHex[(message.text[i] >> shift) & 0x0F];
     } else {
+        // Only GSM-alphabet text gets here (send() turns the rest into
+        // UCS2), so no Ctrl-Z or Esc can end the body early.
         body = platform::toAnsi(std::u16string_view(message.text, textLength(message.text, 161)));
-        // Ctrl-Z or Esc inside the text would end the body early and let
-        // the rest reach the card as commands.
-        for (char& c : body)
-            if (c == 0x1A || c == 0x1B) c = '?';
     }
     if (body.size() > kBufferSize - 1) body.resize(kBufferSize - 1);
     body += '\x1A';

@@ -23,6 +23,7 @@ CLogWriter::~CLogWriter() { Close(); }
 
 int CLogWriter::Open(const std::filesystem::path& path, int level) {
     Close();
+    fileName_.clear();
     level_ = level;
     if (level == 0) return 1;
     std::filesystem::path name = path;

@@ -48,12 +48,18 @@ UnsolicitedDispatcher::UnsolicitedDispatcher(IDispatchFrame& frame, status::Stat
     : m_frame(frame), m_model(model), m_sms(sms), m_autoLoadSms(std::move(autoLoadSms)), m_ringing(frame) {}
 
 void UnsolicitedDispatcher::onPortData(const char* bytes, std::size_t count) {
+    if (!bytes) return;
+    if (auto text = m_assembler.feed(std::string_view(bytes, count))) dispatch(*text);
+}
+
+void UnsolicitedDispatcher::dispatch(std::string_view received) {
     m_chunk.fill('\0');
-    if (bytes) std::memcpy(m_chunk.data(), bytes, std::min(count, kChunkBufferSize - 1));
+    std::memcpy(m_chunk.data(), received.data(), std::min(received.size(), kChunkBufferSize - 1));
     // Every receiver takes the chunk as zero-terminated text.
     const char* text = m_chunk.data();
     const std::string_view chunk(text, std::strlen(text));
     const Routes routes = routesFor(chunk);
+    ++m_dispatched;
     const status::HintText hint{static_cast<std::int32_t>(chunk.size()), text};
 
     if (routes.signalQuality) m_frame.updateAllViews(status::HintSignalQuality, hint);

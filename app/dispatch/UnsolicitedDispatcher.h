@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/dispatch/ChunkAssembler.h"
 #include "app/dispatch/DispatchFrame.h"
 #include "app/dispatch/Ringing.h"
 
@@ -49,10 +50,16 @@ public:
     void setSms(ISms* sms) { m_sms = sms; }
     void setStatusModel(status::StatusModel* model) { m_model = model; }
 
-    // Message 1226: the received bytes, valid during the call.
+    // Message 1226: the received bytes, valid during the call. An
+    // unfinished framed line waits for the rest of it.
     void onPortData(const char* bytes, std::size_t count);
+    // One complete text, as the receivers get it.
+    void dispatch(std::string_view text);
 
     Ringing& ringing() { return m_ringing; }
+    // How many texts went to the receivers, and the last of them.
+    unsigned long dispatchedCount() const { return m_dispatched; }
+    std::string_view lastDispatched() const { return m_chunk.data(); }
 
 private:
     void onNewMessageIndex();
@@ -64,7 +71,9 @@ private:
     ISms* m_sms;
     std::function<int()> m_autoLoadSms;
     Ringing m_ringing;
+    ChunkAssembler m_assembler{kChunkBufferSize - 1};
     std::array<char, kChunkBufferSize> m_chunk{};
+    unsigned long m_dispatched = 0;
 };
 
 } // namespace korven::dispatch

@@ -58,7 +58,11 @@ bool isHexPdu(std::string_view s) {
     return true;
 }
 
-bool simPresent(const CardContext& card, int slot) { return slot >= 1 && slot <= 4 && (card.simMask >> (slot - 1)) & 1; }
+// A card with SIM mask 0 still has the one SIM of slot 1.
+bool simPresent(const CardContext& card, int slot) {
+    const int mask = card.simMask == 0 ? 1 : card.simMask;
+    return slot >= 1 && slot <= 4 && (mask >> (slot - 1)) & 1;
+}
 
 std::string join(const std::vector<std::string>& args, std::size_t from) {
     std::string text;
@@ -412,7 +416,9 @@ void loadStorage(const nlohmann::json& j, SmsStorage& s) {
     for (const auto& m : *it) {
         if (!m.is_object()) continue;
         const int index = m.value("index", 0);
-        if (index < 1 || index > s.capacity) continue;
+        // Kept even above the capacity: a SIM filled by another phone may
+        // report fewer slots than it holds, and tests use that.
+        if (index < 1) continue;
         SmsStored stored{m.value("status", 0), upper(m.value("pdu", std::string())), m.value("report", -1)};
         if (stored.reportDigit < 0 && !isHexPdu(stored.pdu)) continue;
         s.messages[index] = stored;

@@ -112,7 +112,7 @@ struct EndToEnd : ::testing::Test {
 };
 
 TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
-    startCard({.state = {{"card", {{"mmiText", "ver2,05"}}}}});
+    ASSERT_NO_FATAL_FAILURE(startCard({.state = {{"card", {{"mmiText", "ver2,05"}}}}}));
     logic->Connect();
     ASSERT_EQ(state.connected, 1) << card->stderrText();
     EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
@@ -136,7 +136,7 @@ TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
 }
 
 TEST_F(EndToEnd, ManualModeWithAnExplicitDevice) {
-    startCard({.registerForDiscovery = false});
+    ASSERT_NO_FATAL_FAILURE(startCard({.registerForDiscovery = false}));
     std::ofstream(ini) << "[Setting]\nmanual=1\nport=" << card->devicePath() << "\n";
     app.settings.manual = 1;
     logic->Connect();
@@ -146,7 +146,7 @@ TEST_F(EndToEnd, ManualModeWithAnExplicitDevice) {
 }
 
 TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
-    startCard({.registerForDiscovery = false});
+    ASSERT_NO_FATAL_FAILURE(startCard({.registerForDiscovery = false}));
     std::ofstream(ini) << "[Setting]\nport=/dev/korven-no-such-tty\n";
     app.settings = {.retryTimes = 3, .retryInternal = 40, .manual = 1};
     logic->Connect();
@@ -156,7 +156,7 @@ TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
 }
 
 TEST_F(EndToEnd, CardThatIsNotReadyIsNotConnected) {
-    startCard();
+    ASSERT_NO_FATAL_FAILURE(startCard());
     for (const char* fault : {"fail", "silent"}) {
         ASSERT_TRUE(card->ctl({fault, "AT##MMIREADY?"}).ok);
         frame.panes.clear();
@@ -171,7 +171,7 @@ TEST_F(EndToEnd, CardThatIsNotReadyIsNotConnected) {
 }
 
 TEST_F(EndToEnd, UnplugDisconnectsAndPlugReconnects) {
-    startCard();
+    ASSERT_NO_FATAL_FAILURE(startCard());
     DeviceChanges changes(loop, *logic);
     ASSERT_TRUE(changes.start().registry);
     logic->Connect();

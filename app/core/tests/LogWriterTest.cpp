@@ -64,8 +64,10 @@ TEST(LogWriterTest, OpenRecreatesTheFileAndAddsLogToANameWithoutExtension) {
 TEST(LogWriterTest, AFileThatCannotBeCreatedMakesWritesSucceedSilently) {
     TempDir dir;
     CLogWriter log;
+    ASSERT_EQ(log.Open(dir.path() / "first.log", 3), 1);
     EXPECT_EQ(log.Open(dir.path() / "no" / "such" / "folder.log", 3), 0);
     EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(log.FileName().empty());
     EXPECT_EQ(log.Write(3, u"nowhere %d", 1), 1);
     // A name that does not fit the 260-unit buffer is refused, not cut.
     EXPECT_EQ(log.Open(dir.path() / (std::string(300, 'x') + ".log"), 3), 0);

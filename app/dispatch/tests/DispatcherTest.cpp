@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch/ChunkAssembler.h"
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "app/dispatch/tests/FakeSms.h"
@@ -53,6 +54,34 @@ TEST(Routes, EveryMatchingTestRuns) {
     for (const auto& row : rows) EXPECT_EQ(routeNames(routesFor(row.chunk)), row.routes) << row.name;
 }
 
+TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> deliveries;
+        std::vector<std::string> dispatched;
+    };
+    const std::vector<Row> rows = {
+        {"splitInAField", {"\r\n^SYSINFO:2,3,1,3,1,0,", "3\r\n"}, {"^SYSINFO:2,3,1,3,1,0,3\r\n"}},
+        {"completeLineThenPart",
+         {"\r\n+CSQ: 20,99\r\n\r\n^SYSINF", "O:2,3,0,15,1\r\n"},
+         {"\r\n+CSQ: 20,99\r\n\r\n", "^SYSINFO:2,3,0,15,1\r\n"}},
+        {"threePieces", {"\r\n+CR", "EG: 1", ",\"00C3\",\"0010\",2\r\n"}, {"+CREG: 1,\"00C3\",\"0010\",2\r\n"}},
+        {"unframedPassesAtOnce", {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}, {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}},
+        {"framingAloneIsDropped", {"\r\n", "RING\r\n"}, {"RING\r\n"}},
+        {"echoAndReply", {"AT\r\r\nOK\r\n"}, {"AT\r\r\nOK\r\n"}},
+        {"overLongIsNotHeld", {"\r\n" + std::string(1100, 'x')}, {"\r\n" + std::string(1100, 'x')}},
+    };
+    for (const auto& row : rows) {
+        ChunkAssembler assembler(kChunkBufferSize - 1);
+        std::vector<std::string> got;
+        for (const auto& delivery : row.deliveries) {
+            if (auto text = assembler.feed(delivery)) got.push_back(*text);
+        }
+        EXPECT_EQ(got, row.dispatched) << row.name;
+        EXPECT_EQ(assembler.pending(), "") << row.name;
+    }
+}
+
 struct DispatchFixture : ::testing::Test {
     RecordingFrame frame;
     status::StatusModel model{frame};
@@ -79,6 +108,14 @@ TEST_F(DispatchFixture, SignalChunkMakesOneHintAndDrivesTheModel) {
     EXPECT_EQ(hints[1], std::make_pair(unsigned(status::HintSignalQuality), std::string("\r\n+CSQ: 150,99\r\n\r\nOK\r\n")));
     EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ",
                                                            "pane3=中国移动(TD-SCDMA)", "signal=163"}));
+}
+
+TEST_F(DispatchFixture, SplitResultReachesTheModelWhole) {
+    send("\r\n^SYSINFO:2,3,0,1");
+    EXPECT_TRUE(frame.calls.empty());
+    send("5,1\r\n");
+    EXPECT_EQ(model.texts().systemMode, u"TD-SCDMA模式");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= "}));
 }
 
 TEST_F(DispatchFixture, ChunkIsCutTo1023Bytes) {

@@ -1,0 +1,29 @@
+#include "app/dispatch/ChunkAssembler.h"
+
+namespace korven::dispatch {
+namespace {
+
+bool onlyLineBreaks(std::string_view text) { return text.find_first_not_of("\r\n") == std::string_view::npos; }
+
+} // namespace
+
+std::optional<std::string> ChunkAssembler::feed(std::string_view bytes) {
+    const bool continuing = !m_pending.empty();
+    std::string text = std::move(m_pending);
+    m_pending.clear();
+    text.append(bytes);
+
+    const bool framed = continuing || text.starts_with("\r\n");
+    if (!framed || text.ends_with('\n') || text.size() >= m_limit) {
+        if (onlyLineBreaks(text)) return std::nullopt;
+        return text;
+    }
+    const auto lastBreak = text.rfind("\r\n");
+    const std::size_t complete = lastBreak == std::string::npos ? 0 : lastBreak + 2;
+    m_pending = text.substr(complete);
+    text.resize(complete);
+    if (onlyLineBreaks(text)) return std::nullopt;
+    return text;
+}
+
+} // namespace korven::dispatch

@@ -1,0 +1,28 @@
+#pragma once
+// The port hands over bytes as they come off the line, so a framed result
+// ("\r\n^SYSINFO:2,3,0,15,1\r\n") can arrive in two pieces; parsed apart,
+// each piece gives wrong fields. The assembler holds back an unfinished
+// last line of framed output and puts it in front of the next delivery.
+// Unframed text (no leading line break, nothing held) passes as it is.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korven::dispatch {
+
+class ChunkAssembler {
+public:
+    // limit: the longest text handed on; held bytes beyond it are let go.
+    explicit ChunkAssembler(std::size_t limit) : m_limit(limit) {}
+
+    // The text to dispatch now, if any.
+    std::optional<std::string> feed(std::string_view bytes);
+    const std::string& pending() const { return m_pending; }
+
+private:
+    std::size_t m_limit;
+    std::string m_pending;
+};
+
+} // namespace korven::dispatch
