@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     platform::installEventLoop(&loop);
     platform::MessageHandlers target(loop);
 
-    cardsim::testkit::SimulatedCard card({.baud = 115200});
+    cardsim::testkit::CardOptions options;
+    options.baud = 115200;
+    cardsim::testkit::SimulatedCard card(options);
     if (!card.started()) {
         std::fprintf(stderr, "connect_bench: the simulated card did not start: %s\n", card.error().c_str());
         return 1;

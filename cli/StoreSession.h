@@ -3,7 +3,7 @@
 // start-up without windows, discovery and connection as the program does,
 // the information services prepared as when the information window opens,
 // and the downloads' window stood in for by the console. Defined in
-// cli/backup.cpp.
+// cli/backup.cpp over cli/CardSession.h.
 #include <memory>
 #include <string>
 

@@ -3,22 +3,18 @@
 //   backup show FILE.msf   every record of the file
 #include <cstdio>
 #include <string>
-#include <tuple>
 #include <vector>
-
-#include <dlfcn.h>
 
 #include <nlohmann/json.hpp>
 
 #include "app/core/AppCore.h"
+#include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/StoreSession.h"
 #include "components/StorageLocation.h"
-#include "link/ConnectLogic.h"
+#include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
-#include "platform/MessageHandlers.h"
-#include "platform/PollEventLoop.h"
-#include "platform/ProgramPaths.h"
+#include "platform/EventLoop.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"
@@ -28,76 +24,33 @@ namespace {
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
-// The factories: linked in, or else from the library beside korvenctl
-// (kept loaded until exit: the objects live in it). A missing one stays null
-// and start-up fails at it.
-ModuleFactories findFactories() {
-    ModuleFactories f;
-    const std::tuple<const char*, const char*, void**> symbols[] = {
-        {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&f.createAtorix)},
-    };
-    for (const auto& [symbol, library, slot] : symbols) {
-        *slot = dlsym(RTLD_DEFAULT, symbol);
-        if (*slot) continue;
-        const std::filesystem::path file = platform::programFolder() / library;
-        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *slot = dlsym(handle, symbol);
-    }
-    return f;
-}
-
-struct ProgramLog final : link::LogSink {
-    CLogWriter& writer;
-    explicit ProgramLog(CLogWriter& w) : writer(w) {}
-    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
-};
-
-// The main window, as far as the connection needs one.
-struct ConsoleFrame final : link::ConnectFrame {
-    platform::MessageTarget* target = nullptr;
-    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
-    void setTrayIcon(int) override {}
-    void resetAfterDeviceLoss(int) override {}
-    void setServiceEnabled(int) override {}
-    void showConnectionView() override {}
-    void requestInfoWindowClose() override {}
-    void showMessage(std::u16string_view text) override { std::fprintf(stderr, "%s\n", utf8(text).c_str()); }
-    platform::MessageTarget* portDataTarget() override { return target; }
-};
-
 } // namespace
 
+// The downloads' window and the application's card checks, over the
+// connection that CardSession makes.
 struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     bool json;
-    platform::PollEventLoop loop;
-    platform::MessageHandlers target{loop};
-    std::unique_ptr<AppCore> core;
-    std::unique_ptr<ProgramLog> log;
-    link::CPortEnumerator enumerator;
-    link::CMmiHandshake handshake;
-    std::unique_ptr<link::CConnectLogic> logic;
-    ConsoleFrame frame;
+    CardSession session;
     std::vector<std::string> boxes;
 
-    explicit Parts(bool j) : json(j) { platform::installEventLoop(&loop); }
-    ~Parts() {
-        if (core) core->exitInstance();
-        platform::installEventLoop(nullptr);
-    }
+    explicit Parts(bool j) : json(j) {}
 
-    // CardState
-    bool isDeviceReady() override { return logic && logic->IsDeviceReady(1) != 0; }
-    bool isConnected() override {
-        IPort* port = core ? core->mainPort() : nullptr;
-        return core && core->device().connected && port && port->isOpen();
+    // CardState: the readiness check keeps its answer as the connected flag.
+    bool isDeviceReady() override {
+        link::CMmiHandshake handshake;
+        handshake.setPort(session.core().mainPort());
+        const int ready = handshake.checkReady();
+        session.core().device().connected = ready;
+        if (!ready) messageBox(store::kTextNoAnswer, {}, store::MessageIcon::Warning);
+        return ready != 0;
     }
-    bool isSimSlotAvailable(int slot) override { return link::isSimSlotAvailable(core->device().simMask, slot); }
-    int simCount() override { return core->device().simCount; }
-    int mmiVersion() override { return core->device().mmiVersion; }
+    bool isConnected() override {
+        IPort* port = session.core().mainPort();
+        return session.device().connected && port && port->isOpen();
+    }
+    bool isSimSlotAvailable(int slot) override { return session.simAvailable(slot); }
+    int simCount() override { return session.device().simCount; }
+    int mmiVersion() override { return session.device().mmiVersion; }
 
     // DownloadUi: the console has no frame to disable and no views.
     void setBusy(bool) override {}
@@ -109,50 +62,24 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
         boxes.push_back(utf8(text));
         if (!json) std::fprintf(stderr, "%s\n", boxes.back().c_str());
     }
-    void pumpPending() override { loop.pumpPending(); }
+    void pumpPending() override {
+        if (platform::EventLoop* loop = platform::eventLoop()) loop->pumpPending();
+    }
     void updateViews(store::ViewHint, std::uint32_t) override {}
     void setModified() override {}
     std::uint32_t currentCategory() override { return 0x1FFFF; }
-    platform::MessageTarget* progressTarget() override { return &target; }
+    platform::MessageTarget* progressTarget() override { return nullptr; }
 };
 
 StoreSession::StoreSession(bool json) : parts_(std::make_unique<Parts>(json)) {}
 StoreSession::~StoreSession() = default;
 
-std::string StoreSession::open() {
-    Parts& p = *parts_;
-    AppCoreOptions options;
-    options.programPath = platform::programFolder() / AppCore::kApplicationName;
-    options.factories = findFactories();
-    p.core = std::make_unique<AppCore>(options);
-    const StartupResult started = p.core->startUp();
-    if (started != StartupResult::Ok) return utf8(startupFailureText(started));
-    p.log = std::make_unique<ProgramLog>(p.core->log());
-    p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
-    p.frame.target = &p.target;
-    p.logic->setFrame(&p.frame);
-    p.core->setClosePorts([logic = p.logic.get()] { logic->ClosePorts(); });
-    p.logic->Connect();
-    if (!p.core->device().connected) return "the card is not connected";
-
-    // As when the information window opens: re-initialise, learn the SIMs
-    // and tell the modules the handshake version.
-    link::DeviceState& device = p.core->device();
-    p.handshake.setPort(p.core->mainPort());
-    p.handshake.reinitialise();
-    device.simMask = p.handshake.simMask();
-    device.mmiVersion = p.handshake.mmiVersion();
-    device.simCount = p.handshake.simCount();
-    if (p.core->phonebook()) p.core->phonebook()->setOption(kOptionMmiVersion, &device.mmiVersion);
-    if (p.core->groups()) p.core->groups()->setOption(kGroupOptionMmiVersion, &device.mmiVersion);
-    if (p.core->memo()) p.core->memo()->setOption(1, &device.mmiVersion);
-    return {};
-}
+std::string StoreSession::open() { return parts_->session.connect() ? std::string() : parts_->session.error(); }
 
 store::CardState& StoreSession::card() { return *parts_; }
 store::DownloadUi& StoreSession::ui() { return *parts_; }
 store::CardModules StoreSession::modules() {
-    AppCore& core = *parts_->core;
+    AppCore& core = parts_->session.core();
     return {core.sms(), core.groups(), core.phonebook(), core.memo()};
 }
 const std::vector<std::string>& StoreSession::messages() const { return parts_->boxes; }

@@ -1,6 +1,28 @@
 #!/usr/bin/env bash
-# Set-up as scripts/setup.sh, then KORVEN's main job on its embedded default.
+# Set-up as scripts/setup.sh, then KORVEN against the simulated card: starts
+# korven-cardsim with a demo state (contacts, messages, memos, signal and
+# operator) and opens the program, which finds the card with no setting.
+# Without a display it says so and shows the card through korvenctl instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-./build/bin/korvenctl --version
+bin=build/bin
+
+work=$(mktemp -d)
+cp scripts/demo-state.json "$work/state.json"
+"$bin/korven-cardsim" --state "$work/state.json" > "$work/card.out" &
+card=$!
+cleanup() { kill "$card" 2>/dev/null || true; wait "$card" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+for _ in $(seq 50); do [ -s "$work/card.out" ] && break; sleep 0.1; done
+echo "demo: simulated card on $(head -n1 "$work/card.out")"
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  "$bin/korven"
+else
+  echo "demo: no display here, so the window cannot open; showing the card through korvenctl:"
+  "$bin/korvenctl" status
+  "$bin/korvenctl" phonebook list
+  "$bin/korvenctl" sms list
+  echo "demo: on a desktop, run $bin/korven while a card (or korven-cardsim) is plugged."
+fi

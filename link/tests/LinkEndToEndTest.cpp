@@ -40,6 +40,12 @@ struct Frame final : ConnectFrame {
     platform::MessageTarget* portDataTarget() override { return target; }
 };
 
+CardOptions unregistered() {
+    CardOptions options;
+    options.registerForDiscovery = false;
+    return options;
+}
+
 struct EndToEnd : ::testing::Test {
     platform::PollEventLoop loop;
     platform::MessageHandlers target{loop};
@@ -112,13 +118,15 @@ struct EndToEnd : ::testing::Test {
 };
 
 TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
-    ASSERT_NO_FATAL_FAILURE(startCard({.state = {{"card", {{"mmiText", "ver2,05"}}}}}));
+    CardOptions options;
+    options.state = {{"card", {{"mmiText", "ver1,03"}}}};
+    ASSERT_NO_FATAL_FAILURE(startCard(options));
     logic->Connect();
     ASSERT_EQ(state.connected, 1) << card->stderrText();
     EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
-    EXPECT_EQ(state.simMask, 5);
+    EXPECT_EQ(state.simMask, 3);
     EXPECT_EQ(state.simCount, 2);
-    EXPECT_EQ(state.mmiVersion, 2);
+    EXPECT_EQ(state.mmiVersion, 1);
     EXPECT_EQ(frame.panes[kPaneConnection], kTextConnected);
     EXPECT_TRUE(log.has(u"SimCardRegistry begin."));
 
@@ -136,7 +144,7 @@ TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
 }
 
 TEST_F(EndToEnd, ManualModeWithAnExplicitDevice) {
-    ASSERT_NO_FATAL_FAILURE(startCard({.registerForDiscovery = false}));
+    ASSERT_NO_FATAL_FAILURE(startCard(unregistered()));
     std::ofstream(ini) << "[Setting]\nmanual=1\nport=" << card->devicePath() << "\n";
     app.settings.manual = 1;
     logic->Connect();
@@ -146,7 +154,7 @@ TEST_F(EndToEnd, ManualModeWithAnExplicitDevice) {
 }
 
 TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
-    ASSERT_NO_FATAL_FAILURE(startCard({.registerForDiscovery = false}));
+    ASSERT_NO_FATAL_FAILURE(startCard(unregistered()));
     std::ofstream(ini) << "[Setting]\nport=/dev/korven-no-such-tty\n";
     app.settings = {.retryTimes = 3, .retryInternal = 40, .manual = 1};
     logic->Connect();

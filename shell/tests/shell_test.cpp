@@ -19,15 +19,19 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "shell_test";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own globals may already be gone at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
-bool hasColour(const QImage& image, const QRect& area, QColor colour) {
+// Text is antialiased: look for pixels clearly of the pane's hue.
+bool hasGreenText(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixelColor(x, y) == colour)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.green() > 120 && c.red() < 100 && c.blue() < 100)
                 return true;
+        }
     return false;
 }
 
@@ -91,7 +95,8 @@ TEST(SkinStatusBar, DrawsPaneTextsInTheirColoursAndHidesDisabledOnes) {
     bar.setPaneText(2, QStringLiteral("漫游"));
     bar.setPaneDisabled(2, true);
     QImage image = bar.grab().toImage();
-    EXPECT_TRUE(hasColour(image, bar.paneRect(5).adjusted(1, 1, -1, -1), QColor(0, 160, 0)));
+    EXPECT_TRUE(hasGreenText(image, bar.paneRect(5).adjusted(1, 1, -1, -1)));
+    EXPECT_FALSE(hasGreenText(image, bar.paneRect(3).adjusted(1, 1, -1, -1))) << "a pane never coloured is black";
     EXPECT_GT(darkPixels(image, bar.paneRect(3).adjusted(1, 1, -1, -1)), 0);
     EXPECT_EQ(darkPixels(image, bar.paneRect(2).adjusted(1, 1, -1, -1)), 0);
     EXPECT_EQ(bar.paneText(9), QString());

@@ -15,8 +15,9 @@ inline QApplication& app() {
     static int argc = 1;
     static char name[] = "korven_gui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: Qt's own globals may already be gone at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 struct ShownBox {

@@ -53,8 +53,15 @@ struct LinkedCard {
     int version = 2;
 
     explicit LinkedCard(nlohmann::json state, int baud = 115200)
-        : card(CardOptions{.state = std::move(state), .baud = baud, .registerForDiscovery = false}) {
+        : card(options(std::move(state), baud)) {
         CreatePort(&port, 1);
+    }
+    static CardOptions options(nlohmann::json state, int baud) {
+        CardOptions o;
+        o.state = std::move(state);
+        o.baud = baud;
+        o.registerForDiscovery = false;
+        return o;
     }
     ~LinkedCard() {
         if (port) {
@@ -168,7 +175,7 @@ TEST(CardLink, GroupsWithPackedRepliesOfVersion2) {
 }
 
 TEST(CardLink, MemoAndClock) {
-    LinkedCard link({{"card", {{"mmiText", "ver2,01"}}}});
+    LinkedCard link(nlohmann::json{{"card", {{"mmiText", "ver2,01"}}}});
     ASSERT_TRUE(link.open()) << link.card.error();
     IMemo* memo = nullptr;
     ASSERT_EQ(CreateMemo(&memo), 1);

@@ -1,0 +1,134 @@
+// Reading a card memory of 500 entries and a SIM of 250 through the
+// phonebook component from korven-cardsim paced at 115200 baud, against the
+// wire time of the bytes that crossed the line (10 bits a byte, both ways).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cardsim/testkit/SimulatedCard.h"
+#include "components/IPhonebook.h"
+#include "components/StorageLocation.h"
+#include "grouplex/wire/MmiCodec.h"
+#include "link/Port.h"
+#include "platform/ProgramPaths.h"
+
+using namespace korven;
+
+namespace {
+
+constexpr int kBaud = 115200;
+
+// Counts what passes through the real port.
+class CountingPort final : public IPort {
+public:
+    explicit CountingPort(IPort* inner) : inner_(inner) {}
+    long long sent = 0, received = 0;
+
+    int setLogFile(const char16_t* p) override { return inner_->setLogFile(p); }
+    int closeLogFile() override { return inner_->closeLogFile(); }
+    int open(const PortAttr* a) override { return inner_->open(a); }
+    int purge() override { return inner_->purge(); }
+    int isOpen() override { return inner_->isOpen(); }
+    int read(char* b, int c, int* n, int t) override {
+        const int ok = inner_->read(b, c, n, t);
+        received += *n;
+        return ok;
+    }
+    int write(const char* b, int l, int f) override {
+        sent += l;
+        return inner_->write(b, l, f);
+    }
+    const char* sendCommand(const char* l, int t, int r) override { return inner_->sendCommand(l, t, r); }
+    int setNotification(platform::MessageTarget* m, int a, int b, unsigned n) override {
+        return inner_->setNotification(m, a, b, n);
+    }
+    int stopNotification() override { return inner_->stopNotification(); }
+    int close() override { return inner_->close(); }
+    void release() override {}
+
+private:
+    IPort* inner_;
+};
+
+nlohmann::json cardState() {
+    nlohmann::json memory = nlohmann::json::array(), sim = nlohmann::json::array();
+    for (int i = 1; i <= 500; ++i)
+        memory.push_back({{"index", i},
+                          {"name", (i % 2 ? "联系人" : "Contact ") + std::to_string(i)},
+                          {"mobile", "+86139" + std::to_string(10000000 + i)},
+                          {"office", i % 3 ? "" : "010" + std::to_string(6000000 + i)},
+                          {"email", i % 4 ? "" : "person" + std::to_string(i) + "@example.org"},
+                          {"group", i % 5}});
+    for (int i = 1; i <= 250; ++i)
+        sim.push_back({{"index", i}, {"name", "SIM 号码 " + std::to_string(i)}, {"number", "137" + std::to_string(10000000 + i)}});
+    return {{"card", {{"mmiText", "ver2,01"}}},
+            {"phonebook", {{"me", {{"capacity", 500}, {"entries", memory}}}, {"sim1", {{"capacity", 250}, {"entries", sim}}}}}};
+}
+
+} // namespace
+
+int main() {
+    if (!std::getenv("KORVEN_TEST_BIN")) setenv("KORVEN_TEST_BIN", platform::programFolder().c_str(), 1);
+    cardsim::testkit::CardOptions options;
+    options.state = cardState();
+    options.baud = kBaud;
+    options.registerForDiscovery = false;
+    cardsim::testkit::SimulatedCard card(options);
+    if (!card.started()) {
+        std::fprintf(stderr, "phonebook_read_bench: %s\n", card.error().c_str());
+        return 1;
+    }
+    IPort* raw = nullptr;
+    IPhonebook* pb = nullptr;
+    if (!CreatePort(&raw, 1) || !CreatePB(&pb)) return 1;
+    PortAttr attr{};
+    mmi::setFieldText(attr.ComName, std::u16string(card.devicePath().begin(), card.devicePath().end()));
+    attr.BaudRate = kBaud;
+    if (!raw->open(&attr)) return 1;
+    CountingPort port(raw);
+    int version = 2;
+    pb->setPort(&port);
+    pb->setOption(kOptionMmiVersion, &version);
+
+    std::printf("%-14s %8s %10s %12s %12s %7s\n", "storage", "entries", "bytes", "wire ms", "measured ms", "ratio");
+    double totalWire = 0, totalMeasured = 0;
+    for (const auto& [name, location] : {std::pair{"card memory", int(kStoragePhoneMemory)}, std::pair{"SIM1", int(kStorageSim1)}}) {
+        port.sent = port.received = 0;
+        int used = 0, capacity = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = pb->selectStorage(location) && pb->read(&used, &capacity, 1);
+        const double measured =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const long long bytes = port.sent + port.received;
+        const double wire = bytes * 10.0 * 1000.0 / kBaud;
+        totalWire += wire;
+        totalMeasured += measured;
+        std::printf("%-14s %8d %10lld %12.1f %12.1f %7.3f%s\n", name, used, bytes, wire, measured, measured / wire,
+                    ok ? "" : "  (read failed)");
+    }
+    std::printf("%-14s %8s %10s %12.1f %12.1f %7.3f  (goal: at most 1.05)\n", "both", "", "", totalWire, totalMeasured,
+                totalMeasured / totalWire);
+
+    // The same ranged read written by hand: how fast the card's line itself
+    // delivers, so the component's own share shows.
+    port.sent = port.received = 0;
+    const std::string command = "AT##MMI70=1,500\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    port.write(command.data(), static_cast<int>(command.size()), 0);
+    std::string reply;
+    char buffer[4096];
+    while (reply.find("\r\nOK\r\n") == std::string::npos) {
+        int n = 0;
+        if (!port.read(buffer, sizeof buffer, &n, 3000) || n == 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    const double measured = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wire = (port.sent + port.received) * 10.0 * 1000.0 / kBaud;
+    std::printf("%-14s %8s %10lld %12.1f %12.1f %7.3f  (the line alone, no component)\n", "raw MMI70", "",
+                port.sent + port.received, wire, measured, measured / wire);
+    pb->release();
+    raw->close();
+    raw->release();
+    return 0;
+}
