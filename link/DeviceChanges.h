@@ -12,9 +12,9 @@ class DeviceChanges {
 public:
     DeviceChanges(platform::EventLoop& loop, CConnectLogic& logic)
         : ports_(
-              loop, [&logic](const std::u16string&) { logic.onPortArrival(); },
-              [&logic](const std::u16string& path) { logic.onPortRemoval(path); }),
-          resume_(loop, [&logic] { logic.onResume(); }) {}
+              loop, [l = &logic](const std::u16string&) { l->onPortArrival(); },
+              [l = &logic](const std::u16string& path) { l->onPortRemoval(path); }),
+          resume_(loop, [l = &logic] { l->onResume(); }) {}
 
     // Starts every source that is there; returns which ones run.
     struct Running {

@@ -17,8 +17,19 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$work/card.out" ] && break; sleep 0.1; done
 echo "demo: simulated card on $(head -n1 "$work/card.out")"
 
+control=$(sed -n 2p "$work/card.out")
+# The card reports its radio state once the program is connected, as a real
+# card does after registration.
+report_radio() {
+  sleep 3
+  "$bin/korven-cardsim" ctl "$control" urc '^SYSINFO:2,3,0,15,1' > /dev/null
+  "$bin/korven-cardsim" ctl "$control" urc '+COPS: 0,2,"46000",2' > /dev/null
+  "$bin/korven-cardsim" ctl "$control" urc '+CSQ: 160,99' > /dev/null
+}
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
-  "$bin/korven"
+  report_radio &
+  "$bin/korven" || true
 else
   echo "demo: no display here, so the window cannot open; showing the card through korvenctl:"
   "$bin/korvenctl" status

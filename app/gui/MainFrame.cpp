@@ -334,8 +334,9 @@ void CMainFrame::openFromTray() {
 
 void CMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        // Minimised, the program lives on in the tray.
+    // Minimised, the program lives on in the tray; without a notification
+    // area it stays an ordinary minimised window, or it could not come back.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_->isVisible()) {
         infoHiddenBeforeMinimise_ = !infoWindowVisible();
         if (QWidget* info = infoHost_ ? infoHost_->window() : nullptr)
             info->hide();

@@ -1,7 +1,9 @@
 // Discovery, handshake and connection against korven-cardsim over a real
 // pseudo-terminal, with the real port component and command router.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -195,6 +197,30 @@ TEST_F(EndToEnd, UnplugDisconnectsAndPlugReconnects) {
     ASSERT_TRUE(runUntil([this] { return state.connected == 1; }));
     EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
     EXPECT_EQ(frame.panes[kPaneConnection], kTextConnected);
+}
+
+// What a user runs in a second terminal beside korven-cardsim.
+TEST(KorvenctlStatus, ConnectsAndReportsTheHandshake) {
+    CardOptions options;
+    options.state = {{"card", {{"mmiText", "ver2,05"}}}};
+    SimulatedCard card(options);
+    ASSERT_TRUE(card.started()) << card.error();
+    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
+                                std::string(std::getenv("KORVEN_TEST_BIN")) + "/korvenctl' --json status";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    const auto report = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(report.value("connected", false), true) << out;
+    EXPECT_EQ(report.value("device", ""), card.devicePath());
+    EXPECT_EQ(report.value("simMask", -1), 5);
+    EXPECT_EQ(report.value("simCount", -1), 2);
+    EXPECT_EQ(report.value("mmiVersion", -1), 2);
 }
 
 } // namespace

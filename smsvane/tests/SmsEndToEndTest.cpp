@@ -10,6 +10,8 @@
 #include "cardsim/families/SmsCardPdu.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "link/Port.h"
+#include "platform/MessageHandlers.h"
+#include "platform/Messages.h"
 #include "platform/PollEventLoop.h"
 #include "smsvane/LongMessage.h"
 #include "smsvane/SmsService.h"
@@ -186,6 +188,37 @@ TEST_F(SmsOnCard, IndicationInTheMiddleOfACommandIsQueued) {
     int index = 0;
     EXPECT_EQ(sms_->nextPending(&index), 1);
     EXPECT_EQ(index, 1);
+}
+
+TEST_F(SmsOnCard, PacedListWithTheProgramsNotificationTarget) {
+    // As in the program: the main frame receives the port's unsolicited
+    // data, and the list pumps waiting messages between its reads. No list
+    // byte may end up at the frame instead of in the list.
+    nlohmann::json messages = nlohmann::json::array();
+    for (int i = 1; i <= 20; ++i) messages.push_back(message(i, 1, deliver("+8613912345678", std::u16string(160, u'y'))));
+    start({{"storages", {{"ME", {{"capacity", 100}, {"messages", messages}}}}}}, 115200);
+    platform::MessageHandlers frame(loop_);
+    std::string delivered;
+    frame.on(platform::kMsgPortData, [&](std::uintptr_t bytes, std::intptr_t count) -> std::intptr_t {
+        delivered.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+        return 0;
+    });
+    port_->setNotification(&frame, 0, 0, platform::kMsgPortData);
+    int progressSteps = 0;
+    platform::MessageHandlers progress(loop_);
+    progress.on(platform::kMsgProgress, [&](std::uintptr_t step, std::intptr_t) -> std::intptr_t {
+        progressSteps += step == platform::kProgressStep;
+        return 0;
+    });
+    sms_->setProgressWindow(&progress);
+    ASSERT_EQ(sms_->selectStorage(0), 1);
+    int count = 0;
+    ASSERT_EQ(sms_->listAll(&count), 1) << "frame got: " << delivered.substr(0, 200);
+    EXPECT_EQ(count, 20);
+    EXPECT_EQ(delivered.find("+CMGL"), std::string::npos);
+    loop_.runFor(std::chrono::milliseconds(20));
+    EXPECT_GT(progressSteps, 1);
+    port_->stopNotification();
 }
 
 TEST_F(SmsOnCard, UnpluggedInTheMiddleOfAListFailsCleanly) {

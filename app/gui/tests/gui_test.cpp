@@ -203,6 +203,15 @@ TEST(MainFrame, CreatedFixedWithDisconnectedPanesAndCutToolBarAndMenu) {
     EXPECT_EQ(tray, (std::vector<std::pair<unsigned, bool>>{{32780, true}, {32795, false}, {57665, true}}));
 }
 
+TEST(MainFrame, HelpButtonAndAboutItemOpenTheAboutBox) {
+    FrameFixture f;
+    int opened = 0;
+    f.doc.setAboutOpener([&] { ++opened; });
+    EXPECT_TRUE(f.router.execute(32779));
+    EXPECT_TRUE(f.router.execute(57664));
+    EXPECT_EQ(opened, 2);
+}
+
 TEST(MainFrame, SyncDisabledHidesItsToolBarButton) {
     FrameFixture f(MainFrameSettings{{1, 0}, 0});
     for (QAction* action : f.frame->skinToolBar()->actions())

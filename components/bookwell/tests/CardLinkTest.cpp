@@ -243,3 +243,44 @@ TEST(CardLink, UnpluggedMidReadFailsThatReadAndTheNextWorksAfterReplug) {
 }
 
 } // namespace
+
+namespace {
+
+// korvenctl finds the card as the program does: by its friendly name in the
+// simulated-card registry of its runtime folder.
+nlohmann::json korvenctl(const SimulatedCard& card, const std::string& args) {
+    const char* bin = std::getenv("KORVEN_TEST_BIN");
+    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
+                                std::string(bin ? bin : ".") + "/korvenctl' --json " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+TEST(Korvenctl, AddsAndListsThePhonebook) {
+    CardOptions options;
+    options.state = phonebookState();
+    SimulatedCard card(options);
+    ASSERT_TRUE(card.started()) << card.error();
+
+    const auto added = korvenctl(card, "phonebook add --storage sm1 --name '赵 六' --mobile +8613600000000");
+    ASSERT_TRUE(added.is_object()) << added.dump();
+    EXPECT_EQ(added.value("ok", false), true) << added.dump();
+
+    const auto listed = korvenctl(card, "phonebook list");
+    ASSERT_TRUE(listed.is_array()) << listed.dump();
+    ASSERT_EQ(listed.size(), 2u);  // card memory and SIM1 (mask 01)
+    EXPECT_EQ(listed[0]["storage"], "me");
+    EXPECT_EQ(listed[0]["entries"].size(), 3u);
+    EXPECT_EQ(listed[0]["entries"][1]["email"], "anna@example.org");
+    ASSERT_EQ(listed[1]["entries"].size(), 3u);
+    EXPECT_EQ(listed[1]["entries"][2]["name"], "赵 六");
+    EXPECT_EQ(listed[1]["entries"][2]["mobile"], "+8613600000000");
+}
+
+} // namespace

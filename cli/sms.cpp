@@ -1,0 +1,350 @@
+// korvenctl sms: the SMS library against the card, for scripts.
+//   sms list [--storage me|sm1|sm2|sm3|sm4]
+//   sms read INDEX [--storage S]
+//   sms send NUMBER TEXT [--hours H] [--report]
+//   sms delete INDEX|--all [--storage S]
+//   sms smsc [NUMBER]
+// The card is found and connected as the program does it (KORVEN.ini beside
+// korvenctl, discovery, handshake), or opened directly with --device PATH.
+#include <charconv>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/AppCore.h"
+#include "cli/Command.h"
+#include "link/ConnectLogic.h"
+#include "platform/CodePage.h"
+#include "platform/MessageHandlers.h"
+#include "platform/PollEventLoop.h"
+#include "platform/ProgramPaths.h"
+#include "smsvane/ISms.h"
+#include "smsvane/LongMessage.h"
+#include "smsvane/SmsInput.h"
+
+namespace korven::cli {
+namespace {
+
+std::string utf8(const char16_t* s) { return platform::toUtf8(s ? std::u16string_view(s) : std::u16string_view()); }
+
+bool toInt(const std::string& text, int& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "korvenctl sms: %s\n"
+                 "usage: korvenctl sms list [--storage me|sm1|sm2|sm3|sm4]\n"
+                 "       korvenctl sms read INDEX [--storage S]\n"
+                 "       korvenctl sms send NUMBER TEXT [--hours H] [--report]\n"
+                 "       korvenctl sms delete INDEX|--all [--storage S]\n"
+                 "       korvenctl sms smsc [NUMBER]\n"
+                 "options: --json, --device PATH (open this tty instead of finding the card)\n",
+                 why.c_str());
+    return 2;
+}
+
+struct SilentFrame final : link::ConnectFrame {
+    platform::MessageTarget* target = nullptr;
+    std::u16string lastMessage;
+    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
+    void setTrayIcon(int) override {}
+    void resetAfterDeviceLoss(int) override {}
+    void setServiceEnabled(int) override {}
+    void showConnectionView() override {}
+    void requestInfoWindowClose() override {}
+    void showMessage(std::u16string_view text) override { lastMessage = text; }
+    platform::MessageTarget* portDataTarget() override { return target; }
+};
+
+// The connected card and its SMS object, for one command.
+class CardSession {
+public:
+    CardSession() : target_(loop_) { platform::installEventLoop(&loop_); }
+    ~CardSession() {
+        if (direct_.sms) direct_.sms->release();
+        if (direct_.port) {
+            direct_.port->close();
+            direct_.port->release();
+        }
+        if (core_) core_->exitInstance();
+        platform::installEventLoop(nullptr);
+    }
+    CardSession(const CardSession&) = delete;
+    CardSession& operator=(const CardSession&) = delete;
+
+    // Finds and connects the card as the program does.
+    ISms* connect(std::string& error) {
+        AppCoreOptions options;
+        options.programPath = platform::programFolder() / AppCore::kApplicationName;
+        // Linked in, or else the library beside korvenctl (kept loaded: the
+        // objects live in it). A missing one fails start-up, as in the program.
+        const struct {
+            const char* symbol;
+            const char* library;
+            void** slot;
+        } factories[] = {
+            {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&options.factories.createPort)},
+            {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&options.factories.createSms)},
+            {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&options.factories.createPb)},
+            {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&options.factories.createPbg)},
+            {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&options.factories.createMemo)},
+            {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&options.factories.createAtorix)},
+        };
+        for (const auto& f : factories) {
+            *f.slot = dlsym(RTLD_DEFAULT, f.symbol);
+            if (*f.slot) continue;
+            const std::filesystem::path file = platform::programFolder() / f.library;
+            if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *f.slot = dlsym(handle, f.symbol);
+        }
+        core_ = std::make_unique<AppCore>(options);
+        const StartupResult started = core_->startUp();
+        if (started != StartupResult::Ok) {
+            error = platform::toUtf8(startupFailureText(started));
+            return nullptr;
+        }
+        logic_ = std::make_unique<link::CConnectLogic>(core_->appLink(), handshake_, enumerator_, nullptr);
+        frame_.target = &target_;
+        logic_->setFrame(&frame_);
+        core_->setClosePorts([this] { logic_->ClosePorts(); });
+        logic_->Connect();
+        if (!core_->device().connected || !core_->sms()) {
+            error = frame_.lastMessage.empty() ? "no card connected" : platform::toUtf8(frame_.lastMessage);
+            return nullptr;
+        }
+        return core_->sms();
+    }
+
+    // Opens a tty directly: no discovery, no handshake beyond echo off.
+    ISms* open(const std::string& device, std::string& error) {
+        if (!CreatePort(&direct_.port, 1) || !CreateSMS(&direct_.sms)) {
+            error = "cannot create the port or SMS object";
+            return nullptr;
+        }
+        PortAttr attr{};
+        const std::u16string name = platform::fromUtf8(device);
+        if (name.size() >= std::size(attr.ComName)) {
+            error = "device path too long";
+            return nullptr;
+        }
+        name.copy(attr.ComName, name.size());
+        attr.BaudRate = 115200;
+        if (!direct_.port->open(&attr)) {
+            error = "cannot open " + device;
+            return nullptr;
+        }
+        direct_.sms->setPort(direct_.port);
+        direct_.sms->disableEcho();
+        return direct_.sms;
+    }
+
+private:
+    platform::PollEventLoop loop_;
+    platform::MessageHandlers target_;
+    std::unique_ptr<AppCore> core_;
+    link::CPortEnumerator enumerator_;
+    link::CMmiHandshake handshake_;
+    std::unique_ptr<link::CConnectLogic> logic_;
+    SilentFrame frame_;
+    struct {
+        IPort* port = nullptr;
+        ISms* sms = nullptr;
+    } direct_;
+};
+
+const char* statusName(int status) {
+    switch (status) {
+    case 0: return "unread";
+    case 1: return "read";
+    case 2: return "unsent";
+    case 3: return "sent";
+    }
+    return "unknown";
+}
+
+nlohmann::ordered_json recordJson(const SmsRecord& r) {
+    nlohmann::ordered_json j;
+    j["index"] = r.index;
+    j["status"] = statusName(r.status);
+    j["address"] = utf8(r.address);
+    j["timestamp"] = utf8(r.timestamp);
+    j["text"] = utf8(r.text);
+    j["ucs2"] = r.ucs2 != 0;
+    j["status_report"] = r.statusReport != 0;
+    if (r.concatenated)
+        j["concat"] = {{"ref", r.reference}, {"parts", r.parts}, {"seq", r.sequence}};
+    else
+        j["concat"] = nullptr;
+    return j;
+}
+
+void printRecord(const SmsRecord& r) {
+    std::printf("#%d %-6s %-21s %-17s", r.index, statusName(r.status), utf8(r.address).c_str(), utf8(r.timestamp).c_str());
+    if (r.concatenated) std::printf(" [%d/%d ref %d]", r.sequence, r.parts, r.reference);
+    if (r.statusReport && !r.address[0]) std::printf(" status report %s\n", utf8(r.text).c_str());
+    else std::printf(" %s\n", utf8(r.text).c_str());
+}
+
+int failed(ISms* sms, const char* what, bool json) {
+    if (json)
+        std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}).dump().c_str());
+    else
+        std::fprintf(stderr, "korvenctl sms: %s failed (error code %d)\n", what, sms->lastError());
+    return 1;
+}
+
+// "me" -> card memory, "smN" -> SIM N made active first.
+bool selectStorage(ISms* sms, const std::string& name) {
+    if (name == "me") return sms->selectStorage(0) != 0;
+    const int sim = name.size() == 3 && name.compare(0, 2, "sm") == 0 ? name[2] - '0' : 0;
+    return sim >= 1 && sim <= 4 && sms->selectActiveSim(sim) && sms->selectStorage(sim);
+}
+
+struct Options {
+    std::string storage = "me";
+    std::string device;
+    int hours = 0;
+    bool report = false;
+    bool all = false;
+    std::vector<std::string> words;  // positional, after the subcommand
+};
+
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--storage" && hasValue) {
+            o.storage = args[++i];
+            if (o.storage != "me" && o.storage != "sm1" && o.storage != "sm2" && o.storage != "sm3" && o.storage != "sm4")
+                return error = "--storage takes me, sm1, sm2, sm3 or sm4", std::nullopt;
+        } else if (a == "--device" && hasValue) {
+            o.device = args[++i];
+        } else if (a == "--hours" && hasValue) {
+            if (!toInt(args[++i], o.hours) || o.hours < 0) return error = "--hours needs a number >= 0", std::nullopt;
+        } else if (a == "--report") {
+            o.report = true;
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            return error = "unknown option " + a, std::nullopt;
+        } else {
+            o.words.push_back(a);
+        }
+    }
+    return o;
+}
+
+int runSms(const Invocation& inv) {
+    if (inv.args.empty()) return usage("list, read, send, delete or smsc?");
+    const std::string& sub = inv.args[0];
+    std::string error;
+    const auto parsed = parse(inv.args, error);
+    if (!parsed) return usage(error);
+    const Options& o = *parsed;
+    const bool json = inv.json;
+
+    // Check the arguments before touching the card.
+    int index = 0;
+    const std::size_t positional = o.words.size();
+    if (sub == "list") {
+        if (positional) return usage("list takes no arguments");
+    } else if (sub == "read" || (sub == "delete" && !o.all)) {
+        if (positional != 1 || !toInt(o.words[0], index) || index < 1) return usage(sub + " needs an INDEX >= 1");
+    } else if (sub == "delete") {
+        if (positional) return usage("delete --all takes no INDEX");
+    } else if (sub == "send") {
+        if (positional != 2) return usage("send needs NUMBER and TEXT");
+        if (!sms::isDestinationAddress(platform::fromUtf8(o.words[0]).c_str(), false))
+            return usage("NUMBER takes an optional '+' and 1..20 digits");
+    } else if (sub == "smsc") {
+        if (positional > 1) return usage("smsc takes at most one NUMBER");
+        if (positional && !sms::isServiceCentreNumber(platform::fromUtf8(o.words[0]).c_str()))
+            return usage("the service centre is an optional '+' and digits, 40 characters at most");
+    } else {
+        return usage("unknown subcommand '" + sub + "'");
+    }
+
+    CardSession session;
+    ISms* sms = o.device.empty() ? session.connect(error) : session.open(o.device, error);
+    if (!sms) {
+        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", error}}).dump().c_str());
+        else std::fprintf(stderr, "korvenctl sms: %s\n", error.c_str());
+        return 1;
+    }
+    if (!sms->setMode(0)) return failed(sms, "set PDU mode", json);
+
+    if (sub == "list") {
+        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
+        int count = 0;
+        if (!sms->listAll(&count)) return failed(sms, "list", json);
+        nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        for (int i = 0; i < count; ++i) {
+            if (json) all.push_back(recordJson(*sms->recordAt(i)));
+            else printRecord(*sms->recordAt(i));
+        }
+        if (json) std::printf("%s\n", all.dump().c_str());
+        else if (count == 0) std::printf("no messages\n");
+        return 0;
+    }
+    if (sub == "read") {
+        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
+        SmsRecord r{};
+        if (!sms->readOne(index, &r)) return failed(sms, "read", json);
+        if (json) std::printf("%s\n", recordJson(r).dump().c_str());
+        else printRecord(r);
+        return 0;
+    }
+    if (sub == "delete") {
+        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
+        if (!(o.all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", json);
+        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        return 0;
+    }
+    if (sub == "send") {
+        const sms::SplitMessage split = sms::splitMessage(platform::fromUtf8(o.words[1]));
+        if (split.parts.size() > 255) return usage("the text needs more than 255 parts");
+        const int reference = sms->nextFreeReference();
+        auto records = sms::partRecords(split, platform::fromUtf8(o.words[0]), reference, o.hours, o.report);
+        int sent = 0;
+        for (auto& r : records) {
+            if (!sms->send(&r, 0)) break;
+            ++sent;
+        }
+        if (sent != static_cast<int>(records.size())) {
+            if (!json) std::fprintf(stderr, "korvenctl sms: %d of %zu parts sent\n", sent, records.size());
+            return failed(sms, "send", json);
+        }
+        if (json)
+            std::printf("%s\n", nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
+                                                        {"reference", records.size() > 1 ? reference : -1}})
+                                    .dump()
+                                    .c_str());
+        else
+            std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
+        return 0;
+    }
+    // smsc
+    if (positional) {
+        if (!sms->setServiceCentre(platform::fromUtf8(o.words[0]).c_str())) return failed(sms, "set service centre", json);
+        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        return 0;
+    }
+    const char16_t* centre = sms->queryServiceCentre();
+    if (!centre) return failed(sms, "query service centre", json);
+    if (json) std::printf("%s\n", nlohmann::ordered_json({{"smsc", utf8(centre)}}).dump().c_str());
+    else std::printf("%s\n", utf8(centre).c_str());
+    return 0;
+}
+
+const bool registered = registerCommand(
+    {"sms", "list, read, send or delete messages on the card; show or set the service centre", runSms});
+
+} // namespace
+} // namespace korven::cli
