@@ -197,6 +197,11 @@ TEST_F(Connection, CheckAtRules) {
     logic->Connect();
     EXPECT_EQ(state.connected, 1);
     EXPECT_TRUE(logic->CheckAT());
+    const std::string late = std::string(259, 'x') + "ERROR";  // only the first 259 bytes count
+    atReply = late.c_str();
+    EXPECT_TRUE(logic->CheckAT());
+    atReply = nullptr;  // no reply text: the line went out
+    EXPECT_TRUE(logic->CheckAT());
 
     app.modules.hasRouter = false;
     EXPECT_FALSE(logic->CheckAT());
