@@ -6,11 +6,10 @@
 #include <map>
 #include <string>
 
-#include <dlfcn.h>
-
 #include <nlohmann/json.hpp>
 
 #include "app/core/AppCore.h"
+#include "app/core/FactoryLookup.h"
 #include "cli/Command.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
@@ -21,33 +20,6 @@
 
 namespace korven::cli {
 namespace {
-
-// The factories of the libraries linked in or lying beside korvenctl; a
-// missing one stays null and start-up then fails at it, as the program would.
-ModuleFactories findFactories() {
-    ModuleFactories f;
-    struct Lookup {
-        const char* symbol;
-        const char* library;
-        void** slot;
-    };
-    const Lookup lookups[] = {
-        {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&f.createPort)},
-        {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&f.createSms)},
-        {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&f.createPb)},
-        {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&f.createPbg)},
-        {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&f.createMemo)},
-        {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&f.createAtorix)},
-    };
-    for (const auto& l : lookups) {
-        *l.slot = dlsym(RTLD_DEFAULT, l.symbol);
-        if (*l.slot) continue;
-        // Kept loaded until the process ends: the module objects live in it.
-        const auto file = platform::programFolder() / l.library;
-        if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *l.slot = dlsym(handle, l.symbol);
-    }
-    return f;
-}
 
 struct ProgramLog final : link::LogSink {
     CLogWriter& writer;
@@ -86,7 +58,7 @@ int runStatus(const Invocation& inv) {
 
     AppCoreOptions options;
     options.programPath = platform::programFolder() / AppCore::kApplicationName;
-    options.factories = findFactories();
+    options.factories = findModuleFactories(platform::programFolder());
     AppCore core(options);
     const StartupResult started = core.startUp();
     if (started != StartupResult::Ok) {

@@ -107,9 +107,11 @@ int SmsService::listAll(int* count) {
 
     std::size_t length = 0;
     FinalResultScanner finals(false);
+    // Waiting messages are dispatched only once the reply is complete: a
+    // dispatch between two reads lets the port hand the list's next bytes
+    // to its notification target as unsolicited data, and they are lost.
     const Collected result = collect(buffer.get(), bufferSize, length, settings_.readAllTimeout, finals,
                                      [this](std::size_t received) {
-                                         pumpWaitingMessages();
                                          progress(platform::kProgressStep, static_cast<long>(received));
                                      });
     pumpWaitingMessages();

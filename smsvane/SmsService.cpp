@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
-#include "platform/EventLoop.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "smsvane/ReplyParsers.h"

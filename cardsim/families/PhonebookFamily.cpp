@@ -258,7 +258,7 @@ std::optional<std::string> PhonebookFamily::handleWrite(std::string_view args, C
     const int type = parts->size() > 2 && !(*parts)[2].text.empty() ? mmi::parseInt((*parts)[2].text).value_or(-1)
                                                                      : kTypeUnknown;
     if (type != kTypeUnknown && type != kTypeInternational) return replyCme(card, kCmeNotSupported);
-    if (type == kTypeInternational && (number.empty() || number.front() != '+')) number.insert(0, "+");
+    if (type == kTypeInternational && (number.empty() || number.front() != '+')) number = "+" + number;
     if (int e = checkNumber(number, *storage)) return replyCme(card, e);
     auto name = nameFromCharset(parts->size() > 3 ? (*parts)[3].text : std::string(), card);
     if (!name) return replyCme(card, kCmeInvalidText);

@@ -106,28 +106,41 @@ bool PhonebookComponent::send(const std::string& command, mmi::Reply* out) {
     return true;
 }
 
-bool PhonebookComponent::enterStorage(int location) {
+PhonebookComponent::StorageScope::~StorageScope() {
+    if (owner_ && !restore_.empty() && owner_->channel_.portOpen())
+        owner_->channel_.run("AT+CSCS=\"" + restore_ + "\"");
+}
+
+std::optional<PhonebookComponent::StorageScope> PhonebookComponent::enterStorage(int location) {
     if (!channel_.portOpen()) {
         fail("CheckConnection Fail");
-        return false;
+        return std::nullopt;
     }
     const int slot = simSlotOf(location);
-    if (location != kStoragePhoneMemory && slot == 0) return false;
-    if (!send("AT+CSCS=\"UCS2\"")) return false;
-    if (slot == 0) return send("AT+CPBS=\"ME\"");
+    if (location != kStoragePhoneMemory && slot == 0) return std::nullopt;
+    std::string previous;
+    mmi::Reply charset = channel_.run("AT+CSCS?");
+    for (const auto& line : charset.lines)
+        if (auto name = parseCscsRead(line)) previous = *name;
+    if (previous != "UCS2" && !send("AT+CSCS=\"UCS2\"")) return std::nullopt;
+    StorageScope scope(this, previous == "UCS2" ? std::string() : previous);
+    if (slot == 0) {
+        if (!send("AT+CPBS=\"ME\"")) return std::nullopt;
+        return scope;
+    }
     // Only a card of handshake version 2 has several SIM slots to choose from.
     if (channel_.mmiVersion() == 2) {
-        if (!send("AT+SSYS=" + std::to_string(slot - 1))) return false;
+        if (!send("AT+SSYS=" + std::to_string(slot - 1))) return std::nullopt;
     } else if (slot != 1) {
         fail("no SIM" + std::to_string(slot) + " on a single-SIM card");
-        return false;
+        return std::nullopt;
     }
-    return send("AT+CPBS=\"SM\"");
+    if (!send("AT+CPBS=\"SM\"")) return std::nullopt;
+    return scope;
 }
 
 int PhonebookComponent::selectStorage(int location) {
-    if (!isCardLocation(location)) return 0;
-    if (!enterStorage(location)) return 0;
+    if (!isCardLocation(location) || !enterStorage(location)) return 0;
     location_ = location;
     return 1;
 }
@@ -172,7 +185,8 @@ bool PhonebookComponent::readSim(const PhonebookLimits& limits, std::vector<Phon
 int PhonebookComponent::read(int* used, int* capacity, int loadEntries) {
     if (!used || !capacity) return 0;
     if (loadEntries) entries_.clear();
-    if (!enterStorage(location_)) return 0;
+    auto scope = enterStorage(location_);
+    if (!scope) return 0;
     mmi::Reply reply;
     if (!send("AT+CPBS?", &reply)) return 0;
     std::optional<StorageStatus> status;
@@ -203,7 +217,9 @@ int PhonebookComponent::read(int* used, int* capacity, int loadEntries) {
 }
 
 int PhonebookComponent::limits(int, int* out3) {
-    if (!out3 || !enterStorage(location_)) return 0;
+    if (!out3) return 0;
+    auto scope = enterStorage(location_);
+    if (!scope) return 0;
     mmi::Reply reply;
     if (!send("AT+CPBR=?", &reply)) return 0;
     for (const auto& line : reply.lines) {
@@ -241,7 +257,8 @@ bool PhonebookComponent::checkNumbers(const PhonebookEntry& e, const char* opera
 }
 
 std::optional<int> PhonebookComponent::writeEntry(const PhonebookEntry& e, CardSlot slot) {
-    if (!enterStorage(slot.location)) return std::nullopt;
+    auto scope = enterStorage(slot.location);
+    if (!scope) return std::nullopt;
     mmi::Reply reply;
     if (slot.location == kStoragePhoneMemory) {
         mmi::CardContact contact = contactFromEntry(e);
@@ -296,8 +313,9 @@ int PhonebookComponent::modifyEntry(PhonebookEntry* entry) {
 int PhonebookComponent::deleteEntry(PhonebookEntry* entry) {
     if (!entry) return 0;
     const CardSlot slot = slotOf(*entry);
-    if (slot.index <= 0 || !isCardLocation(slot.location) || slot.location != entry->location ||
-        !enterStorage(slot.location) || !send("AT+CPBW=" + std::to_string(slot.index))) {
+    const bool fromThere = slot.index > 0 && isCardLocation(slot.location) && slot.location == entry->location;
+    auto scope = fromThere ? enterStorage(slot.location) : std::nullopt;
+    if (!scope || !send("AT+CPBW=" + std::to_string(slot.index))) {
         fail("DeletePB fail");
         return 0;
     }

@@ -4,6 +4,8 @@
 // and a number, through the card's AT##MMI70/71 records
 // (docs/card-protocol.md).
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "components/IPhonebook.h"
@@ -54,9 +56,26 @@ public:
 
 private:
     ~PhonebookComponent() = default;
-    // Character set and storage again before each operation: another
-    // client (the SMS library's AT+SSYS, a phone tool) may have changed them.
-    bool enterStorage(int location);
+    // For one operation: the card in UCS2 and on the storage. Character set
+    // and storage are set again each time, since another client (the SMS
+    // library's AT+SSYS, a phone tool) may have changed them; the character
+    // set the card had is put back when the scope ends, so the SMS library's
+    // text mode still finds it.
+    class StorageScope {
+    public:
+        StorageScope(PhonebookComponent* owner, std::string restore) : owner_(owner), restore_(std::move(restore)) {}
+        StorageScope(StorageScope&& other) noexcept
+            : owner_(std::exchange(other.owner_, nullptr)), restore_(std::move(other.restore_)) {}
+        StorageScope(const StorageScope&) = delete;
+        StorageScope& operator=(const StorageScope&) = delete;
+        StorageScope& operator=(StorageScope&&) = delete;
+        ~StorageScope();
+
+    private:
+        PhonebookComponent* owner_;
+        std::string restore_;  // empty: nothing to put back
+    };
+    std::optional<StorageScope> enterStorage(int location);
     bool send(const std::string& command, mmi::Reply* reply = nullptr);
     bool readMemory(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);
     bool readSim(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);

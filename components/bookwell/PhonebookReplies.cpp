@@ -52,8 +52,20 @@ std::optional<PhonebookLine> parseCpbrEntry(std::string_view line) {
     auto name = mmi::fromUcs2Hex((*args)[3].text);
     if (!index || *index < 1 || !type || !name) return std::nullopt;
     PhonebookLine out{*index, (*args)[1].text, std::move(*name)};
-    if (*type == kTypeInternational && !out.number.empty() && out.number.front() != '+') out.number.insert(0, "+");
+    if (*type == kTypeInternational && !out.number.empty() && out.number.front() != '+') out.number = "+" + out.number;
     return out;
+}
+
+std::optional<std::string> parseCscsRead(std::string_view line) {
+    auto args = argsAfter(line, "+CSCS:");
+    if (!args || args->size() != 1 || !(*args)[0].quoted) return std::nullopt;
+    const std::string& name = (*args)[0].text;
+    if (name.empty() || name.size() > 16) return std::nullopt;
+    for (char c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!plain) return std::nullopt;
+    }
+    return name;
 }
 
 std::optional<int> parseCpbwWritten(std::string_view line) {

@@ -33,6 +33,10 @@ struct PhonebookLine {
 };
 std::optional<PhonebookLine> parseCpbrEntry(std::string_view line);
 
+// +CSCS: "GSM". Only a plain name (letters, digits, "-", "_") is taken: it
+// is sent back to the card later.
+std::optional<std::string> parseCscsRead(std::string_view line);
+
 // +CPBW: 5 (the index an entry without one was written to)
 std::optional<int> parseCpbwWritten(std::string_view line);
 

@@ -20,10 +20,10 @@ const std::string kListHex = "002e" "0002" "0014" "0003" "0001" "0002" "0004" + 
 // Record of group 4, "Work", coding 0, 2 members.
 const std::string kRecord4Hex = "001c" "000401000004576f726b" + zeros(32) + "0002";
 
-struct Fixture : ::testing::Test {
+struct GroupLibraryTest : ::testing::Test {
     std::filesystem::path logPath = std::filesystem::path(::testing::TempDir()) / "pbg_test.log";
     GroupLibrary* lib = new GroupLibrary(GroupSettings{{3, 0}, true});
-    ~Fixture() override { lib->release(); }
+    ~GroupLibraryTest() override { lib->release(); }
 
     std::string logText() {
         lib->closeLog();
@@ -34,7 +34,7 @@ struct Fixture : ::testing::Test {
     }
 };
 
-TEST_F(Fixture, ListsReadsAndAddsWithPackingForVersion2) {
+TEST_F(GroupLibraryTest, ListsReadsAndAddsWithPackingForVersion2) {
     int version = 2;
     ASSERT_EQ(lib->setOption(kGroupOptionMmiVersion, &version), 1);
     korven::testing::ScriptedPort port([](const std::string& line) -> std::vector<std::string> {
@@ -72,7 +72,7 @@ TEST_F(Fixture, ListsReadsAndAddsWithPackingForVersion2) {
     EXPECT_EQ(next.id, 5u);
 }
 
-TEST_F(Fixture, FailuresAreResultsWithTheirLogLines) {
+TEST_F(GroupLibraryTest, FailuresAreResultsWithTheirLogLines) {
     ASSERT_EQ(lib->setLogFile(logPath.u16string().c_str()), 1);
     int count = -1, capacity = -1;
     EXPECT_EQ(lib->read(&count, &capacity), 0);  // no port yet
@@ -110,7 +110,7 @@ TEST_F(Fixture, FailuresAreResultsWithTheirLogLines) {
                          "!! ModifyPB fail !!\r\n");
 }
 
-TEST_F(Fixture, DeleteRemovesTheIdSoItIsFreeAgain) {
+TEST_F(GroupLibraryTest, DeleteRemovesTheIdSoItIsFreeAgain) {
     korven::testing::ScriptedPort port([](const std::string& line) -> std::vector<std::string> {
         if (line == "AT##MMI60\r\n") return {"\r\nMMI" + kListHex + "\r\n\r\nOK\r\n"};
         return {"\r\nMMI\r\n\r\nOK\r\n"};

@@ -182,6 +182,13 @@ TEST_F(Card, NumbersThatAreNoDialStringsNeverReachTheCard) {
     EXPECT_EQ(text(load(kStorageSim1)[1].name), u"a\",129,\"");
 }
 
+TEST_F(Card, PutsTheCardsCharacterSetBack) {
+    ASSERT_EQ(port.core().context().charset, "GSM");
+    load(kStorageSim1);
+    EXPECT_EQ(port.core().context().charset, "GSM");
+    EXPECT_EQ(port.written.back(), "AT+CSCS=\"GSM\"\r\n");
+}
+
 TEST_F(Card, EntriesNotFromThatSlotAreNotWrittenOver) {
     auto sim = load(kStorageSim1);
     PhonebookEntry copy = sim[0];
@@ -193,8 +200,10 @@ TEST_F(Card, EntriesNotFromThatSlotAreNotWrittenOver) {
 }
 
 TEST_F(Card, SimSelectionFollowsTheHandshakeVersionAndTheSimMask) {
+    const std::size_t before = port.written.size();
     EXPECT_EQ(pb->selectStorage(kStorageSim2), 1);  // ver2,03: SIM1 and SIM2
-    EXPECT_EQ(port.written[port.written.size() - 2], "AT+SSYS=1\r\n");
+    EXPECT_NE(std::find(port.written.begin() + static_cast<long>(before), port.written.end(), "AT+SSYS=1\r\n"),
+              port.written.end());
     EXPECT_EQ(pb->selectStorage(kStorageSim3), 0);  // not in the card
     EXPECT_EQ(pb->selectStorage(kStorageComputer), 0);
     int v1 = 101;

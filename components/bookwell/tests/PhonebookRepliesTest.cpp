@@ -79,6 +79,10 @@ TEST(PhonebookReplies, Entries) {
         EXPECT_EQ(e->number, row.number) << row.line;
         EXPECT_EQ(e->name, row.name) << row.line;
     }
+    EXPECT_EQ(parseCscsRead("+CSCS: \"GSM\"").value_or("-"), "GSM");
+    EXPECT_EQ(parseCscsRead("+CSCS: \"8859-1\"").value_or("-"), "8859-1");
+    EXPECT_FALSE(parseCscsRead("+CSCS: \"GSM\\\"\r\nAT+CPBW=1\"").has_value());  // goes back to the card
+    EXPECT_FALSE(parseCscsRead("+CSCS: GSM").has_value());
     EXPECT_EQ(parseCpbwWritten("+CPBW: 5"), 5);
     EXPECT_FALSE(parseCpbwWritten("+CPBW: 0").has_value());
     EXPECT_FALSE(parseCpbwWritten("+CPBR: 5").has_value());
