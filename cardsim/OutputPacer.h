@@ -11,6 +11,7 @@ class OutputPacer {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::microseconds kTick{2000};
+    static constexpr std::chrono::microseconds kMaxCredit{4000};
 
     void setBaud(int baud);  // 0 = unpaced
     int baud() const { return baud_; }
@@ -23,6 +24,7 @@ public:
 
 private:
     double byteMicros() const { return 10.0 * 1e6 / baud_; }
+    Clock::time_point burstStart(Clock::time_point now) const;
 
     int baud_ = 0;
     Clock::time_point lineFree_{};
