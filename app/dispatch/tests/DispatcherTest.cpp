@@ -70,6 +70,10 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
         {"framingAloneIsDropped", {"\r\n", "RING\r\n"}, {"RING\r\n"}},
         {"echoAndReply", {"AT\r\r\nOK\r\n"}, {"AT\r\r\nOK\r\n"}},
         {"overLongIsNotHeld", {"\r\n" + std::string(1100, 'x')}, {"\r\n" + std::string(1100, 'x')}},
+        {"messageHeaderWaitsForItsPdu",
+         {"\r\n+CSQ: 20,99\r\n\r\n+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
+         {"\r\n+CSQ: 20,99\r\n\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
+        {"reportHeaderWaitsForItsPdu", {"\r\n+CDS: 25\r\n", "0006D1\r\n"}, {"+CDS: 25\r\n0006D1\r\n"}},
     };
     for (const auto& row : rows) {
         ChunkAssembler assembler(kChunkBufferSize - 1);
