@@ -35,13 +35,13 @@ std::u16string narrowArg(const char* s, int precision) {
 }
 
 template <typename T>
-void appendNumber(std::u16string& out, const std::string& spec, T value) {
+void appendNumber(std::u16string& out, const std::string& conversion, T value) {
     char buffer[512];
-    int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), value);
     if (n < 0) return;
     if (std::size_t(n) >= sizeof buffer) {
         std::string big(std::size_t(n) + 1, '\0');
-        std::snprintf(big.data(), big.size(), spec.c_str(), value);
+        std::snprintf(big.data(), big.size(), conversion.c_str(), value);
         big.resize(std::size_t(n));
         for (char c : big) out.push_back(char16_t(static_cast<unsigned char>(c)));
         return;
@@ -143,7 +143,7 @@ std::u16string formatUtf16V(const char16_t* format, va_list args) {
         }
         char16_t conv = *p;
         bool left = flags.find('-') != std::string::npos;
-        std::string spec = "%" + flags + (width >= 0 ? std::to_string(width) : "") +
+        std::string conversion = "%" + flags + (width >= 0 ? std::to_string(width) : "") +
                            (precision >= 0 ? "." + std::to_string(precision) : "");
         std::u16string store;
         switch (conv) {
@@ -154,7 +154,7 @@ std::u16string formatUtf16V(const char16_t* format, va_list args) {
         case u'o':
         case u'x':
         case u'X': {
-            std::string s = spec + lengthText(length) + char(conv);
+            std::string s = conversion + lengthText(length) + char(conv);
             bool isSigned = conv == u'd' || conv == u'i';
             switch (length) {
             case Length::Long:
@@ -187,11 +187,11 @@ std::u16string formatUtf16V(const char16_t* format, va_list args) {
         case u'a':
         case u'A':
             if (length == Length::LongDouble)
-                appendNumber(out, spec + "L" + char(conv), va_arg(ap, long double));
+                appendNumber(out, conversion + "L" + char(conv), va_arg(ap, long double));
             else
-                appendNumber(out, spec + char(conv), va_arg(ap, double));
+                appendNumber(out, conversion + char(conv), va_arg(ap, double));
             break;
-        case u'p': appendNumber(out, spec + "p", va_arg(ap, void*)); break;
+        case u'p': appendNumber(out, conversion + "p", va_arg(ap, void*)); break;
         case u'c':
         case u'C': {
             int c = va_arg(ap, int);
