@@ -26,12 +26,11 @@ struct ProgramLog final : link::LogSink {
 struct ConsoleFrame final : link::ConnectFrame {
     platform::MessageTarget* target = nullptr;
     std::u16string lastMessage;
-    std::u16string messagePane;
+    std::map<int, std::u16string> panes;
+    int trayIcon = link::kIconNoDevice;
 
-    void setPaneText(int pane, std::u16string_view text, std::uint32_t) override {
-        if (pane == link::kPaneMessage) messagePane = text;
-    }
-    void setTrayIcon(int) override {}
+    void setPaneText(int pane, std::u16string_view text, std::uint32_t) override { panes[pane] = text; }
+    void setTrayIcon(int icon) override { trayIcon = icon; }
     void resetAfterDeviceLoss(int) override {}
     void setServiceEnabled(int) override {}
     void showConnectionView() override {}
@@ -77,7 +76,14 @@ bool CardSession::simAvailable(int slot) {
     return slot >= 1 && slot <= 4 && ((mask >> (slot - 1)) & 1);
 }
 
-bool CardSession::connect() {
+std::string CardSession::paneText(int pane) const {
+    const auto it = parts_->frame.panes.find(pane);
+    return it == parts_->frame.panes.end() ? std::string() : platform::toUtf8(it->second);
+}
+
+int CardSession::trayIcon() const { return parts_->frame.trayIcon; }
+
+bool CardSession::connect(bool prepareServices) {
     Parts& p = *parts_;
     const StartupResult started = p.core->startUp();
     if (started != StartupResult::Ok) {
@@ -93,10 +99,12 @@ bool CardSession::connect() {
     logic->Connect();
     link::DeviceState& state = p.core->device();
     if (!state.connected) {
-        const std::u16string& why = p.frame.lastMessage.empty() ? p.frame.messagePane : p.frame.lastMessage;
-        error_ = why.empty() ? "the card is not connected" : platform::toUtf8(why);
+        const std::string why =
+            p.frame.lastMessage.empty() ? paneText(link::kPaneMessage) : platform::toUtf8(p.frame.lastMessage);
+        error_ = why.empty() || why == " " ? "the card is not connected" : why;
         return false;
     }
+    if (!prepareServices) return true;
     // As when the information window opens: re-initialise (result ignored),
     // take the handshake's view of the card, and tell the modules its version.
     p.handshake.setPort(p.core->mainPort());

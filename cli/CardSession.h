@@ -21,8 +21,14 @@ public:
     CardSession& operator=(const CardSession&) = delete;
 
     // True when the card answered the handshake; else error() says why.
-    bool connect();
+    // prepareServices: also re-initialise and hand the handshake version to
+    // the phonebook, group and memo objects, as opening the information
+    // window does.
+    bool connect(bool prepareServices = true);
     const std::string& error() const { return error_; }
+    // What the main window would show: a status pane's text, the tray icon.
+    std::string paneText(int pane) const;
+    int trayIcon() const;
 
     AppCore& core();
     const link::DeviceState& device();

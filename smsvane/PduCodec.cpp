@@ -211,6 +211,10 @@ int textModeValidityOctet(int hours) {
     case 12: return 143;
     case 24: return 167;
     case 72: return 169;
+    // The card's own table gives 197 (five weeks) for five days and for a
+    // week; the relative formula gives the period asked for.
+    case 120:
+    case 168: return validityOctet(hours);
     }
     return 168;
 }
@@ -368,9 +372,9 @@ bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out) 
     if (!readAddress(r, out.address, false)) return false;
     std::uint8_t status;
     if (!r.skip(7) || !readTimestamp(r, out.timestamp, true) || !r.next(status)) return false;
-    constexpr char kHexUpper[] = "0123456789ABCDEF";
-    out.text[0] = static_cast<char16_t>(kHexUpper[status >> 4]);
-    out.text[1] = static_cast<char16_t>(kHexUpper[status & 0x0F]);
+    // The status octet's two digits as the card wrote them.
+    out.text[0] = static_cast<char16_t>(hex[r.pos - 2]);
+    out.text[1] = static_cast<char16_t>(hex[r.pos - 1]);
     out.length = 2;
     return true;
 }

@@ -21,7 +21,8 @@ std::size_t latin1Decoder(const std::uint8_t* octets, std::size_t count, char16_
 // 23.040 clause 9.2.3.12.1: hours to the relative validity octet, as the
 // card's tools compute it (integer division throughout, capped at 255).
 int validityOctet(int hours);
-// Text mode's own table (AT+CSMP), hours not listed give 168.
+// Text mode's own table (AT+CSMP), hours not listed give 168; five days
+// and a week take the relative formula.
 int textModeValidityOctet(int hours);
 
 // Capacity of one message body: septets (7-bit) or characters (UCS2).
@@ -55,8 +56,8 @@ int tpduLengthFromSmsc(const char* hex, std::size_t hexLength);
 
 // Reads a SMS-STATUS-REPORT (23.040 clause 9.2.2.3) by following its own
 // length octets: recipient into address, discharge time as
-// "yy-MM-dd(hh:mm:ss)" into timestamp, status octet as two hex digits into
-// text. False when the PDU is cut short.
+// "yy-MM-dd(hh:mm:ss)" into timestamp, the status octet's two hex digits,
+// as written, into text. False when the PDU is cut short.
 bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out);
 
 // One flag per concatenation reference 0..255.

@@ -95,6 +95,9 @@ SmsService::Collected SmsService::collect(char* buffer, std::size_t capacity, st
 }
 
 bool SmsService::exchange(const char* command, std::size_t length, int timeoutMs, bool promptEnds) {
+    // An exchange that sends nothing must not leave the last reply readable
+    // as its own (capacityText reads the reply whatever the outcome).
+    replyLength_ = 0;
     if (!port_ || !port_->isOpen() || length == 0) return false;
     drain();
     port_->purge();

@@ -37,6 +37,14 @@ std::vector<std::string_view> words(std::string_view bytes) {
     return out;
 }
 
+// Whether next starts on the line right after the one that ends with prev
+// (both are views into the same file text).
+bool directlyBelow(std::string_view prev, std::string_view next) {
+    const char* gapStart = prev.data() + prev.size();
+    const std::string_view gap(gapStart, std::size_t(next.data() - gapStart));
+    return gap == "\r\n" || gap == "\n";
+}
+
 std::string_view afterLastColon(std::string_view word) {
     std::size_t colon = word.rfind(':');
     return colon == std::string_view::npos ? word : word.substr(colon + 1);
@@ -56,6 +64,10 @@ std::u16string propertyText(std::string_view property) {
     std::string_view value = colon == std::string_view::npos ? property : property.substr(colon + 1);
     const bool utf8 = lower(head).find("charset=utf-8") != std::string::npos;
     while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
+    // A value that ends in a soft line break (the writer folds after the
+    // last byte when it fills the line) has nothing behind it: the "=" is
+    // no text.
+    if (!value.empty() && value.back() == '=') value.remove_suffix(1);
     value = value.substr(0, std::min(value.size(), kWorkBufferBytes));
     std::string decoded = decodeQuotedPrintable(value);
     return utf8 ? platform::fromUtf8(decoded) : platform::fromAnsi(decoded);
@@ -132,8 +144,10 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
         } else if (descriptionOpen || summaryOpen) {
             std::string& open = descriptionOpen ? description : summaryText;
             // After a soft line break ("=" at the end of a line) the next
-            // line continues the value even when it holds a colon.
-            const bool continues = !open.empty() && open.back() == '=';
+            // line continues the value even when it holds a colon; an empty
+            // line after the break ends the value, so the next property
+            // ("END:VEVENT") is not taken into it.
+            const bool continues = !open.empty() && open.back() == '=' && directlyBelow(all[i - 1], word);
             if (continues || word.find(':') == std::string_view::npos) {
                 open += "\r\n";
                 open += word;

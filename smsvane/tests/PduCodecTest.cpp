@@ -216,6 +216,9 @@ TEST(Validity, HoursToOctet) {
     EXPECT_EQ(textModeValidityOctet(0), 167);
     EXPECT_EQ(textModeValidityOctet(72), 169);
     EXPECT_EQ(textModeValidityOctet(5), 168);
+    // Five days and a week: the relative formula, not five weeks (197).
+    EXPECT_EQ(textModeValidityOctet(120), 171);
+    EXPECT_EQ(textModeValidityOctet(168), 173);
 }
 
 TEST(ReferenceTable, LowestClearReference) {
@@ -240,6 +243,10 @@ TEST(StatusReport, FollowsTheLengthOctetsForAnyServiceCentre) {
         EXPECT_EQ(u16(r.timestamp), u"23-01-15(12:35:50)") << smsc;
         EXPECT_EQ(u16(r.text), u"00") << smsc;
     }
+    // The status digits are kept as the card wrote them.
+    const std::string lowerStatus = "00" "06" "0D" "0D91683112345678F9" "32105121430523" "32105121530523" "4a";
+    ASSERT_TRUE(decodeStatusReport(lowerStatus.data(), lowerStatus.size(), r));
+    EXPECT_EQ(u16(r.text), u"4a");
     const std::string cut = "0891683108200505F0060D0D9168";
     EXPECT_FALSE(decodeStatusReport(cut.data(), cut.size(), r));
 }

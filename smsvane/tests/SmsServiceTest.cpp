@@ -124,6 +124,9 @@ TEST_F(Storage, CapacityReadsUsedAndTotal) {
     EXPECT_EQ(total, 50);
     ASSERT_NE(sms->capacityText(), nullptr);
     EXPECT_NE(std::string(sms->capacityText()).find("+CPMS:"), std::string::npos);
+    // With the port gone nothing is asked, so there is no reply to show.
+    port.open_ = false;
+    EXPECT_EQ(sms->capacityText(), nullptr);
 
     ScriptedPort bad;
     bad.answer("AT+CPMS?", {"\r\n+CPMS: \"SM\",3\r\n\r\nOK\r\n"});
