@@ -103,7 +103,7 @@ void CSkinStatusBar::paintEvent(QPaintEvent*) {
         bool centred = i != 0 && p.fontMetrics().horizontalAdvance(pane.text) <= textRect.width();
         p.save();
         p.setClipRect(r.adjusted(1, 1, -1, -1));
-        p.drawText(textRect, (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, pane.text);
+        p.drawText(textRect, (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop, pane.text);
         p.restore();
     }
     QWidget* top = window();

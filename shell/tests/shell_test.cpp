@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -100,6 +102,41 @@ TEST(SkinStatusBar, DrawsPaneTextsInTheirColoursAndHidesDisabledOnes) {
     EXPECT_GT(darkPixels(image, bar.paneRect(3).adjusted(1, 1, -1, -1)), 0);
     EXPECT_EQ(darkPixels(image, bar.paneRect(2).adjusted(1, 1, -1, -1)), 0);
     EXPECT_EQ(bar.paneText(9), QString());
+}
+
+// Bounding box of the dark (text) pixels inside a pane.
+static QRect darkBounds(const QImage& image, const QRect& area) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(SkinStatusBar, PlacesTextsFromThePaneTopLeftInPaneZeroCentredElsewhere) {
+    app();
+    CSkinStatusBar bar;
+    bar.resize(695, 26);
+    bar.setPanes({83, 207, 50, 105, 40, 60});
+    bar.setPaneText(0, QStringLiteral("ABC"));
+    bar.setPaneText(3, QStringLiteral("ABC"));
+    QImage image = bar.grab().toImage();
+    const QRect first = darkBounds(image, bar.paneRect(0).adjusted(1, 1, -1, -1));
+    const QRect other = darkBounds(image, bar.paneRect(3).adjusted(1, 1, -1, -1));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    EXPECT_LE(first.left() - bar.paneRect(0).left(), 4);
+    const int leftGap = other.left() - bar.paneRect(3).left();
+    const int rightGap = bar.paneRect(3).right() - other.right();
+    EXPECT_LE(std::abs(leftGap - rightGap), 3);
+
+    // The text hangs from one pixel below the pane's top: a taller bar
+    // leaves it where it was instead of centring it lower.
+    bar.setFixedHeight(60);
+    bar.resize(695, 60);
+    QImage tall = bar.grab().toImage();
+    EXPECT_EQ(darkBounds(tall, bar.paneRect(3).adjusted(1, 1, -1, -1)).top(), other.top());
 }
 
 TEST(SkinToolBar, SplitsStripsAndMasksTheBarColour) {

@@ -82,6 +82,25 @@ TEST(VCalendar, LongDescriptionIsFoldedAndReadBack) {
     EXPECT_EQ(back.text, event.text);
 }
 
+// Texts whose last byte fills the line end the description with a soft
+// line break; the next property must not be read into the text.
+TEST(VCalendar, TextsEndingOnAFoldReadBack) {
+    std::vector<std::u16string> texts;
+    for (std::size_t n = 30; n <= 45; ++n) texts.push_back(std::u16string(n, u'a'));
+    for (std::size_t n = 5; n <= 14; ++n) texts.push_back(std::u16string(n, u'会'));
+    std::size_t endingOnFold = 0;
+    for (const auto& text : texts) {
+        VCalendarEvent event;
+        event.text = text;
+        const std::string bytes = event.toBytes();
+        endingOnFold += bytes.find("=\r\n\r\nEND:VEVENT") != std::string::npos;
+        VCalendarEvent back;
+        ASSERT_TRUE(back.parse(bytes).empty());
+        EXPECT_EQ(back.text, text) << text.size() << " characters";
+    }
+    EXPECT_GE(endingOnFold, 1u);  // the table holds the case it is about
+}
+
 TEST(QuotedPrintable, FoldsAt75CountingThePrefix) {
     std::string coded = encodeQuotedPrintable(std::string(70, 'P'), "abcdefg");
     EXPECT_EQ(coded, std::string(70, 'P') + "abcde=\r\nfg");
@@ -120,6 +139,9 @@ TEST(VCalendar, ReaderTable) {
         {"a property closes the description",
          "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a\r\nb\r\nLOCATION:x\r\ny\r\nEND:VCALENDAR\r\n", true,
          u"a\r\nb"},
+        {"a soft break before an empty line ends the value",
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:ab=\r\n\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", true,
+         u"ab"},
         {"no end", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:x\r\n", false, u""},
     };
     for (const ReadRow& row : rows) {
