@@ -3,7 +3,8 @@
 // private-profile functions: section and key compared without case, the
 // first match wins, integers from a leading sign and digits (else 0), text
 // values cut at 127 characters. Missing file, section or key -> the default;
-// a key whose value is empty also gives the default, as those functions do.
+// an empty value gives the default to the integer reader and an empty text
+// to the text reader, as those functions do.
 // The program never writes these files.
 //
 // The file may be UTF-8 (with or without a byte-order mark), UTF-16LE with

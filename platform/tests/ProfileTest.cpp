@@ -57,9 +57,11 @@ TEST(ProfileTest, MissingFileGivesTheDefault) {
 TEST(ProfileTest, TextValuesAreCutAt127Units) {
     TempDir dir;
     std::string longValue(200, 'x');
-    auto file = dir.write("a.ini", "[S]\nlong=" + longValue + "\nname=QlxModem AT Port\n");
+    auto file = dir.write("a.ini", "[S]\nlong=" + longValue + "\nname=QlxModem AT Port\nblank=\n");
     EXPECT_EQ(profileString(file, "S", "long", u""), std::u16string(127, u'x'));
     EXPECT_EQ(profileString(file, "S", "name", u""), u"QlxModem AT Port");
+    // A key that is there with no value gives an empty text, not the default.
+    EXPECT_EQ(profileString(file, "S", "blank", u"QlxModem"), u"");
     EXPECT_EQ(profileString(file, "S", "absent", std::u16string(130, u'd')), std::u16string(127, u'd'));
 }
 
