@@ -60,8 +60,9 @@ TEST(StringTable, MenusAndToolBarUseKnownTexts) {
             EXPECT_TRUE(hasString(id)) << "menu " << menuId << " text " << id;
     }
     for (const ToolBarButton& button : toolBarButtons(kToolBarMain)) {
-        if (button.image >= 0)
+        if (button.image >= 0) {
             EXPECT_TRUE(hasString(button.command)) << "tip of " << button.command;
+        }
     }
     EXPECT_TRUE(loadMenu(999).empty());
 }

@@ -66,8 +66,12 @@ TEST_P(ReceivedTexts, GiveTextsFlagsAndFrameCalls) {
         EXPECT_EQ(f.text(field.name), expected == row.texts.end() ? "" : expected->second) << field.name;
     }
     EXPECT_EQ(f.frame.calls, row.frameCalls);
-    if (row.gsmMode) EXPECT_EQ(f.model.gsmMode(), *row.gsmMode);
-    if (row.lastSimState) EXPECT_EQ(f.model.lastSimState(), *row.lastSimState);
+    if (row.gsmMode) {
+        EXPECT_EQ(f.model.gsmMode(), *row.gsmMode);
+    }
+    if (row.lastSimState) {
+        EXPECT_EQ(f.model.lastSimState(), *row.lastSimState);
+    }
 }
 
 const std::string kSysinfoGsm = "\r\n^SYSINFO:2,3,0,3,1\r\n";

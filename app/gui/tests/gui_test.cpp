@@ -215,8 +215,9 @@ TEST(MainFrame, HelpButtonAndAboutItemOpenTheAboutBox) {
 TEST(MainFrame, SyncDisabledHidesItsToolBarButton) {
     FrameFixture f(MainFrameSettings{{1, 0}, 0});
     for (QAction* action : f.frame->skinToolBar()->actions())
-        if (commandIdOf(action) == 32773)
+        if (commandIdOf(action) == 32773) {
             EXPECT_FALSE(action->isVisible());
+        }
 }
 
 TEST(MainFrame, ClosingRules) {
