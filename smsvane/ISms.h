@@ -89,7 +89,7 @@ public:
     virtual void discardPending() = 0;                                         // 18
     virtual int nextPending(int* index) = 0;                                   // 19
     virtual int listAll(int* count) = 0;                                       // 20
-    virtual SmsRecord* recordAt(int i) = 0;                                    // 21 of the last list; no range check
+    virtual SmsRecord* recordAt(int i) = 0;                                    // 21 of the last list; null past its record slots
     virtual int readOne(int index, SmsRecord* out) = 0;                        // 22
     virtual int send(SmsRecord* message, int length) = 0;                      // 23 length: text mode only
     virtual int deleteOne(int index) = 0;                                      // 24

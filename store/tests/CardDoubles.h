@@ -8,7 +8,7 @@
 #include "components/IMemo.h"
 #include "components/IPhonebook.h"
 #include "grouplex/IGroups.h"
-#include "smsvane/ISms.h"
+#include "smsvane/testing/SmsDouble.h"
 #include "store/DownloadUi.h"
 
 namespace korven::store::test {
@@ -98,7 +98,7 @@ struct FakeGroups final : IGroups {
     void release() override {}
 };
 
-struct FakeSms final : ISms {
+struct FakeSms final : korven::testing::SmsDouble {
     std::map<int, std::vector<SmsRecord>> storages;  // 0 card memory, 1..4 SIM
     std::vector<int> activeSims;
     std::vector<int> listed;
@@ -108,17 +108,10 @@ struct FakeSms final : ISms {
     platform::MessageTarget* progress = nullptr;
     std::vector<SmsRecord> last;
 
-    void setLogFile(const char16_t*) override {}
-    void closeLog() override {}
     void setProgressWindow(platform::MessageTarget* w) override { progress = w; }
-    void setProgressThread(platform::MessageTarget*) override {}
-    void setPort(IPort*) override {}
-    IPort* port() override { return nullptr; }
     int checkConnection() override { return 1; }
     int disableEcho() override { return 1; }
     int networkStatus() override { return 1; }
-    const char16_t* queryServiceCentre() override { return nullptr; }
-    int setServiceCentre(const char16_t*) override { return 0; }
     int setMode(int mode) override { return !failMode && mode == 0; }
     int registerIncoming() override { return 1; }
     int selectStorage(int storage) override {
@@ -126,10 +119,6 @@ struct FakeSms final : ISms {
         return 1;
     }
     int selectStorages(int, int) override { return 1; }
-    int capacity(int*, int*) override { return 0; }
-    const char* capacityText() override { return nullptr; }
-    void discardPending() override {}
-    int nextPending(int*) override { return 0; }
     int listAll(int* count) override {
         listed.push_back(current);
         last = storages[current];
@@ -137,22 +126,10 @@ struct FakeSms final : ISms {
         return 1;
     }
     SmsRecord* recordAt(int i) override { return &last.at(std::size_t(i)); }
-    int readOne(int, SmsRecord*) override { return 0; }
-    int send(SmsRecord*, int) override { return 0; }
-    int deleteOne(int) override { return 0; }
-    int deleteAll() override { return 0; }
-    void setStatusReportRequest(int) override {}
-    int lastError() override { return 0; }
-    void release() override {}
-    int nextFreeReference() override { return 0; }
     int selectActiveSim(int sim) override {
         activeSims.push_back(sim);
         return sim != failActiveSim;
     }
-    int parseDeliver(const char*, SmsRecord*) override { return 0; }
-    int parseStatusReport(const char*, SmsRecord*) override { return 0; }
-    int holdLongMessageLink(const char*) override { return 0; }
-    void destroy() override {}
 };
 
 struct FakeCard final : CardState {

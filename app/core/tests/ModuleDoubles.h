@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/Modules.h"
+#include "smsvane/testing/SmsDouble.h"
 
 namespace korven::test {
 
@@ -54,47 +55,18 @@ private:
     std::string name_;
 };
 
-class FakeSms final : public ISms {
+class FakeSms final : public korven::testing::SmsDouble {
 public:
     void setLogFile(const char16_t* path) override {
         g_journal->add("sms.setLogFile");
         g_journal->logFiles.push_back(path);
     }
     void closeLog() override { g_journal->add("sms.closeLog"); }
-    void setProgressWindow(platform::MessageTarget*) override {}
-    void setProgressThread(platform::MessageTarget*) override {}
     void setPort(IPort*) override { g_journal->add("sms.setPort"); }
-    IPort* port() override { return nullptr; }
-    int checkConnection() override { return 0; }
-    int disableEcho() override { return 0; }
-    int networkStatus() override { return 4; }
-    const char16_t* queryServiceCentre() override { return nullptr; }
-    int setServiceCentre(const char16_t*) override { return 0; }
-    int setMode(int) override { return 0; }
-    int registerIncoming() override { return 0; }
-    int selectStorage(int) override { return 0; }
-    int selectStorages(int, int) override { return 0; }
-    int capacity(int*, int*) override { return 0; }
-    const char* capacityText() override { return nullptr; }
-    void discardPending() override {}
-    int nextPending(int*) override { return 0; }
-    int listAll(int*) override { return 0; }
-    SmsRecord* recordAt(int) override { return nullptr; }
-    int readOne(int, SmsRecord*) override { return 0; }
-    int send(SmsRecord*, int) override { return 0; }
-    int deleteOne(int) override { return 0; }
-    int deleteAll() override { return 0; }
-    void setStatusReportRequest(int) override {}
-    int lastError() override { return 0; }
     void release() override {
         g_journal->add("sms.release");
         destroy();
     }
-    int nextFreeReference() override { return 0; }
-    int selectActiveSim(int) override { return 0; }
-    int parseDeliver(const char*, SmsRecord*) override { return 0; }
-    int parseStatusReport(const char*, SmsRecord*) override { return 0; }
-    int holdLongMessageLink(const char*) override { return 0; }
     void destroy() override { delete this; }
 };
 
