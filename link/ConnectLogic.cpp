@@ -42,6 +42,11 @@ void CConnectLogic::log(std::u16string_view text) {
     if (log_) log_->logLine(text);
 }
 
+std::u16string CConnectLogic::text(LinkTextId id, std::u16string_view builtIn) const {
+    std::u16string translated = texts_ ? texts_(id) : std::u16string();
+    return translated.empty() ? std::u16string(builtIn) : translated;
+}
+
 void CConnectLogic::pane(int index, std::u16string_view text, std::uint32_t colour) {
     if (frame_) frame_->setPaneText(index, text, colour);
 }
@@ -87,7 +92,7 @@ bool CConnectLogic::findSerialUsbModemComm() {
     const PortInfo* port = number ? enumerator_.byNumber(number) : nullptr;
     if (!port) {
         log(u"FindSerialUsbModemComm failed.");
-        pane(kPaneMessage, kTextDeviceNotFound, kColourDefault);
+        pane(kPaneMessage, text(kIdDeviceNotFound, kTextDeviceNotFound), kColourDefault);
         return false;
     }
     const std::u16string_view name = portInfoText(port->PortName);
@@ -115,7 +120,7 @@ bool CConnectLogic::findSerialMuxComm() {
     const int modemPort = modem.empty() ? 0 : enumerator_.findByFriendlyName(modem.front().c_str(), 0);
     if (serialPort == 0 || modemPort == 0) {
         log(u"Mux,FindSerialMuxComm failed.");
-        pane(kPaneMessage, kTextMuxDriverMissing, kColourDefault);
+        pane(kPaneMessage, text(kIdMuxDriverMissing, kTextMuxDriverMissing), kColourDefault);
         return false;
     }
     const PortInfo* s = enumerator_.byNumber(serialPort);
@@ -135,14 +140,14 @@ void CConnectLogic::Toggle(int report) {
         ClosePorts();
         frame_->setTrayIcon(kIconNoDevice);
         frame_->resetAfterDeviceLoss(report);
-        if (report) pane(kPaneConnection, kTextNoDevice, kColourDisconnected);
+        if (report) pane(kPaneConnection, text(kIdNoDevice, kTextNoDevice), kColourDisconnected);
         frame_->setServiceEnabled(0);
         return;
     }
 
     const bool opened = OpenPorts() != 0;
     if (opened && CheckAT()) {
-        pane(kPaneConnection, kTextConnected, kColourConnected);
+        pane(kPaneConnection, text(kIdConnected, kTextConnected), kColourConnected);
         frame_->setTrayIcon(kIconConnected);
         frame_->setServiceEnabled(1);
         return;
@@ -151,7 +156,7 @@ void CConnectLogic::Toggle(int report) {
     // again: a failed connection leaves no port open and delivering.
     IPort* main = app_.modules.mainPort;
     if (opened || (main && main->isOpen())) ClosePorts();
-    pane(kPaneMessage, kTextConnectFailed, kColourDefault);
+    pane(kPaneMessage, text(kIdConnectFailed, kTextConnectFailed), kColourDefault);
 }
 
 bool CConnectLogic::CheckAT() {
@@ -252,7 +257,7 @@ int CConnectLogic::IsDeviceReady(int showMessage) {
     handshake_.setPort(app_.modules.mainPort);
     const int ready = handshake_.checkReady();
     app_.state->connected = ready;
-    if (!ready && showMessage && frame_) frame_->showMessage(kTextDeviceNoAnswer);
+    if (!ready && showMessage && frame_) frame_->showMessage(text(kIdDeviceNoAnswer, kTextDeviceNoAnswer));
     return ready;
 }
 
@@ -281,7 +286,7 @@ void CConnectLogic::onPortRemoval(std::u16string_view removedName) {
     if (!removalMatches(removedName)) return;
     if (app_.state->connected) Toggle(1);
     frame_->showConnectionView();
-    pane(kPaneMessage, kTextDeviceNotFound, kColourDefault);
+    pane(kPaneMessage, text(kIdDeviceNotFound, kTextDeviceNotFound), kColourDefault);
     frame_->requestInfoWindowClose();
 }
 

@@ -9,6 +9,7 @@
 
 #include "link/ConnectFrame.h"
 #include "link/ConnectWiring.h"
+#include "link/LinkTexts.h"
 #include "link/LogSink.h"
 #include "link/MmiHandshake.h"
 #include "link/PortEnumerator.h"
@@ -27,6 +28,8 @@ public:
     // The frame exists from the connection view's first update on; without
     // it Toggle does nothing.
     void setFrame(ConnectFrame* frame) { frame_ = frame; }
+    // Texts in the user's language; without one the built-in texts show.
+    void setTextLookup(TextLookup lookup) { texts_ = std::move(lookup); }
     void setSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
 
     // Discovery, then Toggle(1) when the card is found or manual mode is on.
@@ -57,6 +60,7 @@ public:
 private:
     void log(std::u16string_view text);
     void pane(int index, std::u16string_view text, std::uint32_t colour);
+    std::u16string text(LinkTextId id, std::u16string_view builtIn) const;
     void pause(int ms);
     bool findSerialUsbModemComm();
     bool findSerialMuxComm();
@@ -69,6 +73,7 @@ private:
     CMmiHandshake& handshake_;
     CPortEnumerator& enumerator_;
     LogSink* log_;
+    TextLookup texts_;
     ConnectFrame* frame_ = nullptr;
     Sleeper sleep_;
     int deviceIndex_ = 0;

@@ -1,8 +1,23 @@
 #pragma once
 // The connection's user-visible texts, status panes, colours and icons.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace korven::link {
+
+// String ids of the texts below in the program's string table, so the
+// language libraries can supply them.
+enum LinkTextId : unsigned {
+    kIdNoDevice = 61647,
+    kIdDeviceNoAnswer = 61655,
+    kIdConnected = 62001,
+    kIdDeviceNotFound = 62002,
+    kIdMuxDriverMissing = 62003,
+    kIdConnectFailed = 62004,
+};
+// id -> text in the user's language; empty when the id is unknown.
+using TextLookup = std::function<std::u16string(unsigned id)>;
 
 inline constexpr char16_t kTextDeviceNotFound[] = u"请确认设备是否已经正常接入电脑！";
 inline constexpr char16_t kTextMuxDriverMissing[] = u"请确认MUX驱动是否正常安装！";

@@ -81,6 +81,7 @@ bool CFerrolinkApp::initInstance() {
     handshake_ = std::make_unique<link::CMmiHandshake>();
     enumerator_ = std::make_unique<link::CPortEnumerator>();
     logic_ = std::make_unique<link::CConnectLogic>(core_->appLink(), *handshake_, *enumerator_, logSink_.get());
+    logic_->setTextLookup([](unsigned id) { return resources::string(id); });
     core_->setClosePorts([this] { logic_->ClosePorts(); });
 
     // The main frame (its creation adds the tray icon) and the connection

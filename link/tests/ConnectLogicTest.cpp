@@ -186,6 +186,17 @@ TEST_F(Connection, CardNotReadyLeavesThePortClosed) {
     }
 }
 
+TEST_F(Connection, TextsComeFromTheLanguageWhenItHasThem) {
+    mainPort.openResults = {false};
+    logic->setTextLookup([](unsigned id) { return id == kIdConnectFailed ? std::u16string(u"Connection failed!") : u""; });
+    logic->Connect();
+    EXPECT_EQ(frame.pane(kPaneMessage), u"Connection failed!");
+
+    mainPort.openResults = {true};
+    logic->Connect();
+    EXPECT_EQ(frame.pane(kPaneConnection), kTextConnected);  // not in that language: the built-in text
+}
+
 TEST_F(Connection, CheckAtRules) {
     atReply = "\r\nERROR\r\n";
     logic->Connect();
