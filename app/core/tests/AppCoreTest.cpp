@@ -246,7 +246,10 @@ TEST(FaultHandlerDeathTest, AFatalSignalOrTerminateStopsTheRouterFirst) {
                 return 1;
             };
             AppCore core(o);
-            if (core.startUp() == StartupResult::Ok) std::raise(SIGSEGV);
+            const bool started = core.startUp() == StartupResult::Ok;
+            // The dying child never runs the folder's destructor.
+            std::filesystem::remove_all(dir.path());
+            if (started) std::raise(SIGSEGV);
         },
         "router stopped");
     // Without a router the signal still ends the program as before.
