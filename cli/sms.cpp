@@ -8,21 +8,14 @@
 // korvenctl, discovery, handshake), or opened directly with --device PATH.
 #include <charconv>
 #include <cstdio>
-#include <dlfcn.h>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/AppCore.h"
+#include "cli/CardSession.h"
 #include "cli/Command.h"
-#include "link/ConnectLogic.h"
 #include "platform/CodePage.h"
-#include "platform/MessageHandlers.h"
-#include "platform/PollEventLoop.h"
-#include "platform/ProgramPaths.h"
 #include "smsvane/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "smsvane/SmsInput.h"
@@ -50,75 +43,32 @@ int usage(const std::string& why) {
     return 2;
 }
 
-struct SilentFrame final : link::ConnectFrame {
-    platform::MessageTarget* target = nullptr;
-    std::u16string lastMessage;
-    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
-    void setTrayIcon(int) override {}
-    void resetAfterDeviceLoss(int) override {}
-    void setServiceEnabled(int) override {}
-    void showConnectionView() override {}
-    void requestInfoWindowClose() override {}
-    void showMessage(std::u16string_view text) override { lastMessage = text; }
-    platform::MessageTarget* portDataTarget() override { return target; }
-};
-
-// The connected card and its SMS object, for one command.
-class CardSession {
+// The card's SMS object for one command: found and connected as the program
+// does it, or a tty opened directly.
+class SmsSession {
 public:
-    CardSession() : target_(loop_) { platform::installEventLoop(&loop_); }
-    ~CardSession() {
+    SmsSession() = default;
+    ~SmsSession() {
         if (direct_.sms) direct_.sms->release();
         if (direct_.port) {
             direct_.port->close();
             direct_.port->release();
         }
-        if (core_) core_->exitInstance();
-        platform::installEventLoop(nullptr);
     }
-    CardSession(const CardSession&) = delete;
-    CardSession& operator=(const CardSession&) = delete;
+    SmsSession(const SmsSession&) = delete;
+    SmsSession& operator=(const SmsSession&) = delete;
 
     // Finds and connects the card as the program does.
     ISms* connect(std::string& error) {
-        AppCoreOptions options;
-        options.programPath = platform::programFolder() / AppCore::kApplicationName;
-        // Linked in, or else the library beside korvenctl (kept loaded: the
-        // objects live in it). A missing one fails start-up, as in the program.
-        const struct {
-            const char* symbol;
-            const char* library;
-            void** slot;
-        } factories[] = {
-            {"CreatePort", "libCablet.so", reinterpret_cast<void**>(&options.factories.createPort)},
-            {"CreateSMS", "libSmsvane.so", reinterpret_cast<void**>(&options.factories.createSms)},
-            {"CreatePB", "libBookwell.so", reinterpret_cast<void**>(&options.factories.createPb)},
-            {"CreatePBG", "libGrouplex.so", reinterpret_cast<void**>(&options.factories.createPbg)},
-            {"CreateMemo", "libNotara.so", reinterpret_cast<void**>(&options.factories.createMemo)},
-            {"CreateAtorix", "libAtorix.so", reinterpret_cast<void**>(&options.factories.createAtorix)},
-        };
-        for (const auto& f : factories) {
-            *f.slot = dlsym(RTLD_DEFAULT, f.symbol);
-            if (*f.slot) continue;
-            const std::filesystem::path file = platform::programFolder() / f.library;
-            if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) *f.slot = dlsym(handle, f.symbol);
-        }
-        core_ = std::make_unique<AppCore>(options);
-        const StartupResult started = core_->startUp();
-        if (started != StartupResult::Ok) {
-            error = platform::toUtf8(startupFailureText(started));
+        if (!card_.connect(false)) {
+            error = card_.error();
             return nullptr;
         }
-        logic_ = std::make_unique<link::CConnectLogic>(core_->appLink(), handshake_, enumerator_, nullptr);
-        frame_.target = &target_;
-        logic_->setFrame(&frame_);
-        core_->setClosePorts([this] { logic_->ClosePorts(); });
-        logic_->Connect();
-        if (!core_->device().connected || !core_->sms()) {
-            error = frame_.lastMessage.empty() ? "no card connected" : platform::toUtf8(frame_.lastMessage);
+        if (!card_.core().sms()) {
+            error = "no SMS object";
             return nullptr;
         }
-        return core_->sms();
+        return card_.core().sms();
     }
 
     // Opens a tty directly: no discovery, no handshake beyond echo off.
@@ -145,13 +95,7 @@ public:
     }
 
 private:
-    platform::PollEventLoop loop_;
-    platform::MessageHandlers target_;
-    std::unique_ptr<AppCore> core_;
-    link::CPortEnumerator enumerator_;
-    link::CMmiHandshake handshake_;
-    std::unique_ptr<link::CConnectLogic> logic_;
-    SilentFrame frame_;
+    CardSession card_;  // its event loop serves the direct path too
     struct {
         IPort* port = nullptr;
         ISms* sms = nullptr;
@@ -271,7 +215,7 @@ int runSms(const Invocation& inv) {
         return usage("unknown subcommand '" + sub + "'");
     }
 
-    CardSession session;
+    SmsSession session;
     ISms* sms = o.device.empty() ? session.connect(error) : session.open(o.device, error);
     if (!sms) {
         if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", error}}).dump().c_str());
