@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cardsim/families/MmiCommand.h"
 #include "grouplex/wire/AtText.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "grouplex/wire/Utf8.h"
@@ -79,14 +80,11 @@ std::optional<CardGroup> GroupsFamily::decodeWire(std::string_view hex) const {
 }
 
 std::optional<std::string> GroupsFamily::handle(std::string_view line, CardContext& card, CardOutput& out) {
-    std::string_view rest = line;
-    if (!mmi::consumePrefix(rest, "AT##MMI6")) return std::nullopt;
-    if (rest.empty() || rest.front() < '0' || rest.front() > '4') return std::nullopt;
-    const char op = rest.front();
-    rest.remove_prefix(1);
-    auto unpacked = mmi::unpackZeroRuns(rest, kMaxCommand);
-    if (!unpacked) return replyError();
-    const std::string args = std::move(*unpacked);
+    MmiCommand command = parseMmiCommand(line, "AT##MMI6", '4', kMaxCommand);
+    if (command.parse == MmiCommand::Parse::NotOurs) return std::nullopt;
+    if (command.parse == MmiCommand::Parse::Malformed) return replyError();
+    const char op = command.op;
+    const std::string args = std::move(command.args);
 
     switch (op) {
     case '0':

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cardsim/families/MmiCommand.h"
 #include "grouplex/wire/AtText.h"
 #include "grouplex/wire/Utf8.h"
 
@@ -36,14 +37,11 @@ int MemoFamily::firstFree() const {
 }
 
 std::optional<std::string> MemoFamily::handle(std::string_view line, CardContext& card, CardOutput& out) {
-    std::string_view rest = line;
-    if (!mmi::consumePrefix(rest, "AT##MMI8")) return std::nullopt;
-    if (rest.empty() || rest.front() < '0' || rest.front() > '3') return std::nullopt;
-    const char op = rest.front();
-    rest.remove_prefix(1);
-    auto unpacked = mmi::unpackZeroRuns(rest, kMaxCommand);
-    if (!unpacked) return replyError();
-    const std::string args = std::move(*unpacked);
+    MmiCommand command = parseMmiCommand(line, "AT##MMI8", '3', kMaxCommand);
+    if (command.parse == MmiCommand::Parse::NotOurs) return std::nullopt;
+    if (command.parse == MmiCommand::Parse::Malformed) return replyError();
+    const char op = command.op;
+    const std::string args = std::move(command.args);
 
     switch (op) {
     case '0': {
