@@ -46,6 +46,7 @@ public:
     int stopNotification() override { return inner_->stopNotification(); }
     int close() override { return inner_->close(); }
     void release() override {}
+    int handBack(const char*, int) override { return 1; }
 
 private:
     IPort* inner_;

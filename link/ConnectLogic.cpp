@@ -1,11 +1,11 @@
 #include "link/ConnectLogic.h"
 
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "link/LinkTexts.h"
 #include "link/Text16.h"
+#include "link/exchange/CardExchange.h"
 #include "platform/Messages.h"
 #include "platform/Profile.h"
 
@@ -36,7 +36,8 @@ bool usable(const PortAttr* attr) { return attr && attr->ComName[0] != u'\0' && 
 
 CConnectLogic::CConnectLogic(AppLink& app, CMmiHandshake& handshake, CPortEnumerator& enumerator, LogSink* log)
     : app_(app), handshake_(handshake), enumerator_(enumerator), log_(log),
-      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+      sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      now_([] { return std::chrono::steady_clock::now(); }) {}
 
 void CConnectLogic::log(std::u16string_view text) {
     if (log_) log_->logLine(text);
@@ -53,6 +54,13 @@ void CConnectLogic::pane(int index, std::u16string_view text, std::uint32_t colo
 
 void CConnectLogic::pause(int ms) {
     if (ms > 0) sleep_(ms);
+}
+
+void CConnectLogic::settle() {
+    if (!settleFrom_) return;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now_() - *settleFrom_).count();
+    if (since < kCloseSettleMs) pause(static_cast<int>(kCloseSettleMs - since));
+    settleFrom_.reset();
 }
 
 void CConnectLogic::Connect() {
@@ -160,12 +168,14 @@ void CConnectLogic::Toggle(int report) {
 }
 
 bool CConnectLogic::CheckAT() {
-    if (!app_.modules.hasRouter || !app_.modules.routerSend || !app_.state->connected) return false;
-    const char* reply = app_.modules.routerSend(0);
-    if (!reply) return true;
-    char copy[260] = {};
-    std::strncpy(copy, reply, 259);
-    return std::strstr(copy, "ERROR") == nullptr;
+    IPort* port = app_.modules.mainPort;
+    if (!app_.modules.hasRouter || !app_.state->connected || !port) return false;
+    // The catalogue's "AT" is sent without waiting; its late answer would
+    // then be taken for the reply of whatever command comes next.
+    atlink::ExchangeBudget budget;
+    budget.readWaitMs = kCheckAtTimeoutMs;
+    budget.overallMs = kCheckAtTimeoutMs;
+    return atlink::exchange(*port, "AT\r\n", budget).status == atlink::ExchangeStatus::Ok;
 }
 
 bool CConnectLogic::openWithRetries(IPort* port, const PortAttr* attr) {
@@ -206,12 +216,14 @@ int CConnectLogic::OpenPorts() {
     platform::MessageTarget* target = frame_ ? frame_->portDataTarget() : nullptr;
     if (!m.mainPort) return state.connected;
 
+    if (m.mainPort->isOpen()) markSettleStart();
     m.mainPort->close();
-    pause(kCloseSettleMs);
+    settle();
 
     if (app_.settings.useMux != 0 && m.subPort) {
+        if (m.subPort->isOpen()) markSettleStart();
         m.subPort->close();
-        pause(kCloseSettleMs);
+        settle();
         if (usable(app_.records.sub)) {
             if (openWithRetries(m.subPort, app_.records.sub)) {
                 if (m.hasRouter && m.routerSetPort) m.routerSetPort(m.subPort, 1);
@@ -250,7 +262,8 @@ void CConnectLogic::ClosePorts() {
     if (app_.settings.useMux != 0 && m.subPort) m.subPort->close();
     if (m.mainPort) m.mainPort->close();
     app_.state->connected = 0;
-    pause(kCloseSettleMs);
+    // The next open waits what remains; a program that ends now waits not.
+    markSettleStart();
 }
 
 int CConnectLogic::IsDeviceReady(int showMessage) {
@@ -263,6 +276,7 @@ int CConnectLogic::IsDeviceReady(int showMessage) {
 
 void CConnectLogic::onPortArrival() {
     if (!app_.modules.mainPort) return;
+    markSettleStart();
     if (!app_.state->connected) Connect();
 }
 

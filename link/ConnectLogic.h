@@ -3,7 +3,9 @@
 // open port to every module, shows the state on the main window, and tears
 // the connection down when the card goes. Qt-free: the window is reached
 // through ConnectFrame, the application object through AppLink.
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +22,13 @@ class CConnectLogic {
 public:
     // Blocks the calling (user-interface) thread for ms milliseconds.
     using Sleeper = std::function<void(int ms)>;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+    // A port closed (or a device plugged) this recently is given the rest
+    // of this time before it is opened again.
     static constexpr int kCloseSettleMs = 500;
+    // An "AT" that gets no final answer within this time fails the check.
+    static constexpr int kCheckAtTimeoutMs = 1000;
 
     CConnectLogic(AppLink& app, CMmiHandshake& handshake, CPortEnumerator& enumerator, LogSink* log);
 
@@ -31,6 +38,7 @@ public:
     // Texts in the user's language; without one the built-in texts show.
     void setTextLookup(TextLookup lookup) { texts_ = std::move(lookup); }
     void setSleeper(Sleeper sleeper) { sleep_ = std::move(sleeper); }
+    void setClock(Clock clock) { now_ = std::move(clock); }
 
     // Discovery, then Toggle(1) when the card is found or manual mode is on.
     void Connect();
@@ -39,7 +47,8 @@ public:
     // Connects when disconnected, disconnects when connected; report makes a
     // disconnection show its status text.
     void Toggle(int report);
-    // "AT" through the router; fails without a router or a connection.
+    // "AT" on the main port, its answer awaited; fails without a router or
+    // a connection, and unless the card answers OK in time.
     bool CheckAT();
 
     // The application object's open and close of the ports.
@@ -62,6 +71,9 @@ private:
     void pane(int index, std::u16string_view text, std::uint32_t colour);
     std::u16string text(LinkTextId id, std::u16string_view builtIn) const;
     void pause(int ms);
+    // Waits what remains of the settle time since the last close or plug.
+    void settle();
+    void markSettleStart() { settleFrom_ = now_(); }
     bool findSerialUsbModemComm();
     bool findSerialMuxComm();
     std::u16string manualPortName() const;
@@ -76,6 +88,8 @@ private:
     TextLookup texts_;
     ConnectFrame* frame_ = nullptr;
     Sleeper sleep_;
+    Clock now_;
+    std::optional<std::chrono::steady_clock::time_point> settleFrom_;
     int deviceIndex_ = 0;
 };
 

@@ -1,39 +1,26 @@
 #include "link/MmiHandshake.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "link/Port.h"
+#include "link/exchange/CardExchange.h"
 
 namespace korven::link {
 
 int CMmiHandshake::exchange(const char* line) {
     if (!port_ || !line || !port_->isOpen()) return 0;
-    // At most 127 bytes are filled, so the reply always stays terminated.
-    char reply[kReplyBuffer] = {};
-    int filled = 0;
-    port_->purge();
-    port_->write(line, static_cast<int>(std::strlen(line)), 0);
-
-    for (int attempt = 0; attempt < kReads; ++attempt) {
-        const int space = kReplyBuffer - 1 - filled;
-        int got = 0;
-        const int worked = port_->read(reply + filled, space, &got, kReadTimeoutMs);
-        if (worked && got > 0) {
-            filled += got > space ? space : got;
-            const std::string_view text(reply, static_cast<std::size_t>(filled));
-            switch (scanMmiReply(text)) {
-            case MmiScan::MmiReady:
-                return parseMmiVersion(text, state_) == MmiVersionParse::Invalid ? 0 : 1;
-            case MmiScan::Ok:
-                return 1;
-            case MmiScan::Error:
-                return 0;
-            case MmiScan::Incomplete:
-                break;
-            }
-        }
-        if (filled >= kReplyBuffer - 1) break;
+    // Time, not a count of reads: a slow line brings the answer a few bytes
+    // per read.
+    atlink::ExchangeBudget budget;
+    budget.readWaitMs = kReadTimeoutMs;
+    budget.silentReads = kReads;
+    budget.overallMs = kReads * kReadTimeoutMs;
+    budget.maxReply = kReplyBuffer - 1;
+    const atlink::ExchangeResult result = atlink::exchange(*port_, line, budget);
+    if (result.status == atlink::ExchangeStatus::Overflow) return 0;
+    switch (scanMmiReply(result.reply)) {
+    case MmiScan::MmiReady: return parseMmiVersion(result.reply, state_) == MmiVersionParse::Invalid ? 0 : 1;
+    case MmiScan::Ok: return 1;
+    case MmiScan::Error:
+    case MmiScan::Incomplete: return 0;
     }
     return 0;
 }

@@ -13,6 +13,7 @@ namespace korven::link {
 class CMmiHandshake {
 public:
     static constexpr int kReplyBuffer = 128;
+    // The answer may take 5 x 200 ms in all, however many reads bring it.
     static constexpr int kReads = 5;
     static constexpr int kReadTimeoutMs = 200;
 

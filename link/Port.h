@@ -38,6 +38,11 @@ public:
     virtual int stopNotification() = 0;                                        // 10
     virtual int close() = 0;                                                   // 11
     virtual void release() = 0;                                                // 12
+    // Bytes an exchange read that belong to the notification target (the
+    // card's unsolicited lines, what came before or after a reply): queued
+    // behind what is already owed and delivered once no read or command is
+    // in progress, in order.
+    virtual int handBack(const char* bytes, int length) = 0;                   // 13
 
 protected:
     ~IPort() = default;

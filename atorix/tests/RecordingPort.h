@@ -44,6 +44,7 @@ public:
     }
     int close() override { return 1; }
     void release() override { m_journal.push_back({m_name, "release", {}, 0, 0, 0}); }
+    int handBack(const char*, int) override { return 1; }
 
 private:
     std::string m_name;

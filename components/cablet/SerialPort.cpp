@@ -12,8 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "components/cablet/ReplyFraming.h"
-#include "components/cablet/UnsolicitedLines.h"
+#include "link/exchange/CardExchange.h"
 #include "platform/MessageTarget.h"
 
 namespace korven::cablet {
@@ -117,7 +116,6 @@ int SerialPort::open(const PortAttr* attr) {
     if (!openDevice(*path, attr->BaudRate)) return 0;
     device_ = *path;
     pending_.clear();
-    swallowLf_ = false;
     log_.event("open " + device_ + " at " + std::to_string(attr->BaudRate));
     if (target_) startWatch();
     return 1;
@@ -167,23 +165,6 @@ int SerialPort::purge() {
     return 1;
 }
 
-// The final result came as "OK\r" at the end of a read: its LF is on the
-// wire, a byte time away. It still belongs to the reply.
-void SerialPort::takeTrailingLf(std::string& reply, std::string& behind, int timeoutMs) {
-    constexpr int kLfWaitMs = 100;
-    std::string next;
-    if (behind.empty()) waitAndTake(next, std::min(timeoutMs, kLfWaitMs));
-    if (next.empty()) {
-        swallowLf_ = true;  // it may still come; the next read drops it
-        return;
-    }
-    if (next.front() == '\n') {
-        reply += '\n';
-        next.erase(0, 1);
-    }
-    behind += next;
-}
-
 int SerialPort::isOpen() {
     if (fd_ < 0) return 0;
     pollfd p{fd_, 0, 0};
@@ -204,9 +185,8 @@ SerialPort::Intake SerialPort::takeAvailable(std::string& into) {
     for (;;) {
         ssize_t n = ::read(fd_, chunk, sizeof chunk);
         if (n > 0) {
-            std::string bytes(chunk, static_cast<size_t>(n));
-            received(bytes);
-            into += bytes;
+            log_.received(std::string_view(chunk, static_cast<size_t>(n)));
+            into.append(chunk, static_cast<size_t>(n));
             any = true;
             continue;
         }
@@ -214,32 +194,6 @@ SerialPort::Intake SerialPort::takeAvailable(std::string& into) {
         if (n < 0 && errno == EAGAIN) return any ? Intake::Data : Intake::Nothing;
         return Intake::HungUp;  // EOF or EIO: the other side is gone
     }
-}
-
-SerialPort::Intake SerialPort::waitAndTake(std::string& into, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        pollfd p{fd_, POLLIN, 0};
-        int ready = ::poll(&p, 1, millisLeft(deadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return Intake::Nothing;
-        Intake got = Intake::Nothing;
-        if (p.revents & POLLIN) got = takeAvailable(into);
-        if (got == Intake::HungUp || (p.revents & kHangUpFlags)) {
-            // Report the last bytes now; the hang-up is seen by the next call.
-            return got == Intake::Data ? Intake::Data : Intake::HungUp;
-        }
-        if (got == Intake::Data) return got;
-        if (millisLeft(deadline) == 0) return Intake::Nothing;
-    }
-}
-
-void SerialPort::received(std::string& bytes) {
-    if (swallowLf_ && !bytes.empty()) {
-        if (bytes.front() == '\n') bytes.erase(0, 1);
-        swallowLf_ = false;
-    }
-    log_.received(bytes);
 }
 
 int SerialPort::read(char* buffer, int capacity, int* count, int timeoutMs) {
@@ -256,11 +210,8 @@ int SerialPort::read(char* buffer, int capacity, int* count, int timeoutMs) {
             ssize_t n = ::read(fd_, buffer, static_cast<size_t>(capacity));
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (n > 0) {
-                std::string bytes(buffer, static_cast<size_t>(n));
-                received(bytes);
-                if (bytes.empty()) continue;  // only the LF of the last reply
-                std::memcpy(buffer, bytes.data(), bytes.size());
-                *count = static_cast<int>(bytes.size());
+                log_.received(std::string_view(buffer, static_cast<size_t>(n)));
+                *count = static_cast<int>(n);
                 log_.flushCompleteLines();
                 return 1;
             }
@@ -304,58 +255,40 @@ int SerialPort::write(const char* bytes, int length, int) {
 const char* SerialPort::sendCommand(const char* line, int timeoutMs, int raw) {
     if (!line || fd_ < 0) return nullptr;
     reply_.clear();
-    {
-        Busy busy(*this);
-        // Bytes that came before the command are not its reply.
-        std::string earlier;
-        if (takeAvailable(earlier) == Intake::HungUp) {
+    const std::string_view text(line);
+    if (timeoutMs > 0) {
+        atlink::ExchangeBudget budget;
+        budget.readWaitMs = timeoutMs;
+        budget.overallMs = timeoutMs;
+        budget.separateUnsolicited = raw == 0;
+        const atlink::ExchangeResult result = atlink::exchange(*this, text, budget);
+        if (!result.final) log_.event("no final result within " + std::to_string(timeoutMs) + " ms");
+        reply_ = result.reply;
+    } else {
+        {
+            Busy busy(*this);
+            // Bytes that came before the command are not its reply.
+            std::string earlier;
+            const bool hungUp = takeAvailable(earlier) == Intake::HungUp;
             pending_ += earlier;
-            hangUp();
-            return nullptr;
-        }
-        pending_ += earlier;
-        const std::string_view text(line);
-        log_.sent(text);
-        if (!writeAll(text.data(), text.size())) {
-            log_.event("write failed");
-            scheduleDelivery();
-            return nullptr;
-        }
-        if (timeoutMs > 0) {
-            const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-            ReplyFramer framer;
-            std::string collected;
-            std::string behind;
-            for (;;) {
-                std::string chunk;
-                Intake got = waitAndTake(chunk, millisLeft(deadline));
-                if (auto end = framer.feed(chunk)) {
-                    collected.append(chunk, 0, *end);
-                    behind.assign(chunk, *end);
-                    if (framer.lfMayFollow()) takeTrailingLf(collected, behind, millisLeft(deadline));
-                    break;
-                }
-                collected += chunk;
-                if (got == Intake::HungUp) {
-                    hangUp();
-                    break;
-                }
-                if (millisLeft(deadline) == 0) break;
+            if (hungUp) {
+                hangUp();
+                return nullptr;
             }
-            if (!framer.result()) log_.event("no final result within " + std::to_string(timeoutMs) + " ms");
-            if (raw) {
-                reply_ = std::move(collected);
-            } else {
-                auto separated = separateUnsolicited(collected, text);
-                reply_ = std::move(separated.reply);
-                pending_ += separated.unsolicited;
-            }
-            pending_ += behind;
+            log_.sent(text);
+            if (!writeAll(text.data(), text.size())) log_.event("write failed");
         }
+        log_.flushCompleteLines();
     }
-    log_.flushCompleteLines();
     scheduleDelivery();
     return reply_.empty() ? nullptr : reply_.c_str();
+}
+
+int SerialPort::handBack(const char* bytes, int length) {
+    if (!bytes || length < 0) return 0;
+    pending_.append(bytes, static_cast<std::size_t>(length));
+    scheduleDelivery();
+    return 1;
 }
 
 int SerialPort::setNotification(platform::MessageTarget* target, int, int, unsigned message) {

@@ -31,6 +31,7 @@ public:
     int stopNotification() override;
     int close() override;
     void release() override;
+    int handBack(const char* bytes, int length) override;
 
 private:
     // Marks a read or command in progress: no delivery may interleave.
@@ -40,11 +41,7 @@ private:
     bool openDevice(const std::string& path, std::uint32_t baud);
     // Reads whatever is there without waiting.
     Intake takeAvailable(std::string& into);
-    // Waits up to timeoutMs for input; false on hang-up.
-    Intake waitAndTake(std::string& into, int timeoutMs);
     bool writeAll(const char* bytes, size_t length);
-    void takeTrailingLf(std::string& reply, std::string& behind, int timeoutMs);
-    void received(std::string& bytes);
     void hangUp();
     void startWatch();
     void stopWatch();
@@ -61,7 +58,6 @@ private:
     platform::EventLoop::WatchId watch_ = 0;
     int busy_ = 0;
     bool deliveryPosted_ = false;
-    bool swallowLf_ = false;   // the LF of a final result's CRLF is still to come
     std::string pending_;      // received, owed to the notification target
     std::string reply_;        // sendCommand's answer, valid until the next call
     std::shared_ptr<SerialPort*> self_;  // posted tasks check it before touching the port

@@ -61,6 +61,11 @@ public:
     int stopNotification() override { return 1; }
     int close() override { return open_ = false, 1; }
     void release() override {}
+    int handBack(const char* bytes, int length) override {
+        handedBack.append(bytes, static_cast<std::size_t>(length));
+        return 1;
+    }
+    std::string handedBack;  // what the exchanges gave back for the notification target
 
 private:
     Responder responder_;

@@ -79,6 +79,11 @@ public:
         return 1;
     }
     void release() override {}
+    int handBack(const char* bytes, int length) override {
+        handedBack.append(bytes, static_cast<std::size_t>(length));
+        return 1;
+    }
+    std::string handedBack;  // what the exchanges gave back for the notification target
 };
 
 } // namespace korven::link::test

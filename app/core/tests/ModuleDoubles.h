@@ -46,6 +46,7 @@ public:
         note("release");
         delete this;
     }
+    int handBack(const char*, int) override { return note("handBack"); }
 
 private:
     int note(const char* op) {

@@ -1,0 +1,129 @@
+#include "link/exchange/CardExchange.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "link/Port.h"
+
+namespace korven::atlink {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A line quiet this long holds no more of a late reply.
+constexpr int kQuietMs = 30;
+// A card that never stops talking holds a command back no longer than this.
+constexpr int kDrainLimitMs = 1000;
+// The LF of a final "OK\r" is a byte time away at any supported speed.
+constexpr int kTrailingLfWaitMs = 20;
+constexpr int kChunk = 4096;
+constexpr long long kSlowestBytesPerSecond = 9600 / 10;
+
+int millisLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0;
+}
+
+bool onlyLineEnds(std::string_view bytes) {
+    return bytes.find_first_not_of("\r\n") == std::string_view::npos;
+}
+
+void handBack(IPort& port, std::string_view bytes) {
+    if (!bytes.empty()) port.handBack(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+ExchangeStatus statusOf(FinalResult result) {
+    switch (result) {
+    case FinalResult::Ok: return ExchangeStatus::Ok;
+    case FinalResult::Prompt: return ExchangeStatus::Prompt;
+    case FinalResult::Error:
+    case FinalResult::CmeError:
+    case FinalResult::CmsError: return ExchangeStatus::Error;
+    }
+    return ExchangeStatus::Error;
+}
+
+} // namespace
+
+int overallForReply(int readWaitMs, std::size_t maxReply) {
+    const long long lineMs = static_cast<long long>(maxReply) * 1000 / kSlowestBytesPerSecond * 2;
+    return static_cast<int>(std::min<long long>(std::max(readWaitMs, 0) + lineMs + 1000, INT_MAX));
+}
+
+void drainStale(IPort& port) {
+    char buffer[kChunk];
+    int count = 0;
+    if (!port.read(buffer, kChunk, &count, 0) || count <= 0) return;
+    std::string stale(buffer, static_cast<std::size_t>(count));
+    // A lone line end is the tail of the last reply, not a late one.
+    if (!onlyLineEnds(stale)) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+        for (int left = kDrainLimitMs; left > 0; left = millisLeft(deadline)) {
+            count = 0;
+            if (!port.read(buffer, kChunk, &count, std::min(kQuietMs, left)) || count <= 0) break;
+            stale.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    if (!onlyLineEnds(stale)) handBack(port, stale);
+}
+
+ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBudget& budget,
+                        const OnReplyData& onData) {
+    ExchangeResult out;
+    out.status = ExchangeStatus::Closed;
+    if (command.empty() || !port.isOpen()) return out;
+    drainStale(port);
+    if (!port.write(command.data(), static_cast<int>(command.size()), 0)) return out;
+
+    ReplyFramer framer(command, {budget.promptEnds, budget.separateUnsolicited});
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(budget.overallMs, 0));
+    std::string behind;  // bytes after the final result: not this reply's
+    char buffer[kChunk];
+    int silences = 0;
+    out.status = ExchangeStatus::NoAnswer;
+    for (;;) {
+        const int left = millisLeft(deadline);
+        if (left == 0) break;
+        int count = 0;
+        if (!port.read(buffer, kChunk, &count, std::min(std::max(budget.readWaitMs, 0), left))) {
+            if (!port.isOpen()) out.status = ExchangeStatus::Closed;
+            break;
+        }
+        if (count <= 0) {
+            if (++silences >= std::max(budget.silentReads, 1)) break;
+            continue;
+        }
+        const std::string_view chunk(buffer, static_cast<std::size_t>(count));
+        if (const auto end = framer.feed(chunk)) behind.append(chunk.substr(*end));
+        if (onData) onData(framer.reply().size(), chunk);
+        if (const auto result = framer.result()) {
+            out.status = statusOf(*result);
+            break;
+        }
+        if (framer.reply().size() > budget.maxReply) {
+            out.status = ExchangeStatus::Overflow;
+            break;
+        }
+    }
+    out.final = framer.result();
+    out.reply = framer.reply();
+    if (framer.lfMayFollow() && behind.empty()) {
+        int count = 0;
+        if (port.read(buffer, kChunk, &count, kTrailingLfWaitMs) && count > 0) {
+            std::string_view next(buffer, static_cast<std::size_t>(count));
+            if (next.front() == '\n') {
+                out.reply += '\n';
+                next.remove_prefix(1);
+            }
+            behind.append(next);
+        }
+    }
+    std::string owed = framer.takeUnsolicited();
+    owed += behind;
+    handBack(port, owed);
+    if (framer.mismatched() && out.final) out.status = ExchangeStatus::Mismatch;
+    return out;
+}
+
+} // namespace korven::atlink

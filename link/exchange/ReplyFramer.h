@@ -1,0 +1,78 @@
+#pragma once
+// The one reply framer of the card link. Fed with bytes as they arrive, it
+// splits lines (CR, LF or both), says where a command's reply ends (final
+// results from one table, or the send prompt), takes the card's unsolicited
+// lines out of the reply, and notices answer lines of another command.
+// Every exchange with the card (the port's own command, the handshake, the
+// SMS, group, phonebook and memo exchanges) ends its replies here.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace korven::atlink {
+
+enum class FinalResult { Ok, Error, CmeError, CmsError, Prompt };
+
+// The final result a complete line (without its terminator) stands for.
+std::optional<FinalResult> finalResultOf(std::string_view line);
+inline bool isSuccess(FinalResult r) { return r == FinalResult::Ok || r == FinalResult::Prompt; }
+
+struct FramerOptions {
+    // The send prompt "> " ends the reply (AT+CMGS); elsewhere a line that
+    // starts with ">" is just data.
+    bool promptEnds = false;
+    // Unsolicited lines are taken out of the reply; false keeps every byte
+    // in it (the port's raw commands).
+    bool separateUnsolicited = true;
+};
+
+class ReplyFramer {
+public:
+    // command: the line as sent (its own answer lines, "+CSQ:" for AT+CSQ,
+    // are never taken for unsolicited ones nor for another command's).
+    explicit ReplyFramer(std::string_view command = {}, FramerOptions options = {});
+
+    // Feeds the next bytes. Once they complete a final result, returns how
+    // many of them belong to the reply (up to and including the result's
+    // line end); the rest came after it. nullopt while the reply goes on.
+    std::optional<std::size_t> feed(std::string_view bytes);
+
+    std::optional<FinalResult> result() const { return result_; }
+    // The command's own bytes so far, framing kept, unsolicited lines out.
+    const std::string& reply() const { return reply_; }
+    // Unsolicited lines with their framing, in arrival order; taking them
+    // empties the store.
+    std::string takeUnsolicited() { return std::exchange(unsolicited_, {}); }
+    // An answer line of another command came ("+CPMS: ..." in the reply of
+    // AT+CMGL): the reply is not this command's.
+    bool mismatched() const { return mismatched_; }
+    // The final line ended with CR as the last byte fed: its LF may still
+    // come in the next bytes.
+    bool lfMayFollow() const { return lfMayFollow_; }
+
+private:
+    enum class Sink { Reply, Unsolicited };
+    void lineEnded(char terminator);
+    void classify();
+
+    std::string ownPrefix_;  // "+CSQ" for AT+CSQ; empty for other commands
+    FramerOptions options_;
+    std::string line_;       // content of the line being received
+    std::string gap_;        // line ends before the line being received
+    Sink lastSink_ = Sink::Reply;
+    bool afterCr_ = false;   // the last byte ended a line with CR
+    int bodyLines_ = 0;      // lines that follow a message header are data
+    int pduLines_ = 0;       // lines that follow an unsolicited +CMT:/+CDS:
+    std::string reply_;
+    std::string unsolicited_;
+    std::optional<FinalResult> result_;
+    bool mismatched_ = false;
+    bool lfMayFollow_ = false;
+};
+
+// "AT+CSQ\r\n" -> "+CSQ": the prefix of a command's own answer lines.
+std::string answerPrefixOf(std::string_view command);
+
+} // namespace korven::atlink

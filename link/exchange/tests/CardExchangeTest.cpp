@@ -1,0 +1,117 @@
+// One command and its reply over a port: stale bytes are not the reply,
+// unsolicited lines go back to the port in order, and every exchange ends
+// in time however the card talks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "link/exchange/CardExchange.h"
+#include "link/tests/FakePort.h"
+
+namespace korven::atlink {
+namespace {
+
+using link::test::FakePort;
+
+TEST(CardExchange, StaleBytesGoBackAndTheReplyIsTheCommandsOwn) {
+    FakePort port;
+    port.opened = true;
+    // The late "OK" of an earlier "AT" and an unsolicited RING wait on the line.
+    port.chunks = {"\r\nOK\r\n\r\nRING\r\n"};
+    port.replies = {{"AT+CPMS?\r\n", {"\r\n+CPMS: \"SM\",3,50\r\n", "\r\nOK\r\n"}}};
+    ExchangeBudget budget;
+    const ExchangeResult result = exchange(port, "AT+CPMS?\r\n", budget);
+    EXPECT_EQ(result.status, ExchangeStatus::Ok);
+    EXPECT_EQ(result.reply, "\r\n+CPMS: \"SM\",3,50\r\n\r\nOK\r\n");
+    EXPECT_EQ(port.handedBack, "\r\nOK\r\n\r\nRING\r\n");
+}
+
+TEST(CardExchange, UnsolicitedLinesInsideTheReplyGoBackInOrder) {
+    FakePort port;
+    port.opened = true;
+    port.replies = {{"AT+CPBR=1,3\r\n",
+                     {"\r\n+CPBR: 1,\"10086\",129,\"A\"\r\n\r\nRI", "NG\r\n+CPBR: 2,\"10010\",129,\"B\"\r\n",
+                      "\r\n+CSQ: 20,99\r\n+CPBR: 3,\"95555\",129,\"C\"\r\n\r\nOK\r\n\r\n+CMTI: \"SM\",4\r\n"}}};
+    const ExchangeResult result = exchange(port, "AT+CPBR=1,3\r\n", ExchangeBudget{});
+    EXPECT_EQ(result.status, ExchangeStatus::Ok);
+    EXPECT_EQ(result.reply, "\r\n+CPBR: 1,\"10086\",129,\"A\"\r\n+CPBR: 2,\"10010\",129,\"B\"\r\n"
+                            "+CPBR: 3,\"95555\",129,\"C\"\r\n\r\nOK\r\n");
+    EXPECT_EQ(port.handedBack, "\r\nRING\r\n\r\n+CSQ: 20,99\r\n\r\n+CMTI: \"SM\",4\r\n");
+}
+
+TEST(CardExchange, OutcomesOtherThanOk) {
+    struct Row {
+        const char* name;
+        const char* command;
+        std::vector<std::string> reply;
+        ExchangeStatus status;
+        std::size_t maxReply = 64 * 1024;
+    };
+    const std::vector<Row> rows = {
+        {"error", "AT+CMGR=9\r\n", {"\r\n+CMS ERROR: 321\r\n"}, ExchangeStatus::Error},
+        {"anotherCommandsAnswer", "AT+CMGL=4\r\n", {"\r\n+CPMS: 3,50,3,50,3,50\r\n\r\nOK\r\n"}, ExchangeStatus::Mismatch},
+        {"silence", "AT\r\n", {}, ExchangeStatus::NoAnswer},
+        {"noFinalResult", "AT\r\n", {"\r\nver2,05\r\n"}, ExchangeStatus::NoAnswer},
+        {"tooLong", "AT+CPBR=1,9\r\n", {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "\r\n+CPBR: 2,\"1\",129,\"B\"\r\n"},
+         ExchangeStatus::Overflow, 30},
+        {"prompt", "AT+CMGS=23\r\n", {"\r\n> "}, ExchangeStatus::Prompt},
+    };
+    for (const auto& row : rows) {
+        FakePort port;
+        port.opened = true;
+        port.replies = {{row.command, row.reply}};
+        ExchangeBudget budget;
+        budget.readWaitMs = 1;
+        budget.silentReads = 2;
+        budget.maxReply = row.maxReply;
+        budget.promptEnds = std::string_view(row.command).starts_with("AT+CMGS");
+        EXPECT_EQ(exchange(port, row.command, budget).status, row.status) << row.name;
+    }
+    FakePort closed;
+    EXPECT_EQ(exchange(closed, "AT\r\n", ExchangeBudget{}).status, ExchangeStatus::Closed);
+    EXPECT_TRUE(closed.written.empty());
+}
+
+// A card that sends a byte at a time and never a final result.
+class DripPort final : public IPort {
+public:
+    int setLogFile(const char16_t*) override { return 1; }
+    int closeLogFile() override { return 1; }
+    int open(const PortAttr*) override { return 1; }
+    int purge() override { return 1; }
+    int isOpen() override { return 1; }
+    int read(char* buffer, int, int* count, int timeoutMs) override {
+        if (timeoutMs == 0) return *count = 0, 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        buffer[0] = 'x';
+        *count = 1;
+        return 1;
+    }
+    int write(const char*, int, int) override { return 1; }
+    const char* sendCommand(const char*, int, int) override { return nullptr; }
+    int setNotification(platform::MessageTarget*, int, int, unsigned) override { return 1; }
+    int stopNotification() override { return 1; }
+    int close() override { return 1; }
+    void release() override {}
+    int handBack(const char*, int) override { return 1; }
+};
+
+TEST(CardExchange, ADripEndsAtTheDeadline) {
+    DripPort port;
+    ExchangeBudget budget;
+    budget.readWaitMs = 1000;  // every read brings a byte well within it
+    budget.silentReads = 10;
+    budget.overallMs = 150;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange(port, "AT+CPBR=1,250\r\n", budget).status, ExchangeStatus::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(CardExchange, DeadlineGrowsWithTheLargestReply) {
+    EXPECT_EQ(overallForReply(1000, 0), 2000);
+    EXPECT_EQ(overallForReply(1000, 9600), 1000 + 20000 + 1000);
+}
+
+} // namespace
+} // namespace korven::atlink

@@ -1,0 +1,128 @@
+// The one reply framer: where a reply ends, which lines are the card's own
+// unsolicited results, and which answer lines belong to another command.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/exchange/ReplyFramer.h"
+
+namespace korven::atlink {
+namespace {
+
+struct FramingRow {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::optional<FinalResult> result;
+    std::string reply;   // bytes up to and including the final result
+    std::string behind;  // bytes after it in the same chunk
+    bool lfMayFollow = false;
+    const char* command = "AT\r\n";
+    bool promptEnds = false;
+};
+
+class Framing : public ::testing::TestWithParam<FramingRow> {};
+
+TEST_P(Framing, FindsTheEndOfTheReply) {
+    const auto& row = GetParam();
+    ReplyFramer framer(row.command, {row.promptEnds, false});
+    std::string behind;
+    for (const auto& chunk : row.chunks) {
+        if (framer.result()) {
+            behind += chunk;
+            continue;
+        }
+        if (auto end = framer.feed(chunk)) behind += chunk.substr(*end);
+    }
+    EXPECT_EQ(framer.result(), row.result);
+    EXPECT_EQ(framer.reply(), row.reply);
+    EXPECT_EQ(behind, row.behind);
+    EXPECT_EQ(framer.lfMayFollow(), row.lfMayFollow);
+}
+
+const std::string kTextList = "\r\n+CMGL: 1,\"REC READ\",\"+8613800000001\",,\"24/01/02,10:00:00+32\"\r\nERROR\r\n"
+                              "+CMGL: 2,\"REC READ\",\"+8613800000002\",,\"24/01/02,10:01:00+32\"\r\nOK\r\n"
+                              "+CMGL: 3,\"REC UNREAD\",\"+8613800000003\",,\"24/01/02,10:02:00+32\"\r\nlast\r\n\r\nOK\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Framing,
+    ::testing::Values(
+        FramingRow{"Ok", {"\r\nOK\r\n"}, FinalResult::Ok, "\r\nOK\r\n", ""},
+        FramingRow{"EchoThenOk", {"AT\r\r\nOK\r\n"}, FinalResult::Ok, "AT\r\r\nOK\r\n", ""},
+        FramingRow{"InfoThenOk", {"\r\n+CSQ: 20,99\r\n\r\nOK\r\n"}, FinalResult::Ok, "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", ""},
+        FramingRow{"SplitInsideTheResult", {"\r\nMM", "I\r\nO", "K\r\n"}, FinalResult::Ok, "\r\nMMI\r\nOK\r\n", ""},
+        FramingRow{"OneByteAtATime", {"\r", "\n", "O", "K", "\r", "\n"}, FinalResult::Ok, "\r\nOK\r", "\n", true},
+        FramingRow{"Error", {"\r\nERROR\r\n"}, FinalResult::Error, "\r\nERROR\r\n", ""},
+        FramingRow{"CmeError", {"\r\n+CME ERROR: 10\r\n"}, FinalResult::CmeError, "\r\n+CME ERROR: 10\r\n", ""},
+        FramingRow{"CmsError", {"\r\n+CMS ERROR: 500\r\n"}, FinalResult::CmsError, "\r\n+CMS ERROR: 500\r\n", ""},
+        FramingRow{"Prompt", {"AT+CMGS=23\r\r\n> "}, FinalResult::Prompt, "AT+CMGS=23\r\r\n> ", "", false,
+                   "AT+CMGS=23\r\n", true},
+        FramingRow{"PromptOnlyWhereAsked", {"\r\n> x\r\nOK\r\n"}, FinalResult::Ok, "\r\n> x\r\nOK\r\n", ""},
+        FramingRow{"BytesBehindTheResultStayOut", {"\r\nOK\r\n\r\n+CSQ: 5,99\r\n"}, FinalResult::Ok, "\r\nOK\r\n",
+                   "\r\n+CSQ: 5,99\r\n"},
+        FramingRow{"CrAtTheEndOfAChunk", {"\r\nOK\r"}, FinalResult::Ok, "\r\nOK\r", "", true},
+        FramingRow{"OkInsideALineIsNotFinal", {"\r\n+CMGR: \"OK\"\r\nOKAY\r\n"}, std::nullopt,
+                   "\r\n+CMGR: \"OK\"\r\nOKAY\r\n", ""},
+        FramingRow{"NoCarrierDoesNotEndAReply", {"\r\nNO CARRIER\r\n"}, std::nullopt, "\r\nNO CARRIER\r\n", ""},
+        FramingRow{"NothingYet", {"\r\nver2,05\r\nMMI\r\n"}, std::nullopt, "\r\nver2,05\r\nMMI\r\n", ""},
+        // A stored text message reading "ERROR" or "OK" is a message, not the end of the list.
+        FramingRow{"TextBodiesAreData", {kTextList}, FinalResult::Ok, kTextList, "", false, "AT+CMGL=\"ALL\"\r\n"},
+        // A text-mode status report has no text line: the OK behind it ends the list.
+        FramingRow{"StatusReportHasNoBody", {"\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n"}, FinalResult::Ok,
+                   "\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n", "", false, "AT+CMGL=\"ALL\"\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
+    struct Row {
+        const char* name;
+        const char* reply;
+        const char* command;
+        const char* expectedReply;
+        const char* expectedUnsolicited;
+    };
+    const Row rows[] = {
+        {"csqDuringAnotherCommand", "\r\n+CSQ: 20,99\r\n\r\nQlx\r\n\r\nOK\r\n", "AT+CGMI\r\n", "\r\nQlx\r\n\r\nOK\r\n",
+         "\r\n+CSQ: 20,99\r\n"},
+        {"csqIsTheAnswerOfAtCsq", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", "AT+CSQ\r\n", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", ""},
+        {"echoKept", "AT\r\r\nRING\r\n\r\nOK\r\n", "AT\r\n", "AT\r\r\nOK\r\n", "\r\nRING\r\n"},
+        {"cmtTakesItsPdu", "\r\n+CMT: ,23\r\n0791AB\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CMT: ,23\r\n0791AB\r\n"},
+        {"twoInARow", "\r\n+CREG: 1\r\n\r\n^MODE: 5\r\n\r\nOK\r\n", "AT+CPBS?\r\n", "\r\nOK\r\n",
+         "\r\n+CREG: 1\r\n\r\n^MODE: 5\r\n"},
+        {"sindAnswerOfSind", "\r\n+SIND: 0\r\n\r\nOK\r\n", "AT+SIND?\r\n", "\r\n+SIND: 0\r\n\r\nOK\r\n", ""},
+        {"cmtiIsNotCmt", "\r\n+CMTI: \"SM\",3\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CMTI: \"SM\",3\r\n"},
+        {"inTheMiddleOfAList", "\r\n+CPBR: 1,\"10086\"\r\n\r\nRING\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n", "AT+CPBR=1,2\r\n",
+         "\r\n+CPBR: 1,\"10086\"\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n", "\r\nRING\r\n"},
+        {"ringAsATextBodyStays", "\r\n+CMGR: \"REC READ\",\"+861\",,\"24/01/02,10:00:00\"\r\nRING\r\n\r\nOK\r\n",
+         "AT+CMGR=1\r\n", "\r\n+CMGR: \"REC READ\",\"+861\",,\"24/01/02,10:00:00\"\r\nRING\r\n\r\nOK\r\n", ""},
+    };
+    for (const auto& row : rows) {
+        ReplyFramer framer(row.command);
+        framer.feed(row.reply);
+        EXPECT_EQ(framer.reply(), row.expectedReply) << row.name;
+        EXPECT_EQ(framer.takeUnsolicited(), row.expectedUnsolicited) << row.name;
+        EXPECT_FALSE(framer.mismatched()) << row.name;
+    }
+}
+
+TEST(ReplyFramer, AnswerOfAnotherCommandIsAMismatch) {
+    struct Row {
+        const char* command;
+        const char* reply;
+        bool mismatched;
+    };
+    const Row rows[] = {
+        {"AT+CMGL=4\r\n", "\r\n+CPMS: 3,50,3,50,3,50\r\n\r\nOK\r\n", true},
+        {"AT+CMGR=1\r\n", "\r\n+CPMS: 3,50,3,50,3,50\r\n\r\nOK\r\n", true},
+        {"AT+CPMS?\r\n", "\r\n+CPMS: \"SM\",3,50\r\n\r\nOK\r\n", false},
+        {"AT+CMGL=4\r\n", "\r\n+CMGL: 1,1,,23\r\n0791AB\r\n\r\nOK\r\n", false},
+        {"AT\r\n", "\r\n+CPMS: 3,50\r\n\r\nOK\r\n", false},  // no named answer to hold it against
+    };
+    for (const auto& row : rows) {
+        ReplyFramer framer(row.command);
+        framer.feed(row.reply);
+        EXPECT_EQ(framer.mismatched(), row.mismatched) << row.command;
+    }
+}
+
+} // namespace
+} // namespace korven::atlink
