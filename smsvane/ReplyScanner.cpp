@@ -6,21 +6,6 @@
 namespace korven::sms {
 namespace {
 
-// The final results of an exchange, searched in this order: the first found
-// decides. "ERROR" also catches "+CME ERROR: n" and "+CMS ERROR: n".
-struct FinalResult {
-    std::string_view text;
-    ReplyOutcome outcome;
-    bool isPrompt;
-};
-constexpr FinalResult kFinalResults[] = {
-    {">", ReplyOutcome::Success, true},
-    {"OK\r\n", ReplyOutcome::Success, false},
-    {"ERROR", ReplyOutcome::Failure, false},
-    {"Error", ReplyOutcome::Failure, false},
-};
-constexpr std::size_t kLongestFinal = 5;
-
 constexpr std::string_view kIndication = "+CMTI:";
 
 } // namespace
@@ -30,18 +15,6 @@ std::size_t findBytes(const char* data, std::size_t length, std::string_view pat
     const char* end = data + length;
     const char* hit = std::search(data + from, end, pattern.begin(), pattern.end());
     return hit == end ? kNotFound : static_cast<std::size_t>(hit - data);
-}
-
-ReplyOutcome FinalResultScanner::update(const char* reply, std::size_t length) {
-    // Nothing matched before scanned_, so any match now must end in the new
-    // bytes: it starts at most kLongestFinal - 1 bytes before them.
-    const std::size_t from = scanned_ > kLongestFinal - 1 ? scanned_ - (kLongestFinal - 1) : 0;
-    scanned_ = length;
-    for (const auto& result : kFinalResults) {
-        if (result.isPrompt && !promptEnds_) continue;
-        if (findBytes(reply, length, result.text, from) != kNotFound) return result.outcome;
-    }
-    return ReplyOutcome::Pending;
 }
 
 IndicationScanner::Step IndicationScanner::next(const char* reply, std::size_t length, int& index) {

@@ -1,29 +1,11 @@
 #pragma once
-// Watches a reply that grows chunk by chunk for the results that end an
-// exchange and for new-message indications. Each call looks only at the
-// new bytes plus an overlap one shorter than the longest pattern, so a
-// paced line costs linear time, yet the outcome equals a search of the
-// whole reply after every chunk.
+// Watches bytes that grow chunk by chunk for new-message indications,
+// looking at each byte once. (Where a reply ends is the card link's
+// framer's business.)
 #include <cstddef>
 #include <string_view>
 
 namespace korven::sms {
-
-enum class ReplyOutcome { Pending, Success, Failure };
-
-class FinalResultScanner {
-public:
-    // promptEnds: whether the send prompt ">" ends the exchange (the list
-    // reply never carries a prompt, so it waits for OK or an error only).
-    explicit FinalResultScanner(bool promptEnds = true) : promptEnds_(promptEnds) {}
-    // reply: the whole reply so far; length only grows between calls.
-    ReplyOutcome update(const char* reply, std::size_t length);
-    void reset() { scanned_ = 0; }
-
-private:
-    bool promptEnds_;
-    std::size_t scanned_ = 0;
-};
 
 // Finds "+CMTI: <mem>,<index>\r\n" lines, each one once. An indication
 // whose line is not complete yet is kept for the next call.

@@ -1,5 +1,6 @@
 // The message operations: pending indications, list, read, send, delete
 // and the unsolicited-line parsers.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -30,6 +31,28 @@ void pumpWaitingMessages() {
     if (auto* loop = platform::eventLoop()) loop->pumpPending();
 }
 
+// How many "+CMGL:" entries a list reply holds.
+int countEntries(std::string_view reply) {
+    int n = 0;
+    for (auto at = reply.find("+CMGL:"); at != std::string_view::npos; at = reply.find("+CMGL:", at + 6)) ++n;
+    return n;
+}
+
+// The bytes of a poll without its "+CMTI:" lines: those were queued here
+// and must not reach the dispatcher a second time.
+std::string withoutIndications(std::string_view bytes) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
+        const std::string_view line = bytes.substr(at, end - at);
+        if (line.find("+CMTI:") == std::string_view::npos) out.append(line);
+        at = end;
+    }
+    return out.find_first_not_of("\r\n") == std::string::npos ? std::string() : out;
+}
+
 } // namespace
 
 void SmsService::discardPending() {
@@ -41,23 +64,30 @@ int SmsService::nextPending(int* index) {
     std::lock_guard guard(lock_);
     if (index) *index = 0;
     if (port_ && port_->isOpen()) {
-        drain();
-        std::memset(reply_, 0, sizeof reply_);
-        replyLength_ = 0;
+        // Everything read here is scanned for indications; what else the
+        // card said goes back to the port for its notification target.
+        std::string seen;
         IndicationScanner indications;
-        for (int empty = 0; empty < settings_.retryTimes && replyLength_ < kBufferSize;) {
+        const auto take = [&](int timeoutMs) {
             int count = 0;
-            if (!port_->read(reply_ + replyLength_, static_cast<int>(kBufferSize - replyLength_), &count,
-                             settings_.getIncomingTimeout) ||
-                !port_->isOpen())
-                break;
-            if (count <= 0) {
+            if (!port_->read(reply_, static_cast<int>(kBufferSize), &count, timeoutMs) || count <= 0) return 0;
+            seen.append(reply_, static_cast<std::size_t>(count));
+            return count;
+        };
+        for (int i = 0; i < settings_.retryTimes && take(0) > 0; ++i) {
+        }
+        indications.update(seen.data(), seen.size(), [this](int i) { pending_.push_back(i); });
+        for (int empty = 0; empty < settings_.retryTimes && seen.size() < kMaxPollBytes && port_->isOpen();) {
+            if (take(settings_.getIncomingTimeout) == 0) {
                 ++empty;
                 continue;
             }
-            replyLength_ += static_cast<std::size_t>(count);
-            if (indications.update(reply_, replyLength_, [this](int i) { pending_.push_back(i); })) break;
+            if (indications.update(seen.data(), seen.size(), [this](int i) { pending_.push_back(i); })) break;
         }
+        const std::string others = withoutIndications(seen);
+        if (!others.empty() && port_->isOpen()) port_->handBack(others.data(), static_cast<int>(others.size()));
+        std::memset(reply_, 0, sizeof reply_);
+        replyLength_ = 0;
     }
     if (pending_.empty()) return 0;
     if (index) *index = pending_.front();
@@ -75,52 +105,34 @@ int SmsService::listAll(int* count) {
     }
     if (used <= 0) return 1;
 
-    const int slots = total < used + 20 ? total : used + 20;
-    const std::size_t bufferSize = static_cast<std::size_t>(slots > 0 ? slots : 0) * 696;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize + 1]);
-    if (!buffer) {
-        log_.line("!! 1 ReadAllSMS Fail(memory no enough), used is: %d !!\r\n", used);
-        fail(kSmsErrListAll, nullptr);
-        return 0;
-    }
-    std::memset(buffer.get(), 0, bufferSize + 1);
-
-    drain();
+    // The card's counts only bound the list: the reply buffer grows with
+    // what arrives, and records are made for the entries that came.
+    const int slots = std::min({total, used + 20, kMaxListSlots});
+    const std::size_t bufferSize = static_cast<std::size_t>(std::max(slots, 1)) * kListBytesPerSlot;
     records_.reset();
     slots_ = 0;
-    records_.reset(new (std::nothrow) SmsRecord[slots > 0 ? slots : 1]());
-    if (!records_) {
-        log_.line("!! 2 ReadAllSMS Fail(memory no enough), used is: %d !!\r\n", used);
-        fail(kSmsErrListAll, nullptr);
-        return 0;
-    }
-    slots_ = slots;
     if (!port_ || !port_->isOpen()) {
         log_.line("!! ReadAllSMS [port is closed] Failed !!\r\n");
         fail(kSmsErrListAll, "!! ReadAllSMS Failed !!\r\n");
         return 0;
     }
-    port_->purge();
     const char* command = mode_ == 0 ? "AT+CMGL=4\r\n" : "AT+CMGL=\"ALL\"\r\n";
-    port_->write(command, static_cast<int>(std::strlen(command)), 0);
     progress(platform::kProgressStart, static_cast<long>(bufferSize));
 
-    std::size_t length = 0;
-    FinalResultScanner finals(false);
+    std::string reply;
     // Waiting messages are dispatched only once the reply is complete: a
     // dispatch between two reads lets the port hand the list's next bytes
     // to its notification target as unsolicited data, and they are lost.
-    const Collected result = collect(buffer.get(), bufferSize, length, settings_.readAllTimeout, finals,
-                                     [this](std::size_t received) {
-                                         progress(platform::kProgressStep, static_cast<long>(received));
-                                     });
+    const Collected result = run(command, settings_.readAllTimeout, bufferSize, false, reply,
+                                 [this](std::size_t received) {
+                                     progress(platform::kProgressStep, static_cast<long>(received));
+                                 });
     pumpWaitingMessages();
     progress(platform::kProgressEnd, static_cast<long>(bufferSize));
 
     switch (result) {
     case Collected::Success: break;
     case Collected::Closed: log_.line("!! ReadAllSMS [port is closed] Failed !!\r\n"); break;
-    case Collected::ReadFailed: log_.line("!! ReadAllSMS [read com failed] Failed !!\r\n"); break;
     case Collected::Failure: log_.line("!! ReadAllSMS [ERROR] Failed !!\r\n"); break;
     case Collected::NoAnswer: break;
     }
@@ -128,10 +140,17 @@ int SmsService::listAll(int* count) {
         fail(kSmsErrListAll, "!! ReadAllSMS Failed !!\r\n");
         return 0;
     }
+    const int entries = std::min(countEntries(reply), slots);
+    records_.reset(new (std::nothrow) SmsRecord[static_cast<std::size_t>(std::max(entries, 1))]());
+    if (!records_) {
+        log_.line("!! 2 ReadAllSMS Fail(memory no enough), used is: %d !!\r\n", used);
+        fail(kSmsErrListAll, nullptr);
+        return 0;
+    }
+    slots_ = entries;
     const ListContext context{storage_, ansiDecoder, &references_};
-    const std::string_view text(buffer.get(), length);
-    const int parsed = mode_ == 0 ? parseCmglPdu(text, records_.get(), slots_, context)
-                                  : parseCmglText(text, records_.get(), slots_, context);
+    const int parsed = mode_ == 0 ? parseCmglPdu(reply, records_.get(), slots_, context)
+                                  : parseCmglText(reply, records_.get(), slots_, context);
     if (parsed < 0) {
         fail(kSmsErrListAll, mode_ == 0 ? "!! ParseAllSMS_PDU Failed !!\r\n" : "!! ParseAllSMS_TXT Failed !!\r\n");
         return 0;

@@ -1,9 +1,11 @@
 // The command exchange and the configuration operations.
 #include "smsvane/SmsService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "link/exchange/CardExchange.h"
 #include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
@@ -55,58 +57,46 @@ void SmsService::progress(unsigned step, long value) {
     if (target) target->post(platform::kMsgProgress, step, value);
 }
 
-void SmsService::queueIndications(const char* data, std::size_t length) {
-    IndicationScanner scanner;
-    scanner.update(data, length, [this](int index) { pending_.push_back(index); });
-}
-
-void SmsService::drain() {
-    for (int i = 0; i < settings_.retryTimes; ++i) {
-        int count = 0;
-        if (!port_->read(reply_, static_cast<int>(kBufferSize), &count, 1)) break;
-        if (count > 0) queueIndications(reply_, static_cast<std::size_t>(count));
-    }
-}
-
-SmsService::Collected SmsService::collect(char* buffer, std::size_t capacity, std::size_t& length, int timeoutMs,
-                                          FinalResultScanner& finals,
-                                          const std::function<void(std::size_t)>& afterData) {
+SmsService::Collected SmsService::run(std::string_view command, int timeoutMs, std::size_t maxReply, bool promptEnds,
+                                      std::string& reply, const std::function<void(std::size_t)>& afterData) {
+    atlink::ExchangeBudget budget;
+    budget.readWaitMs = timeoutMs;
+    budget.silentReads = settings_.retryTimes;
+    budget.overallMs = atlink::overallForReply(timeoutMs, maxReply);
+    budget.maxReply = maxReply;
+    budget.promptEnds = promptEnds;
+    std::string seen;  // every byte of the reply, indications included
     IndicationScanner indications;
-    int empty = 0;
-    while (empty < settings_.retryTimes && length < capacity) {
-        if (!port_->isOpen()) return Collected::Closed;
-        int count = 0;
-        if (!port_->read(buffer + length, static_cast<int>(capacity - length), &count, timeoutMs))
-            return Collected::ReadFailed;
-        if (count <= 0) {
-            ++empty;
-            continue;
-        }
-        length += static_cast<std::size_t>(count);
-        indications.update(buffer, length, [this](int index) { pending_.push_back(index); });
-        if (afterData) afterData(length);
-        switch (finals.update(buffer, length)) {
-        case ReplyOutcome::Success: return Collected::Success;
-        case ReplyOutcome::Failure: return Collected::Failure;
-        case ReplyOutcome::Pending: break;
-        }
+    const auto onData = [&](std::size_t replyBytes, std::string_view chunk) {
+        seen.append(chunk);
+        indications.update(seen.data(), seen.size(), [this](int index) { pending_.push_back(index); });
+        if (afterData) afterData(replyBytes);
+    };
+    atlink::ExchangeResult result = atlink::exchange(*port_, command, budget, onData);
+    reply = std::move(result.reply);
+    switch (result.status) {
+    case atlink::ExchangeStatus::Ok:
+    case atlink::ExchangeStatus::Prompt: return Collected::Success;
+    case atlink::ExchangeStatus::Error:
+    case atlink::ExchangeStatus::Mismatch: return Collected::Failure;
+    case atlink::ExchangeStatus::Closed: return Collected::Closed;
+    case atlink::ExchangeStatus::NoAnswer:
+    case atlink::ExchangeStatus::Overflow: return Collected::NoAnswer;
     }
-    return Collected::NoAnswer;
+    return Collected::Failure;
 }
 
 bool SmsService::exchange(const char* command, std::size_t length, int timeoutMs, bool promptEnds) {
     // An exchange that sends nothing must not leave the last reply readable
     // as its own (capacityText reads the reply whatever the outcome).
-    replyLength_ = 0;
-    if (!port_ || !port_->isOpen() || length == 0) return false;
-    drain();
-    port_->purge();
-    port_->write(command, static_cast<int>(length), 0);
-    if (!port_->isOpen()) return false;
     std::memset(reply_, 0, sizeof reply_);
     replyLength_ = 0;
-    FinalResultScanner finals(promptEnds);
-    return collect(reply_, kBufferSize, replyLength_, timeoutMs, finals, nullptr) == Collected::Success;
+    if (!port_ || !port_->isOpen() || length == 0) return false;
+    std::string reply;
+    const Collected result = run({command, length}, timeoutMs, kBufferSize, promptEnds, reply, nullptr);
+    replyLength_ = std::min(reply.size(), kBufferSize);
+    std::memcpy(reply_, reply.data(), replyLength_);
+    return result == Collected::Success;
 }
 
 int SmsService::checkConnection() {

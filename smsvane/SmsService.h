@@ -11,6 +11,7 @@
 #include "smsvane/ISms.h"
 #include "smsvane/PduCodec.h"
 #include "smsvane/ReplyScanner.h"
+#include <string_view>
 #include "smsvane/SmsLog.h"
 #include "smsvane/SmsSettings.h"
 
@@ -58,20 +59,23 @@ public:
 
 private:
     static constexpr std::size_t kBufferSize = 380;
-    enum class Collected { Success, Failure, Closed, ReadFailed, NoAnswer };
+    // However many messages the card claims, a list never holds more.
+    static constexpr int kMaxListSlots = 1000;
+    static constexpr std::size_t kListBytesPerSlot = 696;
+    // A poll for indications reads no more than this.
+    static constexpr std::size_t kMaxPollBytes = 64 * 1024;
+    enum class Collected { Success, Failure, Closed, NoAnswer };
 
     // One command and its reply into reply_; true on ">" or "OK".
     bool exchange(const char* command, std::size_t length, int timeoutMs, bool promptEnds = true);
     bool exchange(const std::string& command, int timeoutMs) {
         return exchange(command.data(), command.size(), timeoutMs);
     }
-    // Reads into buffer until a final result, RetryTimes empty reads or a
-    // full buffer; queues every new-message indication it sees.
-    Collected collect(char* buffer, std::size_t capacity, std::size_t& length, int timeoutMs,
-                      FinalResultScanner& finals, const std::function<void(std::size_t)>& afterData);
-    // Reads and discards what is waiting (indications are still queued).
-    void drain();
-    void queueIndications(const char* data, std::size_t length);
+    // One command through the card link's exchange: the card's unsolicited
+    // lines go back to the port, new-message indications are queued, and
+    // the reply (at most maxReply bytes) lands in reply.
+    Collected run(std::string_view command, int timeoutMs, std::size_t maxReply, bool promptEnds,
+                  std::string& reply, const std::function<void(std::size_t)>& afterData);
     std::string_view reply() const { return {reply_, replyLength_}; }
     void fail(int code, const char* logLine);
     void progress(unsigned step, long value);

@@ -1,5 +1,5 @@
-// The chunked scanners give exactly what a search of the whole reply after
-// every chunk gives, wherever the reply is split.
+// The chunked indication scanner finds exactly what a search of the whole
+// reply finds, wherever the reply is split.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,21 +11,7 @@ using namespace korven::sms;
 
 namespace {
 
-// The plain rule: after each chunk search the whole reply so far.
-struct Result {
-    ReplyOutcome outcome = ReplyOutcome::Pending;
-    std::size_t endedAtChunk = 0;
-    std::vector<int> indications;
-    bool operator==(const Result&) const = default;
-};
-
-ReplyOutcome wholeReply(const std::string& reply, bool promptEnds) {
-    if (promptEnds && reply.find('>') != std::string::npos) return ReplyOutcome::Success;
-    if (reply.find("OK\r\n") != std::string::npos) return ReplyOutcome::Success;
-    if (reply.find("ERROR") != std::string::npos || reply.find("Error") != std::string::npos) return ReplyOutcome::Failure;
-    return ReplyOutcome::Pending;
-}
-
+// The plain rule: search the whole reply.
 std::vector<int> wholeIndications(const std::string& reply) {
     std::vector<int> out;
     for (std::size_t at = reply.find("+CMTI:"); at != std::string::npos; at = reply.find("+CMTI:", at + 1)) {
@@ -39,36 +25,15 @@ std::vector<int> wholeIndications(const std::string& reply) {
     return out;
 }
 
-Result byOracle(const std::vector<std::string>& chunks, bool promptEnds) {
-    Result r;
-    std::string reply;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        reply += chunks[i];
-        r.outcome = wholeReply(reply, promptEnds);
-        if (r.outcome != ReplyOutcome::Pending) {
-            r.endedAtChunk = i;
-            break;
-        }
-    }
-    r.indications = wholeIndications(reply);
-    return r;
-}
-
-Result byScanner(const std::vector<std::string>& chunks, bool promptEnds) {
-    Result r;
-    FinalResultScanner finals(promptEnds);
+std::vector<int> byScanner(const std::vector<std::string>& chunks) {
+    std::vector<int> found;
     IndicationScanner indications;
     std::string reply;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        reply += chunks[i];
-        indications.update(reply.data(), reply.size(), [&](int index) { r.indications.push_back(index); });
-        r.outcome = finals.update(reply.data(), reply.size());
-        if (r.outcome != ReplyOutcome::Pending) {
-            r.endedAtChunk = i;
-            break;
-        }
+    for (const auto& chunk : chunks) {
+        reply += chunk;
+        indications.update(reply.data(), reply.size(), [&](int index) { found.push_back(index); });
     }
-    return r;
+    return found;
 }
 
 const char* const kReplies[] = {
@@ -85,28 +50,20 @@ const char* const kReplies[] = {
 
 TEST(ChunkedScan, SameAsWholeReplySearchAtEverySplit) {
     for (const std::string reply : kReplies) {
-        for (bool promptEnds : {true, false}) {
-            // Byte by byte.
-            std::vector<std::string> bytes;
-            for (char c : reply) bytes.emplace_back(1, c);
-            EXPECT_EQ(byScanner(bytes, promptEnds), byOracle(bytes, promptEnds)) << reply;
-            // Every split into three chunks (two cut points), which covers
-            // every single split too.
-            for (std::size_t i = 0; i <= reply.size(); ++i) {
-                for (std::size_t j = i; j <= reply.size(); ++j) {
-                    const std::vector<std::string> chunks = {reply.substr(0, i), reply.substr(i, j - i), reply.substr(j)};
-                    ASSERT_EQ(byScanner(chunks, promptEnds), byOracle(chunks, promptEnds))
-                        << "reply " << testing::PrintToString(reply) << " cut at " << i << "," << j;
-                }
+        const std::vector<int> expected = wholeIndications(reply);
+        std::vector<std::string> bytes;
+        for (char c : reply) bytes.emplace_back(1, c);
+        EXPECT_EQ(byScanner(bytes), expected) << reply;
+        // Every split into three chunks (two cut points), which covers
+        // every single split too.
+        for (std::size_t i = 0; i <= reply.size(); ++i) {
+            for (std::size_t j = i; j <= reply.size(); ++j) {
+                const std::vector<std::string> chunks = {reply.substr(0, i), reply.substr(i, j - i), reply.substr(j)};
+                ASSERT_EQ(byScanner(chunks), expected)
+                    << "reply " << testing::PrintToString(reply) << " cut at " << i << "," << j;
             }
         }
     }
-}
-
-TEST(ChunkedScan, ZeroBytesDoNotEndTheSearch) {
-    const std::string reply("\r\n\0\0OK\r\n", 8);
-    FinalResultScanner finals;
-    EXPECT_EQ(finals.update(reply.data(), reply.size()), ReplyOutcome::Success);
 }
 
 TEST(ChunkedScan, IncompleteIndicationIsReportedAndFinishedLater) {

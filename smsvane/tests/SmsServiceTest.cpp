@@ -302,8 +302,7 @@ TEST_F(List, MessagesAndAStatusReportEntryInPieces) {
     EXPECT_EQ(report->statusReport, 1);
     EXPECT_EQ(std::u16string(report->text), u"0");
     EXPECT_EQ(report->index, 3);
-    EXPECT_EQ(sms->recordAt(3)->index, 0);  // a slot the list did not fill
-    EXPECT_EQ(sms->recordAt(10), nullptr);  // past the slots: null, not a stray pointer
+    EXPECT_EQ(sms->recordAt(3), nullptr);  // records are made for the entries that came, no more
 }
 
 TEST_F(List, MoreEntriesThanSlotsKeepsTheFirst) {
@@ -344,6 +343,51 @@ TEST_F(List, FailuresSetTheListError) {
         EXPECT_EQ(count, 0) << row.name;
         EXPECT_EQ(sms->lastError(), kSmsErrListAll) << row.name;
     }
+}
+
+TEST_F(List, AReplyThatIsNotTheListsFailsInsteadOfListingNothing) {
+    // The card is one reply behind: the list command gets the capacity answer.
+    port.answer("AT+CPMS?", {kCpms3});
+    port.answer("AT+CMGL=4", {kCpms3});
+    int count = -1;
+    EXPECT_EQ(sms->listAll(&count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(sms->lastError(), kSmsErrListAll);
+}
+
+TEST_F(List, ClaimedCountsOnlyBoundWhatIsKept) {
+    port.answer("AT+CPMS?", {"\r\n+CPMS: \"SM\",1000000,1000000,\"SM\",1000000,1000000\r\n\r\nOK\r\n"});
+    port.answer("AT+CMGL=4", {"\r\n+CMGL: 1,1,,14\r\n00110005912143F500000003" "61f118\r\n\r\nOK\r\n"});
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(sms->recordAt(1), nullptr);
+}
+
+TEST_F(List, UnsolicitedLinesDuringTheListGoBackToThePort) {
+    port.answer("AT+CPMS?", {kCpms3});
+    port.answer("AT+CMGL=4", {"\r\n+CMGL: 1,1,,14\r\n0011000591", "2143F500000003" "61f118\r\n\r\nRING\r\n",
+                              "\r\n+CSQ: 20,99\r\n\r\n+CMTI: \"SM\",4\r\n\r\nOK\r\n"});
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(port.handedBack, "\r\nRING\r\n\r\n+CSQ: 20,99\r\n\r\n+CMTI: \"SM\",4\r\n");
+    int index = 0;
+    EXPECT_EQ(sms->nextPending(&index), 1);  // and the indication is queued too
+    EXPECT_EQ(index, 4);
+}
+
+TEST_F(List, TextBodiesReadingOkOrErrorAreMessages) {
+    port.answer("AT+CMGF=1", {kOk});
+    port.answer("AT+CPMS?", {kCpms3});
+    port.answer("AT+CMGL=\"ALL\"",
+                {"\r\n+CMGL: 1,0,\"REC READ\",\"+8613800000001\",\"24/01/02,10:00:00+32\"\r\nERROR\r\n"
+                 "+CMGL: 2,0,\"REC READ\",\"+8613800000002\",\"24/01/02,10:01:00+32\"\r\nOK\r\n"
+                 "+CMGL: 3,0,\"REC READ\",\"+8613800000003\",\"24/01/02,10:02:00+32\"\r\nlast\r\n\r\nOK\r\n"});
+    ASSERT_EQ(sms->setMode(1), 1);
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    EXPECT_EQ(count, 3);
 }
 
 using Unsolicited = ServiceFixture;
