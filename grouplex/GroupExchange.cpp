@@ -1,11 +1,10 @@
 #include "grouplex/GroupExchange.h"
 
-#include <algorithm>
-#include <array>
 #include <optional>
 
 #include "grouplex/wire/MmiCodec.h"
 #include "link/Port.h"
+#include "link/exchange/CardExchange.h"
 
 namespace korven::groups {
 namespace {
@@ -46,43 +45,18 @@ ReplyCheck checkReply(std::string_view reply, int mmiVersion) {
 bool exchange(IPort* port, const ExchangeSettings& settings, int mmiVersion, std::string_view command,
               std::string& payload) {
     if (!port || !port->isOpen()) return false;
-    std::array<char, kReplyBufferSize> buffer{};
-    // Whatever the card said before this command is not its answer.
-    for (int i = 0; i < settings.retryTimes; ++i) {
-        int count = 0;
-        port->read(buffer.data(), static_cast<int>(buffer.size()), &count, 1);
-    }
-    buffer.fill(0);
-    port->purge();
-
-    const std::string line = wireCommand(command, mmiVersion);
-    if (!port->write(line.data(), static_cast<int>(line.size()), 0)) return false;
-
-    std::string reply;
-    int emptyReads = 0;
+    atlink::ExchangeBudget budget;
+    budget.readWaitMs = settings.readOneTimeoutMs;
+    budget.silentReads = settings.retryTimes;
     // The last byte of the buffer stays free, as for a zero-terminated reply.
-    while (emptyReads < settings.retryTimes && reply.size() < kReplyBufferSize - 1) {
-        int count = 0;
-        const int capacity = static_cast<int>(kReplyBufferSize - 1 - reply.size());
-        const bool ok = port->read(buffer.data(), capacity, &count, settings.readOneTimeoutMs);
-        if (!ok && !port->isOpen()) return false;
-        if (!ok || count <= 0) {
-            ++emptyReads;
-            continue;
-        }
-        reply.append(buffer.data(), static_cast<std::size_t>(std::min(count, capacity)));
-        ReplyCheck check = checkReply(reply, mmiVersion);
-        switch (check.verdict) {
-        case ReplyVerdict::Success:
-            payload = std::move(check.payload);
-            return true;
-        case ReplyVerdict::Failure:
-            return false;
-        case ReplyVerdict::Pending:
-            break;
-        }
-    }
-    return false;
+    budget.maxReply = kReplyBufferSize - 1;
+    budget.overallMs = atlink::overallForReply(settings.readOneTimeoutMs, budget.maxReply);
+    const atlink::ExchangeResult result = atlink::exchange(*port, wireCommand(command, mmiVersion), budget);
+    if (!result.final) return false;
+    ReplyCheck check = checkReply(result.reply, mmiVersion);
+    if (check.verdict != ReplyVerdict::Success) return false;
+    payload = std::move(check.payload);
+    return true;
 }
 
 } // namespace korven::groups

@@ -1,7 +1,8 @@
 #pragma once
 // One command to the card and its reply, as the group commands need it:
-// drain, purge, write (zero-run packed for handshake versions other than 1),
-// then read until the reply carries "MMI" and "OK", or "ERROR".
+// written zero-run packed for handshake versions other than 1, and
+// answered when the reply carries "MMI" and "OK". The card link's exchange
+// frames the reply.
 #include <string>
 #include <string_view>
 

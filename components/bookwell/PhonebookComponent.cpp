@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "components/bookwell/PhonebookComponent.h"
 
 #include <cstdio>
@@ -9,6 +10,19 @@
 
 namespace korven::bookwell {
 namespace {
+
+// The longest answer line one entry can bring (name, numbers and e-mail of
+// up to 255 bytes each as hex, the framing), and the most entries a range
+// is read for.
+constexpr std::size_t kEntryReplyBytes = 4096;
+constexpr int kMaxRangeEntries = 1000;
+
+// The reply of a range read is bounded by the entries asked for, never by
+// what the card goes on sending.
+std::size_t rangeReplyBound(const PhonebookLimits& limits) {
+    const int entries = std::clamp(limits.last - limits.first + 1, 1, kMaxRangeEntries);
+    return static_cast<std::size_t>(entries) * kEntryReplyBytes + 1024;
+}
 
 constexpr int kTypeInternational = 145;
 constexpr int kTypeUnknown = 129;
@@ -94,8 +108,8 @@ int PhonebookComponent::setPort(IPort* port) {
 
 void PhonebookComponent::fail(const std::string& what) { log_.line("!! " + what + " !!\r\n"); }
 
-bool PhonebookComponent::send(const std::string& command, mmi::Reply* out) {
-    mmi::Reply reply = channel_.run(command);
+bool PhonebookComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply) {
+    mmi::Reply reply = channel_.run(command, maxReply);
     if (!reply.ok()) {
         fail(reply.result == mmi::FinalResult::Error ? "card refused " + command + " (" +
                                                            std::to_string(reply.errorCode) + ")"
@@ -147,7 +161,9 @@ int PhonebookComponent::selectStorage(int location) {
 
 bool PhonebookComponent::readMemory(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
-    if (!send("AT##MMI70=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply)) return false;
+    if (!send("AT##MMI70=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
+              rangeReplyBound(limits)))
+        return false;
     for (const auto& payload : mmi::mmiPayloads(reply)) {
         auto bytes = mmi::fromHex(payload);
         auto contact = bytes ? mmi::decodeContact(*bytes) : std::nullopt;
@@ -162,7 +178,9 @@ bool PhonebookComponent::readMemory(const PhonebookLimits& limits, std::vector<P
 
 bool PhonebookComponent::readSim(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
-    if (!send("AT+CPBR=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply)) return false;
+    if (!send("AT+CPBR=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
+              rangeReplyBound(limits)))
+        return false;
     const int slot = simSlotOf(location_);
     for (const auto& line : reply.lines) {
         if (line.rfind("+CPBR:", 0) != 0) continue;

@@ -76,7 +76,8 @@ private:
         std::string restore_;  // empty: nothing to put back
     };
     std::optional<StorageScope> enterStorage(int location);
-    bool send(const std::string& command, mmi::Reply* reply = nullptr);
+    bool send(const std::string& command, mmi::Reply* reply = nullptr,
+              std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply);
     bool readMemory(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);
     bool readSim(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);
     // False (and a log line) when a number holds more than dial-string

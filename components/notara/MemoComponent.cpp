@@ -1,5 +1,6 @@
 #include "components/notara/MemoComponent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -10,6 +11,11 @@
 
 namespace korven::notara {
 namespace {
+
+// One memo record's answer line (hex of the record, framing) at most, and
+// the most memos a card is believed to hold.
+constexpr std::size_t kMemoReplyBytes = 1536;
+constexpr int kMaxMemos = 1000;
 
 mmi::CardDateTime dateTime(std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                            std::uint8_t minute) {
@@ -88,12 +94,12 @@ int MemoComponent::setPort(IPort* port) {
 
 void MemoComponent::fail(const std::string& what) { log_.line("!! " + what + " !!\r\n"); }
 
-bool MemoComponent::send(const std::string& command, mmi::Reply* out) {
+bool MemoComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply) {
     if (!channel_.portOpen()) {
         fail("CheckConnection Fail");
         return false;
     }
-    mmi::Reply reply = channel_.run(command);
+    mmi::Reply reply = channel_.run(command, maxReply);
     if (!reply.ok()) {
         fail(reply.result == mmi::FinalResult::Error ? "card refused " + command : "no answer to " + command);
         return false;
@@ -111,13 +117,16 @@ int MemoComponent::read(int* count, int* capacity) {
     if (!count || !capacity) return 0;
     memos_.clear();
     mmi::Reply status, records;
-    if (!send("AT##MMI80", &status) || !send("AT##MMI81", &records)) return 0;
+    if (!send("AT##MMI80", &status)) return 0;
     const auto statusPayloads = mmi::mmiPayloads(status);
     auto words = statusPayloads.empty() ? std::nullopt : mmi::fromHex(statusPayloads.front());
     if (!words || words->size() != 4) {
         fail("ReadMemo: no memo status");
         return 0;
     }
+    // The records' reply is bounded by the capacity the card reported.
+    const int memoCapacity = std::min((*words)[2] << 8 | (*words)[3], kMaxMemos);
+    if (!send("AT##MMI81", &records, static_cast<std::size_t>(memoCapacity) * kMemoReplyBytes + 1024)) return 0;
     std::vector<MemoEntry> loaded;
     for (const auto& payload : mmi::mmiPayloads(records)) {
         auto bytes = mmi::fromHex(payload);

@@ -1,79 +1,45 @@
 #include "grouplex/wire/CardChannel.h"
 
-#include <array>
+#include <algorithm>
 
 #include "grouplex/wire/AtText.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "link/Port.h"
+#include "link/exchange/CardExchange.h"
 
 namespace korven::mmi {
-namespace {
-
-struct FinalRow {
-    std::string_view prefix;
-    bool exact;
-    FinalResult result;
-};
-
-constexpr FinalRow kFinalResults[] = {
-    {"OK", true, FinalResult::Ok},
-    {"ERROR", true, FinalResult::Error},
-    {"+CME ERROR:", false, FinalResult::Error},
-    {"+CMS ERROR:", false, FinalResult::Error},
-};
-
-} // namespace
-
-FinalLine finalResultOf(std::string_view line) {
-    for (const auto& row : kFinalResults) {
-        if (row.exact ? line == row.prefix : line.substr(0, row.prefix.size()) == row.prefix) {
-            FinalLine out{row.result, -1};
-            if (!row.exact) out.code = parseInt(line.substr(row.prefix.size())).value_or(-1);
-            return out;
-        }
-    }
-    return {};
-}
-
 bool CardChannel::portOpen() const { return port_ && port_->isOpen(); }
 
-Reply CardChannel::run(std::string_view command) {
+Reply CardChannel::run(std::string_view command, std::size_t maxReply) {
     Reply reply;
     if (!portOpen()) return reply;
     std::string line(command);
     const bool mmiCommand = line.rfind("AT##MMI", 0) == 0;
     line += "\r\n";
     if (mmiCommand && mmiVersion_ != 1) line = packZeroRuns(line);
-    port_->purge();
-    if (!port_->write(line.data(), static_cast<int>(line.size()), 0)) return reply;
 
-    std::string pending;  // bytes of a line not yet complete
-    std::size_t total = 0;
-    std::array<char, 4096> buffer{};
-    for (;;) {
-        int count = 0;
-        if (!port_->read(buffer.data(), static_cast<int>(buffer.size()), &count, idleTimeoutMs_) || count <= 0)
-            return reply;  // hang-up or silence: no final result
-        total += static_cast<std::size_t>(count);
-        if (total > kMaxReply) return reply;
-        pending.append(buffer.data(), static_cast<std::size_t>(count));
-        std::size_t start = 0;
-        for (std::size_t nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n', start)) {
-            std::string_view text(pending.data() + start, nl - start);
-            start = nl + 1;
-            while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-            while (!text.empty() && text.front() == '\r') text.remove_prefix(1);
-            if (text.empty()) continue;
-            const FinalLine final = finalResultOf(text);
-            if (final.result != FinalResult::None) {
-                reply.result = final.result;
-                reply.errorCode = final.code;
-                return reply;
-            }
-            reply.lines.emplace_back(text);
+    atlink::ExchangeBudget budget;
+    budget.readWaitMs = idleTimeoutMs_;
+    budget.maxReply = std::min(maxReply, kMaxReply);
+    budget.overallMs = atlink::overallForReply(idleTimeoutMs_, budget.maxReply);
+    const atlink::ExchangeResult result = atlink::exchange(*port_, line, budget);
+    if (!result.final || result.status == atlink::ExchangeStatus::Mismatch) return reply;  // no answer of its own
+
+    std::string_view rest = result.reply;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (text.empty()) continue;
+        if (atlink::finalResultOf(text)) {
+            reply.result = atlink::isSuccess(*result.final) ? FinalResult::Ok : FinalResult::Error;
+            const auto colon = text.find(':');
+            if (colon != std::string_view::npos) reply.errorCode = parseInt(text.substr(colon + 1)).value_or(-1);
+            break;
         }
-        pending.erase(0, start);
+        reply.lines.emplace_back(text);
     }
+    return reply;
 }
 
 std::vector<std::string> mmiPayloads(const Reply& reply) {

@@ -1,7 +1,6 @@
 #pragma once
-// One AT command and its whole reply over the port's raw read and write, as
-// the phonebook and memo components use it: the reply is collected until a
-// final result line, however long it is, as long as the card keeps talking.
+// One AT command and its whole reply over the port, as the phonebook and
+// memo components use it, cut into its information lines.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +14,6 @@ namespace korven::mmi {
 
 enum class FinalResult { None, Ok, Error };
 
-struct FinalLine {
-    FinalResult result = FinalResult::None;
-    int code = -1;  // the number of +CME ERROR / +CMS ERROR, else -1
-};
-
-// One table of the lines that end a reply.
-FinalLine finalResultOf(std::string_view line);
-
 struct Reply {
     FinalResult result = FinalResult::None;  // None: no final result (silence, hang-up, overflow)
     int errorCode = -1;
@@ -34,6 +25,8 @@ struct Reply {
 class CardChannel {
 public:
     static constexpr int kDefaultIdleTimeoutMs = 3000;
+    // A reply of one short answer; reads of many records say their own.
+    static constexpr std::size_t kDefaultMaxReply = 16 * 1024;
     static constexpr std::size_t kMaxReply = 4 * 1024 * 1024;
 
     explicit CardChannel(int idleTimeoutMs = kDefaultIdleTimeoutMs) : idleTimeoutMs_(idleTimeoutMs) {}
@@ -44,8 +37,11 @@ public:
     void setMmiVersion(int version) { mmiVersion_ = version; }
     int mmiVersion() const { return mmiVersion_; }
 
-    // Sends command + "\r\n". Lines starting "MMI" in the reply are unpacked.
-    Reply run(std::string_view command);
+    // Sends command + "\r\n" through the card link's exchange: the card's
+    // unsolicited lines go back to the port, and the reply ends by its
+    // final result, after idleTimeoutMs of silence, past maxReply bytes, or
+    // at the deadline those bytes allow. Lines starting "MMI" are unpacked.
+    Reply run(std::string_view command, std::size_t maxReply = kDefaultMaxReply);
 
 private:
     IPort* port_ = nullptr;

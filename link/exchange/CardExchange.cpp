@@ -96,12 +96,12 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
         }
         const std::string_view chunk(buffer, static_cast<std::size_t>(count));
         if (const auto end = framer.feed(chunk)) behind.append(chunk.substr(*end));
-        if (onData) onData(framer.reply().size(), chunk);
+        if (onData) onData(framer.size(), chunk);
         if (const auto result = framer.result()) {
             out.status = statusOf(*result);
             break;
         }
-        if (framer.reply().size() > budget.maxReply) {
+        if (framer.size() > budget.maxReply) {
             out.status = ExchangeStatus::Overflow;
             break;
         }

@@ -42,6 +42,8 @@ public:
     std::optional<FinalResult> result() const { return result_; }
     // The command's own bytes so far, framing kept, unsolicited lines out.
     const std::string& reply() const { return reply_; }
+    // Bytes of the reply so far, the line still being received included.
+    std::size_t size() const { return reply_.size() + gap_.size() + line_.size(); }
     // Unsolicited lines with their framing, in arrival order; taking them
     // empties the store.
     std::string takeUnsolicited() { return std::exchange(unsolicited_, {}); }

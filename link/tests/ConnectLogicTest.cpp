@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "link/tests/FakeDiscovery.h"
@@ -51,8 +53,8 @@ struct Connection : ::testing::Test {
     test::RecordingLog log;
     RecordingFrame frame;
     std::vector<int> pauses;
+    std::chrono::steady_clock::time_point now{};
     std::vector<std::string> moduleCalls;
-    const char* atReply = nullptr;
     std::unique_ptr<CConnectLogic> logic;
 
     void SetUp() override {
@@ -82,7 +84,7 @@ struct Connection : ::testing::Test {
         app.modules.routerStop = [this] { moduleCalls.push_back("router stop"); };
         app.modules.routerSend = [this](int id) {
             moduleCalls.push_back("router send " + std::to_string(id));
-            return atReply;
+            return nullptr;
         };
 
         auto list = std::make_unique<test::ListSource>(
@@ -92,7 +94,7 @@ struct Connection : ::testing::Test {
         std::vector<std::unique_ptr<PortSource>> sources;
         sources.push_back(std::move(list));
         enumerator = std::make_unique<CPortEnumerator>(std::move(sources), [](std::u16string_view) { return 0; });
-        mainPort.replies = {{"AT##MMIREADY?\r\n", {kReady}}};
+        mainPort.replies = {{"AT##MMIREADY?\r\n", {kReady}}, {"AT\r\n", {"\r\nOK\r\n"}}};
         makeLogic();
     }
     void TearDown() override { std::filesystem::remove(ini); }
@@ -101,6 +103,7 @@ struct Connection : ::testing::Test {
         logic = std::make_unique<CConnectLogic>(app, handshake, *enumerator, &log);
         logic->setFrame(&frame);
         logic->setSleeper([this](int ms) { pauses.push_back(ms); });
+        logic->setClock([this] { return now; });
     }
     void writeIni(const std::string& text) { std::ofstream(ini) << text; }
     int opens() const { return mainPort.opens; }
@@ -120,12 +123,13 @@ TEST_F(Connection, FoundByQlxModemWithAnEmptyConfiguration) {
     EXPECT_EQ(mainPort.calls.at(1), "open /dev/pts/7 115200");
     EXPECT_EQ(mainPort.calls.at(2), "notify 1226");
     EXPECT_EQ(moduleCalls, (std::vector<std::string>{"sms main", "pb main", "group main", "memo main", "router main 0",
-                                                     "router notify 1226", "router send 0"}));
+                                                     "router notify 1226"}));
+    EXPECT_EQ(mainPort.written.back(), "AT\r\n");  // the check, its answer awaited on the main port
     EXPECT_EQ(frame.pane(kPaneConnection), kTextConnected);
     EXPECT_EQ(frame.panes[kPaneConnection].second, kColourConnected);
     EXPECT_EQ(frame.trayIcons.back(), kIconConnected);
     EXPECT_EQ(frame.serviceStates, std::vector<int>{1});
-    EXPECT_EQ(pauses, std::vector<int>{500});
+    EXPECT_TRUE(pauses.empty());  // nothing was closed or plugged just before
     for (auto line : {u"Connect.", u"EnumPort begin.", u"CheckModem...", u"m_pPortAttrMain->ComName = /dev/pts/7 ",
                       u"m_pPortAttrUsbModem->ComName = /dev/pts/7 "})
         EXPECT_TRUE(log.has(line));
@@ -154,7 +158,7 @@ TEST_F(Connection, RetryTimesAttemptsWithPauses) {
     mainPort.openResults = {false, false, false, false};
     logic->Connect();
     EXPECT_EQ(opens(), 3);
-    EXPECT_EQ(pauses, (std::vector<int>{500, 250, 250, 250}));
+    EXPECT_EQ(pauses, (std::vector<int>{250, 250, 250}));
     EXPECT_EQ(state.connected, 0);
     EXPECT_FALSE(mainPort.opened);
     EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed);
@@ -165,7 +169,7 @@ TEST_F(Connection, RetryTimesAttemptsWithPauses) {
     logic->Connect();
     EXPECT_EQ(opens(), 5);
     EXPECT_EQ(state.connected, 1);
-    EXPECT_EQ(pauses, (std::vector<int>{500, 250}));
+    EXPECT_EQ(pauses, (std::vector<int>{250}));
 }
 
 TEST_F(Connection, CardNotReadyLeavesThePortClosed) {
@@ -198,27 +202,52 @@ TEST_F(Connection, TextsComeFromTheLanguageWhenItHasThem) {
 }
 
 TEST_F(Connection, CheckAtRules) {
-    atReply = "\r\nERROR\r\n";
-    logic->Connect();
-    EXPECT_EQ(state.connected, 0);
-    EXPECT_FALSE(mainPort.opened);
-    EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed);
-
-    atReply = "\r\nOK\r\n";
-    logic->Connect();
-    EXPECT_EQ(state.connected, 1);
+    struct Row { const char* name; std::vector<std::string> answer; int connected; };
+    const std::vector<Row> rows = {
+        {"error", {"\r\nERROR\r\n"}, 0},
+        {"no answer is no success", {}, 0},
+        {"cme error", {"\r\n+CME ERROR: 10\r\n"}, 0},
+        {"ok", {"AT\r\r\n", "OK\r\n"}, 1},
+    };
+    for (const auto& row : rows) {
+        mainPort.replies = {{"AT##MMIREADY?\r\n", {kReady}}, {"AT\r\n", row.answer}};
+        frame.panes.clear();
+        logic->Connect();
+        EXPECT_EQ(state.connected, row.connected) << row.name;
+        EXPECT_EQ(mainPort.opened, row.connected == 1) << row.name;
+        EXPECT_EQ(frame.pane(kPaneConnection), row.connected ? kTextConnected : u"") << row.name;
+        if (!row.connected) EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed) << row.name;
+    }
     EXPECT_TRUE(logic->CheckAT());
-    const std::string late = std::string(259, 'x') + "ERROR";  // only the first 259 bytes count
-    atReply = late.c_str();
-    EXPECT_TRUE(logic->CheckAT());
-    atReply = nullptr;  // no reply text: the line went out
-    EXPECT_TRUE(logic->CheckAT());
-
     app.modules.hasRouter = false;
     EXPECT_FALSE(logic->CheckAT());
     app.modules.hasRouter = true;
     state.connected = 0;
     EXPECT_FALSE(logic->CheckAT());
+}
+
+TEST_F(Connection, PausesOnlyForWhatWasClosedOrPluggedJustBefore) {
+    logic->Connect();
+    ASSERT_EQ(state.connected, 1);
+    EXPECT_TRUE(pauses.empty());
+    logic->Toggle(1);  // disconnect: no pause on the way out
+    EXPECT_TRUE(pauses.empty());
+    now += std::chrono::milliseconds(300);
+    logic->Toggle(1);  // reconnect 300 ms after the close: the rest of 500
+    EXPECT_EQ(pauses, std::vector<int>{200});
+    EXPECT_EQ(state.connected, 1);
+
+    pauses.clear();
+    logic->Toggle(1);
+    now += std::chrono::milliseconds(600);
+    logic->Toggle(1);  // long enough ago
+    EXPECT_TRUE(pauses.empty());
+
+    logic->Toggle(1);
+    pauses.clear();
+    now += std::chrono::seconds(5);
+    logic->onPortArrival();  // a device just plugged settles first
+    EXPECT_EQ(pauses, std::vector<int>{500});
 }
 
 TEST_F(Connection, ManualModeOpensTheGivenDevice) {

@@ -70,21 +70,20 @@ struct HandshakeOnPort : ::testing::Test {
 };
 
 TEST_F(HandshakeOnPort, ReplySplitOverReads) {
-    port.chunks = {"\r\nver2,05\r\nMM", "I\r\nOK\r\n"};
+    port.replies = {{"AT##MMIREADY?\r\n", {"\r\nver2,05\r\nMM", "I\r\nOK\r\n"}}};
     EXPECT_EQ(handshake.checkReady(), 1);
-    EXPECT_EQ(port.reads, 2);
-    EXPECT_EQ(port.calls.at(0), "purge");
-    EXPECT_EQ(port.calls.at(1), "write AT##MMIREADY?\r\n");
+    EXPECT_EQ(port.calls, std::vector<std::string>{"write AT##MMIREADY?\r\n"});
     EXPECT_EQ(handshake.mmiVersion(), 2);
     EXPECT_EQ(handshake.simMask(), 5);
     EXPECT_EQ(handshake.simCount(), 2);
 }
 
 TEST_F(HandshakeOnPort, FailuresKeepThePreviousValues) {
-    port.chunks = {"ver1,03\r\nMMI\r\nOK\r\n"};
+    port.replies = {{"AT##MMIREADY?\r\n", {"ver1,03\r\nMMI\r\nOK\r\n"}}};
     ASSERT_EQ(handshake.checkReady(), 1);
 
-    struct Row { const char* name; std::deque<std::string> chunks; int result, reads; };
+    // reads: after the one that finds the line quiet before the command.
+    struct Row { const char* name; std::vector<std::string> chunks; int result, reads; };
     const std::vector<Row> rows = {
         {"silence: five reads", {}, 0, 5},
         {"error", {"\r\nERROR\r\n"}, 0, 1},
@@ -95,14 +94,25 @@ TEST_F(HandshakeOnPort, FailuresKeepThePreviousValues) {
         {"full buffer ends the wait", {std::string(100, 'x'), std::string(100, 'y'), "OK\r\n"}, 0, 2},
     };
     for (const auto& row : rows) {
-        port.chunks = row.chunks;
+        port.replies = {{"AT##MMIREADY?\r\n", row.chunks}};
+        port.chunks.clear();
         port.reads = 0;
         EXPECT_EQ(handshake.checkReady(), row.result) << row.name;
-        EXPECT_EQ(port.reads, row.reads) << row.name;
+        EXPECT_EQ(port.reads - 1, row.reads) << row.name;
         EXPECT_EQ(handshake.mmiVersion(), 1) << row.name;
         EXPECT_EQ(handshake.simMask(), 3) << row.name;
         EXPECT_EQ(handshake.simCount(), 2) << row.name;
     }
+}
+
+TEST_F(HandshakeOnPort, ManyShortReadsWithinTheTimeAreNoFailure) {
+    // A 9600-baud line brings the answer a few bytes per read: far more
+    // than five reads, well within five times 200 ms.
+    std::vector<std::string> bytes;
+    for (char c : std::string("AT##MMIREADY?\r\r\nver2,05\r\nMMI\r\nOK\r\n")) bytes.emplace_back(1, c);
+    port.replies = {{"AT##MMIREADY?\r\n", bytes}};
+    EXPECT_EQ(handshake.checkReady(), 1);
+    EXPECT_EQ(handshake.mmiVersion(), 2);
 }
 
 TEST_F(HandshakeOnPort, ClosedOrMissingPortFailsAtOnce) {

@@ -55,6 +55,8 @@ TEST(CardExchange, OutcomesOtherThanOk) {
         {"noFinalResult", "AT\r\n", {"\r\nver2,05\r\n"}, ExchangeStatus::NoAnswer},
         {"tooLong", "AT+CPBR=1,9\r\n", {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "\r\n+CPBR: 2,\"1\",129,\"B\"\r\n"},
          ExchangeStatus::Overflow, 30},
+        {"oneEndlessLine", "AT+CPBR=1,9\r\n", {std::string(20, 'x'), std::string(20, 'x'), "\r\nOK\r\n"},
+         ExchangeStatus::Overflow, 30},
         {"prompt", "AT+CMGS=23\r\n", {"\r\n> "}, ExchangeStatus::Prompt},
     };
     for (const auto& row : rows) {
