@@ -46,7 +46,7 @@ public:
     int stopNotification() override { return inner_->stopNotification(); }
     int close() override { return inner_->close(); }
     void release() override {}
-    int handBack(const char*, int) override { return 1; }
+    int handBack(const char* b, int n) override { return inner_->handBack(b, n); }
 
 private:
     IPort* inner_;

@@ -25,8 +25,9 @@ int millisLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0;
 }
 
+// Line ends and the blank behind a prompt: the tail of the last reply.
 bool onlyLineEnds(std::string_view bytes) {
-    return bytes.find_first_not_of("\r\n") == std::string_view::npos;
+    return bytes.find_first_not_of("\r\n ") == std::string_view::npos;
 }
 
 void handBack(IPort& port, std::string_view bytes) {
@@ -56,7 +57,6 @@ void drainStale(IPort& port) {
     int count = 0;
     if (!port.read(buffer, kChunk, &count, 0) || count <= 0) return;
     std::string stale(buffer, static_cast<std::size_t>(count));
-    // A lone line end is the tail of the last reply, not a late one.
     if (!onlyLineEnds(stale)) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
         for (int left = kDrainLimitMs; left > 0; left = millisLeft(deadline)) {
