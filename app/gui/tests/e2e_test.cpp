@@ -36,7 +36,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
         folder = card.folder() / "program";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "korven.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n";
+        std::ofstream(folder / "KORVEN.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n";
 
         AppOptions options;
         options.programPath = folder / "korven";
