@@ -63,6 +63,8 @@ private:
     std::u16string text(LinkTextId id, std::u16string_view builtIn) const;
     void pause(int ms);
     bool findSerialUsbModemComm();
+    // The card's port when discovery left it out because another program holds it.
+    const CPortEnumerator::HeldPort* heldCardPort() const;
     bool findSerialMuxComm();
     std::u16string manualPortName() const;
     bool openWithRetries(IPort* port, const PortAttr* attr);

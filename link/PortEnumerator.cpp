@@ -31,6 +31,7 @@ int CPortEnumerator::EnumPort(const PortInfo** first, int* count, int probe) {
     probeFlag_ = probe;
     log(u"EnumPort begin.");
     ports_.clear();
+    heldPorts_.clear();
     for (auto& source : sources_) {
         log(source->beginLine());
         source->enumerate([this](const PortCandidate& candidate) { insertPortInfo(candidate); },
@@ -86,8 +87,11 @@ void CPortEnumerator::insertPortInfo(const PortCandidate& c) {
     bool added = false;
     if (byNumber(number)) {
         log(u"Port [" + comName(number) + u"] is already exist.");
-    } else if (const int error = probeFlag_ ? probe_(portName) : 0; error != 0) {
-        log(u"open port [" + comName(number) + u"] failed, ErrorCode:0x" + u16hex(static_cast<unsigned>(error)));
+    } else if (const ProbeResult probed = probeFlag_ ? probe_(portName) : ProbeResult(); probed.error != 0) {
+        log(u"open port [" + comName(number) + u"] failed, ErrorCode:0x" + u16hex(static_cast<unsigned>(probed.error)));
+        const std::u16string why = platform::fromUtf8(probed.why);
+        if (!why.empty()) log(why);
+        if (probed.holder) heldPorts_.push_back({portName, friendly, why});
     } else {
         ports_.push_back(info);
         added = true;
@@ -103,6 +107,15 @@ int CPortEnumerator::findByFriendlyName(const char16_t* text, int exact) const {
         if (exact ? name == wanted : containsText(name, wanted)) return port.number;
     }
     return 0;
+}
+
+const CPortEnumerator::HeldPort* CPortEnumerator::findHeldByFriendlyName(const char16_t* text, int exact) const {
+    if (!text) return nullptr;
+    const std::u16string_view wanted(text);
+    for (const auto& port : heldPorts_) {
+        if (exact ? port.friendlyName == wanted : containsText(port.friendlyName, wanted)) return &port;
+    }
+    return nullptr;
 }
 
 const PortInfo* CPortEnumerator::byNumber(int number) const {
