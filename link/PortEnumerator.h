@@ -29,7 +29,7 @@ public:
         std::u16string text;  // "/dev/ttyUSB2 is used by ModemManager (pid 812)"
     };
 
-    // The system's sources: udev tty devices, then the simulated-card registry.
+    // The system's sources (systemPortSources).
     CPortEnumerator();
     // Injected sources and probe (tests, other platforms).
     CPortEnumerator(std::vector<std::unique_ptr<PortSource>> sources, Probe probe);
@@ -67,7 +67,8 @@ private:
     LogSink* log_ = nullptr;
 };
 
-// The system's sources in discovery order.
+// The system's sources in discovery order: udev, then those added with
+// addPortSource in the order they were added.
 std::vector<std::unique_ptr<PortSource>> systemPortSources();
 
 } // namespace korven::link

@@ -183,7 +183,7 @@ TEST_F(EndToEnd, CardThatIsNotReadyIsNotConnected) {
 TEST_F(EndToEnd, UnplugDisconnectsAndPlugReconnects) {
     ASSERT_NO_FATAL_FAILURE(startCard());
     DeviceChanges changes(loop, *logic);
-    ASSERT_TRUE(changes.start().registry);
+    ASSERT_TRUE(changes.start().folders);
     logic->Connect();
     ASSERT_EQ(state.connected, 1);
 

@@ -15,7 +15,6 @@
 #include "link/PortHolders.h"
 #include "link/PortInfoRules.h"
 #include "link/PortProbe.h"
-#include "link/SimCardRegistrySource.h"
 #include "link/UdevPortSource.h"
 #include "link/tests/FakeDiscovery.h"
 
@@ -188,7 +187,6 @@ TEST(PortSources, NamesOfUdevAndRegistryPorts) {
     UdevTtyFacts bare{"/dev/ttyUSB0", "ttyUSB0", "", "", "", "/dev/serial/by-id/usb-FTDI_X-if00-port0", "ftdi_sio"};
     EXPECT_EQ(candidateFromUdev(bare).friendlyName, u"usb-FTDI_X-if00-port0 (ttyUSB0)");
 
-    EXPECT_EQ(simCardFriendlyName("QlxModem AT Port", "/dev/pts/4"), u"QlxModem AT Port (pts/4)");
 }
 
 TEST(PortProbe, OnlyTerminalsPass) {
