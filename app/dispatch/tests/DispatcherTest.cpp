@@ -98,7 +98,7 @@ TEST(ChunkAssembler, MessageHeaderWaitsWhereverTheLineIsCut) {
         ChunkAssembler assembler(kChunkBufferSize - 1);
         std::string dispatched;
         int withHeader = 0;
-        for (const std::string piece : {kDeliverChunk.substr(0, cut), kDeliverChunk.substr(cut)}) {
+        for (const auto& piece : {kDeliverChunk.substr(0, cut), kDeliverChunk.substr(cut)}) {
             if (auto text = assembler.feed(piece)) {
                 withHeader += text->find("+CMT:") != std::string::npos;
                 if (text->find("+CMT:") != std::string::npos) dispatched = *text;
