@@ -1,6 +1,7 @@
 #include "link/PortEnumerator.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "link/PortInfoRules.h"
 #include "link/PortProbe.h"
@@ -91,7 +92,8 @@ void CPortEnumerator::insertPortInfo(const PortCandidate& c) {
         log(u"open port [" + comName(number) + u"] failed, ErrorCode:0x" + u16hex(static_cast<unsigned>(probed.error)));
         const std::u16string why = platform::fromUtf8(probed.why);
         if (!why.empty()) log(why);
-        if (probed.holder) heldPorts_.push_back({portName, friendly, why});
+        // Busy: another program has it, named when we could see which.
+        if (probed.error == EBUSY && !why.empty()) heldPorts_.push_back({portName, friendly, why});
     } else {
         ports_.push_back(info);
         added = true;

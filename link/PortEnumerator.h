@@ -22,7 +22,8 @@ public:
     // perhaps the program that holds it.
     using Probe = std::function<ProbeResult(std::u16string_view path)>;
 
-    // A port left out because another program holds it.
+    // A port left out because another program holds it (named when its
+    // holder could be seen, else "held exclusively by another program").
     struct HeldPort {
         std::u16string portName;
         std::u16string friendlyName;

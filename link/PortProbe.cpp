@@ -20,6 +20,7 @@ ProbeResult probePortExclusive(const std::string& path, const HolderSearch& hold
     if (auto holder = findPortHolder(path, holders)) return {EBUSY, holderText(path, *holder), std::move(holder)};
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EBUSY) return {EBUSY, path + " is held exclusively by another program"};
     if (fd < 0) return errno;
     ProbeResult result;
     struct stat opened {};

@@ -14,7 +14,7 @@ struct ProbeResult {
         : error(error), why(std::move(why)), holder(std::move(holder)) {}
     int error = 0;                     // 0: the port may be listed, else an errno value
     std::string why;                   // a log line for the refusal, when there is more to say
-    std::optional<PortHolder> holder;  // the other program that has the port
+    std::optional<PortHolder> holder;  // the other program that has the port, when it can be seen
 };
 
 // Refuses anything that is not a character device before opening it, the

@@ -108,13 +108,14 @@ std::vector<std::u16string_view> fieldsAfterColon(std::u16string_view line) {
 }
 
 // The read reply puts the presentation setting first: "<n>,<stat>" (2
-// fields), "<n>,<stat>,<lac>,<ci>" (4), "+<AcT>" (5); the notification has
-// 1, 3 or 4 fields ("<stat>,<lac>,<ci>,<AcT>"). With four fields the second
-// tells them apart: a status code, or a location area code.
+// fields), "<n>,<stat>,<lac>,<ci>" (4), "+<AcT>" (5), "+<cause_type>,
+// <reject_cause>" (7); the notification has 1, 3, 4 or 6 fields. With four
+// fields the second tells them apart: a status code, or a location area code.
 bool isReadReply(const std::vector<std::u16string_view>& fields) {
     switch (fields.size()) {
     case 2:
     case 5:
+    case 7:
         return true;
     case 4:
         return isCode(fields[1]);

@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"readReplyStatusOnly", {creg("+CREG: 0,1")}, {{"serviceStatus", "完整服务"}}, {"sync=1"}, {}, {}},
         Row{"readReplySearching", {creg("+CREG: 1,2")}, {{"serviceStatus", "正在搜网"}}, {}, {}, {}},
         Row{"notificationAreaAndCell", {creg("+CREG: 2,\"247C\",\"0F9D2A1\"")}, {{"serviceStatus", "正在搜网"}}, {}, {}, {}},
+        Row{"readReplyWithRejectCause", {creg("+CREG: 3,5,\"247C\",\"0F9D2A1\",2,0,13")},
+            {{"serviceStatus", "完整服务"}, {"cellInfo", " UTRAN"}}, {"sync=1"}, {}, {}},
         Row{"notificationUnquotedArea", {creg("+CREG: 5,247C,0F9D2A1,3")}, {{"serviceStatus", "完整服务"}, {"cellInfo", "EDGE模式"}},
             {"sync=1"}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
