@@ -114,5 +114,21 @@ TEST_F(RegistryFolder, AddedRegistrySourceListsTheCardsAfterUdevOnce) {
     unregisterSimulatedCard(*file);
 }
 
+TEST_F(RegistryFolder, AnEntryNamingOurOwnTerminalIsNeverListed) {
+    // A registry entry (planted or stale) pointing at the user's terminal.
+    auto file = registerSimulatedCard({"/dev/tty", "QlxModem AT Port", static_cast<int>(::getpid()), ""});
+    ASSERT_TRUE(file);
+    std::vector<std::unique_ptr<link::PortSource>> sources;
+    sources.push_back(std::make_unique<RegistryPortSource>());
+    link::CPortEnumerator enumerator(std::move(sources), [](std::u16string_view path) {
+        return link::probePortExclusive(std::string(path.begin(), path.end()));
+    });
+    int count = -1;
+    enumerator.EnumPort(nullptr, &count, 1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(enumerator.findByFriendlyName(u"QlxModem", 0), 0);
+    unregisterSimulatedCard(*file);
+}
+
 } // namespace
 } // namespace korven::cardsim
