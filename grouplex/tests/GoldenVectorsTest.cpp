@@ -37,7 +37,7 @@ TEST(GoldenVectors, Memos) {
 
 TEST(GoldenVectors, GroupRecords) {
     for (const auto& v : golden::kGroups) {
-        groups::GroupRecord record{};
+        GroupRecord record{};
         record.id = static_cast<std::uint32_t>(v.id);
         record.attribute = static_cast<std::uint32_t>(v.attribute);
         record.memberCount = static_cast<std::uint32_t>(v.members);
