@@ -54,8 +54,7 @@ std::set<std::string> listedDevices(PortSource& source) {
 
 DeviceWatcher::DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal,
                              std::vector<std::unique_ptr<PortSource>> sources)
-    : loop_(loop), arrival_(std::move(arrival)), removal_(std::move(removal)),
-      sources_(sources.empty() ? systemPortSources() : std::move(sources)) {}
+    : loop_(loop), arrival_(std::move(arrival)), removal_(std::move(removal)), sources_(std::move(sources)) {}
 
 DeviceWatcher::~DeviceWatcher() {
     if (udevWatch_) loop_.unwatch(udevWatch_);
@@ -74,6 +73,7 @@ bool DeviceWatcher::start() {
         udevWatch_ = loop_.watchReadable(udev_monitor_get_fd(udev_->monitor), [this] { onUdevReadable(); });
     }
 
+    if (sources_.empty()) sources_ = systemPortSources();
     for (auto& source : sources_) {
         const auto path = source->watchedFolder();
         if (!path) continue;

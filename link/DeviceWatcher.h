@@ -19,7 +19,8 @@ class DeviceWatcher {
 public:
     using PortEvent = std::function<void(const std::u16string& devicePath)>;
 
-    // sources: those whose watched folder is watched (default: the system's).
+    // sources: those whose watched folder is watched; none: the system's,
+    // as they are when start() runs.
     DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal,
                   std::vector<std::unique_ptr<PortSource>> sources = {});
     ~DeviceWatcher();

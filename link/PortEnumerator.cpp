@@ -18,8 +18,8 @@ std::u16string comName(int number) { return u"COM" + u16(number); }
 } // namespace
 
 CPortEnumerator::CPortEnumerator()
-    : CPortEnumerator(systemPortSources(),
-                      [](std::u16string_view path) { return probePortExclusive(platform::toUtf8(path)); }) {}
+    : probe_([](std::u16string_view path) { return probePortExclusive(platform::toUtf8(path)); }),
+      systemSources_(true) {}
 
 CPortEnumerator::CPortEnumerator(std::vector<std::unique_ptr<PortSource>> sources, Probe probe)
     : sources_(std::move(sources)), probe_(std::move(probe)) {}
@@ -33,6 +33,8 @@ int CPortEnumerator::EnumPort(const PortInfo** first, int* count, int probe) {
     log(u"EnumPort begin.");
     ports_.clear();
     heldPorts_.clear();
+    // The system's sources as they are now: a program adds its own at start.
+    if (systemSources_) sources_ = systemPortSources();
     for (auto& source : sources_) {
         log(source->beginLine());
         source->enumerate([this](const PortCandidate& candidate) { insertPortInfo(candidate); },

@@ -30,7 +30,7 @@ public:
         std::u16string text;  // "/dev/ttyUSB2 is used by ModemManager (pid 812)"
     };
 
-    // The system's sources (systemPortSources).
+    // The system's sources (systemPortSources, taken again at every EnumPort).
     CPortEnumerator();
     // Injected sources and probe (tests, other platforms).
     CPortEnumerator(std::vector<std::unique_ptr<PortSource>> sources, Probe probe);
@@ -64,6 +64,7 @@ private:
     PortNumbering numbering_;
     std::vector<PortInfo> ports_;
     std::vector<HeldPort> heldPorts_;
+    bool systemSources_ = false;
     int probeFlag_ = 0;
     LogSink* log_ = nullptr;
 };
