@@ -109,4 +109,22 @@ TEST_F(ProgramOnCard, UnplugDisconnectsAndPlugReconnects) {
     EXPECT_TRUE(waitFor([&] { return connected(); }, 8000));
 }
 
+// With Mutex on, a lock that cannot be used is said in the window (and the
+// log), not silently dropped; the program still starts.
+TEST_F(ProgramOnCard, AnUnusableInstanceLockIsShownOnce) {
+    program->exitInstance();
+    AppOptions options;
+    options.programPath = folder / "korven";
+    options.lockFolder = folder / "no-such-folder";
+    options.factories = linkedModuleFactories();
+    auto recording = std::make_unique<RecordingBoxes>();
+    RecordingBoxes* shown = recording.get();
+    options.boxes = std::move(recording);
+    program = std::make_unique<CFerrolinkApp>(std::move(options));
+    ASSERT_TRUE(program->initInstance());
+    ASSERT_EQ(shown->shown.size(), 1u);
+    EXPECT_EQ(shown->shown[0].text.toStdU16String(), instanceRuleOffText());
+    EXPECT_EQ(shown->shown[0].icon, BoxIcon::Warning);
+}
+
 } // namespace
