@@ -1,5 +1,6 @@
 #include "cardsim/wire/CardText.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace korven::cardsim::wire {
@@ -139,7 +140,7 @@ std::u16string fromUtf8(std::string_view text) {
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const int tail = lead < 0x80 ? 0 : lead < 0xC0 ? -1 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : -1;
-        char32_t c = tail == 0 ? lead : lead & (0x3F >> tail);
+        char32_t c = tail > 0 ? lead & (0x3Fu >> tail) : lead;
         bool valid = tail >= 0 && i + static_cast<std::size_t>(tail) < text.size();
         for (int k = 1; valid && k <= tail; ++k) {
             const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
