@@ -5,6 +5,7 @@
 // the caller decides whether that is fatal (Window/Mutex).
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace korven::platform {
 
