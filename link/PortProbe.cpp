@@ -16,8 +16,6 @@ ProbeResult probePortExclusive(const std::string& path, const HolderSearch& hold
     if (::stat(path.c_str(), &before) != 0) return errno;
     if (!S_ISCHR(before.st_mode)) return ENOTTY;  // never open a file or a FIFO named as a port
     if (platform::isOwnTerminal(before.st_rdev)) return {EPERM, path + " is the terminal this program runs in"};
-    // Opening a port another program uses can already disturb it; ask first.
-    if (auto holder = findPortHolder(path, holders)) return {EBUSY, holderText(path, *holder), std::move(holder)};
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == EBUSY) return {EBUSY, path + " is held exclusively by another program"};
@@ -29,6 +27,10 @@ ProbeResult probePortExclusive(const std::string& path, const HolderSearch& hold
         result = errno;
     } else if (!S_ISCHR(opened.st_mode) || opened.st_rdev != before.st_rdev || !::isatty(fd)) {
         result = ENOTTY;
+    } else if (auto holder = findPortHolder(path, holders)) {
+        // Open without exclusive access it would pass, and we would then
+        // take the card from under the program that uses it.
+        result = {EBUSY, holderText(path, *holder), std::move(holder)};
     } else if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0) {
         result = errno;
     } else if (exclusive) {

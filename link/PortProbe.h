@@ -17,13 +17,13 @@ struct ProbeResult {
     std::optional<PortHolder> holder;  // the other program that has the port, when it can be seen
 };
 
-// Refuses anything that is not a character device before opening it, the
-// controlling terminal and our own standard streams' terminal (EPERM), and
-// a port another program has open or has locked (EBUSY, with its holder).
+// Refuses anything that is not a character device before opening it, and
+// the controlling terminal and our own standard streams' terminal (EPERM).
 // Otherwise opens it non-blocking without becoming its controlling
-// terminal, checks that it is a terminal (ENOTTY) that nobody holds
-// exclusively (EBUSY), takes exclusive access and gives it back, and closes
-// it. An exclusive flag set by someone else is never cleared.
+// terminal, checks that it is a terminal (ENOTTY) that no other program has
+// open or locked (EBUSY, with its holder) or holds exclusively (EBUSY),
+// takes exclusive access and gives it back, and closes it. An exclusive
+// flag set by someone else is never cleared.
 ProbeResult probePortExclusive(const std::string& path, const HolderSearch& holders = {});
 
 } // namespace korven::link
