@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "cardsim/RegistryPortSource.h"
 #include "cli/Command.h"
 
 #ifndef KORVEN_VERSION
@@ -23,6 +24,7 @@ void printHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
+    korven::cardsim::addRegistryPortSource();  // discovery lists the simulated cards too
     korven::cli::Invocation inv;
     std::string name;
     for (int i = 1; i < argc; ++i) {

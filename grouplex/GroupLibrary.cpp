@@ -25,7 +25,8 @@ GroupSettings loadGroupSettings() {
     const auto timeoutIni = platform::timeoutIniPath();
     s.exchange.retryTimes = platform::profileInt(timeoutIni, "MMIPBG", "RetryTimes", 10);
     s.exchange.readOneTimeoutMs = platform::profileInt(timeoutIni, "MMIPBG", "ReadOneTimeout", 1000);
-    s.bigEndian = platform::profileInt(platform::programFolder() / "KORVEN.ini", "Endian", "Endian", 1) == 1;
+    if (const auto config = platform::programConfigPath())
+        s.bigEndian = platform::profileInt(*config, "Endian", "Endian", 1) == 1;
     return s;
 }
 

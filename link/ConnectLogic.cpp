@@ -100,7 +100,13 @@ bool CConnectLogic::findSerialUsbModemComm() {
     const PortInfo* port = number ? enumerator_.byNumber(number) : nullptr;
     if (!port) {
         log(u"FindSerialUsbModemComm failed.");
-        pane(kPaneMessage, text(kIdDeviceNotFound, kTextDeviceNotFound), kColourDefault);
+        // The card is there but another program has it: say who.
+        if (const auto* held = heldCardPort()) {
+            log(held->text);
+            pane(kPaneMessage, held->text, kColourDefault);
+        } else {
+            pane(kPaneMessage, text(kIdDeviceNotFound, kTextDeviceNotFound), kColourDefault);
+        }
         return false;
     }
     const std::u16string_view name = portInfoText(port->PortName);
@@ -109,6 +115,16 @@ bool CConnectLogic::findSerialUsbModemComm() {
     log(u"m_pPortAttrMain->ComName = " + portAttrName(app_.records.main) + u" ");
     log(u"m_pPortAttrUsbModem->ComName = " + portAttrName(app_.records.usbModem) + u" ");
     return true;
+}
+
+const CPortEnumerator::HeldPort* CConnectLogic::heldCardPort() const {
+    const int count = platform::profileInt(app_.iniPath, "DeviceCount", "Count", 1);
+    for (int n = 1; n <= count; ++n) {
+        const std::u16string device =
+            platform::profileString(app_.iniPath, sectionOf("DeviceGeneral", n), "Device", u"QlxModem");
+        if (const auto* held = enumerator_.findHeldByFriendlyName(device.c_str(), 0)) return held;
+    }
+    return nullptr;
 }
 
 bool CConnectLogic::findSerialMuxComm() {

@@ -75,6 +75,8 @@ private:
     void settle();
     void markSettleStart() { settleFrom_ = now_(); }
     bool findSerialUsbModemComm();
+    // The card's port when discovery left it out because another program holds it.
+    const CPortEnumerator::HeldPort* heldCardPort() const;
     bool findSerialMuxComm();
     std::u16string manualPortName() const;
     bool openWithRetries(IPort* port, const PortAttr* attr);

@@ -19,12 +19,12 @@ public:
     // Starts every source that is there; returns which ones run.
     struct Running {
         bool udev = false;
-        bool registry = false;
+        bool folders = false;  // sources with a watched folder (the simulated cards' registry)
         bool resume = false;
     };
     Running start() {
         ports_.start();
-        return {ports_.watchingUdev(), ports_.watchingRegistry(), resume_.start()};
+        return {ports_.watchingUdev(), ports_.watchingFolders(), resume_.start()};
     }
 
 private:

@@ -8,7 +8,7 @@
 
 #include <libudev.h>
 
-#include "cardsim/Registry.h"
+#include "link/PortEnumerator.h"
 #include "platform/CodePage.h"
 
 namespace korven::link {
@@ -31,23 +31,36 @@ DeviceListChange diffDeviceLists(const std::set<std::string>& before, const std:
     return change;
 }
 
+struct DeviceWatcher::FolderWatch {
+    PortSource* source = nullptr;
+    int inotifyFd = -1;
+    platform::EventLoop::WatchId watch = 0;
+    std::set<std::string> listed;  // device paths the source listed last
+    ~FolderWatch() {
+        if (inotifyFd >= 0) ::close(inotifyFd);
+    }
+};
+
 namespace {
 
-std::set<std::string> registeredDevices() {
+std::set<std::string> listedDevices(PortSource& source) {
     std::set<std::string> devices;
-    for (const auto& card : cardsim::readSimulatedCards()) devices.insert(card.device);
+    source.enumerate([&](const PortCandidate& c) { devices.insert(platform::toUtf8(c.portName)); },
+                     [](std::u16string_view) {});
     return devices;
 }
 
 } // namespace
 
-DeviceWatcher::DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal)
-    : loop_(loop), arrival_(std::move(arrival)), removal_(std::move(removal)) {}
+DeviceWatcher::DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal,
+                             std::vector<std::unique_ptr<PortSource>> sources)
+    : loop_(loop), arrival_(std::move(arrival)), removal_(std::move(removal)), sources_(std::move(sources)) {}
 
 DeviceWatcher::~DeviceWatcher() {
     if (udevWatch_) loop_.unwatch(udevWatch_);
-    if (registryWatch_) loop_.unwatch(registryWatch_);
-    if (inotifyFd_ >= 0) ::close(inotifyFd_);
+    for (auto& folder : folders_) {
+        if (folder->watch) loop_.unwatch(folder->watch);
+    }
 }
 
 bool DeviceWatcher::start() {
@@ -60,15 +73,22 @@ bool DeviceWatcher::start() {
         udevWatch_ = loop_.watchReadable(udev_monitor_get_fd(udev_->monitor), [this] { onUdevReadable(); });
     }
 
-    if (auto folder = cardsim::registryFolder()) {
-        inotifyFd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (inotifyFd_ >= 0 &&
-            ::inotify_add_watch(inotifyFd_, folder->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) >= 0) {
-            registered_ = registeredDevices();
-            registryWatch_ = loop_.watchReadable(inotifyFd_, [this] { onRegistryReadable(); });
-        }
+    if (sources_.empty()) sources_ = systemPortSources();
+    for (auto& source : sources_) {
+        const auto path = source->watchedFolder();
+        if (!path) continue;
+        auto folder = std::make_unique<FolderWatch>();
+        folder->source = source.get();
+        folder->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (folder->inotifyFd < 0 ||
+            ::inotify_add_watch(folder->inotifyFd, path->c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE) < 0)
+            continue;
+        folder->listed = listedDevices(*source);
+        FolderWatch& watched = *folder;
+        folder->watch = loop_.watchReadable(folder->inotifyFd, [this, &watched] { onFolderReadable(watched); });
+        folders_.push_back(std::move(folder));
     }
-    return udevWatch_ != 0 || registryWatch_ != 0;
+    return udevWatch_ != 0 || !folders_.empty();
 }
 
 void DeviceWatcher::onUdevReadable() {
@@ -85,18 +105,14 @@ void DeviceWatcher::onUdevReadable() {
     if (removed && removal_) removal_(path);
 }
 
-void DeviceWatcher::onRegistryReadable() {
+void DeviceWatcher::onFolderReadable(FolderWatch& folder) {
     // The events only say that something changed; the listing says what.
     alignas(inotify_event) char buffer[4096];
-    while (::read(inotifyFd_, buffer, sizeof buffer) > 0) {
+    while (::read(folder.inotifyFd, buffer, sizeof buffer) > 0) {
     }
-    rescanRegistry();
-}
-
-void DeviceWatcher::rescanRegistry() {
-    std::set<std::string> now = registeredDevices();
-    const DeviceListChange change = diffDeviceLists(registered_, now);
-    registered_ = std::move(now);
+    std::set<std::string> now = listedDevices(*folder.source);
+    const DeviceListChange change = diffDeviceLists(folder.listed, now);
+    folder.listed = std::move(now);
     for (const auto& device : change.removed)
         if (removal_) removal_(platform::fromUtf8(device));
     for (const auto& device : change.arrived)

@@ -1,12 +1,16 @@
 #pragma once
 // Port arrivals and removals: a udev monitor on the tty subsystem and a
-// watch on the simulated-card registry, both delivered on the program's
-// event loop (the user-interface thread).
+// watch on the folder of every port source that has one (the simulated
+// cards' registry), all delivered on the program's event loop (the
+// user-interface thread).
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
+#include <vector>
+
+#include "link/PortSource.h"
 #include "platform/EventLoop.h"
 
 namespace korven::link {
@@ -15,7 +19,10 @@ class DeviceWatcher {
 public:
     using PortEvent = std::function<void(const std::u16string& devicePath)>;
 
-    DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal);
+    // sources: those whose watched folder is watched; none: the system's,
+    // as they are when start() runs.
+    DeviceWatcher(platform::EventLoop& loop, PortEvent arrival, PortEvent removal,
+                  std::vector<std::unique_ptr<PortSource>> sources = {});
     ~DeviceWatcher();
     DeviceWatcher(const DeviceWatcher&) = delete;
     DeviceWatcher& operator=(const DeviceWatcher&) = delete;
@@ -24,22 +31,21 @@ public:
     // whether at least one runs.
     bool start();
     bool watchingUdev() const { return udevWatch_ != 0; }
-    bool watchingRegistry() const { return registryWatch_ != 0; }
+    bool watchingFolders() const { return !folders_.empty(); }
 
 private:
     struct Udev;
     void onUdevReadable();
-    void onRegistryReadable();
-    void rescanRegistry();
+    struct FolderWatch;
+    void onFolderReadable(FolderWatch& folder);
 
     platform::EventLoop& loop_;
     PortEvent arrival_;
     PortEvent removal_;
     std::unique_ptr<Udev> udev_;
     platform::EventLoop::WatchId udevWatch_ = 0;
-    int inotifyFd_ = -1;
-    platform::EventLoop::WatchId registryWatch_ = 0;
-    std::set<std::string> registered_;  // device paths the registry listed last
+    std::vector<std::unique_ptr<PortSource>> sources_;
+    std::vector<std::unique_ptr<FolderWatch>> folders_;
 };
 
 // Pure: what changed between two listings of devices.

@@ -1,6 +1,7 @@
 #include "link/PortEnumerator.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "link/PortInfoRules.h"
 #include "link/PortProbe.h"
@@ -17,8 +18,8 @@ std::u16string comName(int number) { return u"COM" + u16(number); }
 } // namespace
 
 CPortEnumerator::CPortEnumerator()
-    : CPortEnumerator(systemPortSources(),
-                      [](std::u16string_view path) { return probePortExclusive(platform::toUtf8(path)); }) {}
+    : probe_([](std::u16string_view path) { return probePortExclusive(platform::toUtf8(path)); }),
+      systemSources_(true) {}
 
 CPortEnumerator::CPortEnumerator(std::vector<std::unique_ptr<PortSource>> sources, Probe probe)
     : sources_(std::move(sources)), probe_(std::move(probe)) {}
@@ -31,6 +32,9 @@ int CPortEnumerator::EnumPort(const PortInfo** first, int* count, int probe) {
     probeFlag_ = probe;
     log(u"EnumPort begin.");
     ports_.clear();
+    heldPorts_.clear();
+    // The system's sources as they are now: a program adds its own at start.
+    if (systemSources_) sources_ = systemPortSources();
     for (auto& source : sources_) {
         log(source->beginLine());
         source->enumerate([this](const PortCandidate& candidate) { insertPortInfo(candidate); },
@@ -86,8 +90,12 @@ void CPortEnumerator::insertPortInfo(const PortCandidate& c) {
     bool added = false;
     if (byNumber(number)) {
         log(u"Port [" + comName(number) + u"] is already exist.");
-    } else if (const int error = probeFlag_ ? probe_(portName) : 0; error != 0) {
-        log(u"open port [" + comName(number) + u"] failed, ErrorCode:0x" + u16hex(static_cast<unsigned>(error)));
+    } else if (const ProbeResult probed = probeFlag_ ? probe_(portName) : ProbeResult(); probed.error != 0) {
+        log(u"open port [" + comName(number) + u"] failed, ErrorCode:0x" + u16hex(static_cast<unsigned>(probed.error)));
+        const std::u16string why = platform::fromUtf8(probed.why);
+        if (!why.empty()) log(why);
+        // Busy: another program has it, named when we could see which.
+        if (probed.error == EBUSY && !why.empty()) heldPorts_.push_back({portName, friendly, why});
     } else {
         ports_.push_back(info);
         added = true;
@@ -103,6 +111,15 @@ int CPortEnumerator::findByFriendlyName(const char16_t* text, int exact) const {
         if (exact ? name == wanted : containsText(name, wanted)) return port.number;
     }
     return 0;
+}
+
+const CPortEnumerator::HeldPort* CPortEnumerator::findHeldByFriendlyName(const char16_t* text, int exact) const {
+    if (!text) return nullptr;
+    const std::u16string_view wanted(text);
+    for (const auto& port : heldPorts_) {
+        if (exact ? port.friendlyName == wanted : containsText(port.friendlyName, wanted)) return &port;
+    }
+    return nullptr;
 }
 
 const PortInfo* CPortEnumerator::byNumber(int number) const {

@@ -1,7 +1,10 @@
 #pragma once
 // One place the system lists serial ports in. The enumerator asks its
 // sources in a fixed order and merges what they report.
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,15 @@ public:
     // Inserts every port in the system's order. A source that cannot be
     // read inserts nothing and reports why; the next source runs anyway.
     virtual void enumerate(const Insert& insert, const Report& report) = 0;
+    // A folder whose changes mean this source's ports changed (watched for
+    // arrivals and removals); none for sources with their own events.
+    virtual std::optional<std::filesystem::path> watchedFolder() const { return std::nullopt; }
 };
+
+// Sources a program adds after the system's own, e.g. the simulated card's
+// registry: link knows them only through this interface. Adding the same
+// factory twice (same key) adds it once.
+using PortSourceFactory = std::unique_ptr<PortSource> (*)();
+void addPortSource(PortSourceFactory factory);
 
 } // namespace korven::link

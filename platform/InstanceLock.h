@@ -5,6 +5,7 @@
 // the caller decides whether that is fatal (Window/Mutex).
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace korven::platform {
 
@@ -29,11 +30,15 @@ public:
 
     State state() const { return state_; }
     bool alreadyRunning() const { return state_ == State::AlreadyRunning; }
+    // Why the lock is Unavailable ("open /run/user/1000/KORVEN: Permission
+    // denied"); empty otherwise.
+    const std::string& reason() const { return reason_; }
 
 private:
-    InstanceLock(int fd, State state) : fd_(fd), state_(state) {}
+    InstanceLock(int fd, State state, std::string reason = {}) : fd_(fd), state_(state), reason_(std::move(reason)) {}
     int fd_ = -1;
     State state_ = State::Unavailable;
+    std::string reason_;
 };
 
 } // namespace korven::platform

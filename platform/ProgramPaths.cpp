@@ -37,8 +37,12 @@ std::optional<std::filesystem::path> derivedPath(const std::filesystem::path& pr
 }
 
 std::optional<std::filesystem::path> configPathFor(const std::filesystem::path& program) {
-    return derivedPath(program, ".ini");
+    std::filesystem::path result = program.parent_path() / kConfigFileName;
+    if (!fitsPathBuffer(result)) return std::nullopt;
+    return result;
 }
+
+std::optional<std::filesystem::path> programConfigPath() { return configPathFor(programPath()); }
 
 std::string muxLogSuffix(const LocalTime& t, MuxPort port) {
     const char* tail = "";

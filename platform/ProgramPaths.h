@@ -27,8 +27,13 @@ bool fitsPathBuffer(const std::filesystem::path& path);
 // folder name is not an extension.
 std::optional<std::filesystem::path> derivedPath(const std::filesystem::path& program, std::string_view suffix);
 
-// "KORVEN.ini" for a program ".../KORVEN" or ".../KORVEN.exe".
+// The one settings file: "KORVEN.ini" in the program's folder, whatever the
+// executable is called (korven, korvenctl, KORVEN.exe), so the program,
+// korvenctl and the libraries all read the same file.
+inline constexpr std::string_view kConfigFileName = "KORVEN.ini";
 std::optional<std::filesystem::path> configPathFor(const std::filesystem::path& program);
+// configPathFor the running executable, for libraries that are not handed it.
+std::optional<std::filesystem::path> programConfigPath();
 
 // The module log suffixes.
 inline constexpr std::string_view kProgramLogSuffix = ".log";

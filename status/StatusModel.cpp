@@ -247,6 +247,9 @@ void StatusModel::applyIndication(std::u16string_view text) {
     case 1:
         m_texts.simState = m_strings(IdSimValid);
         m_lastSimState = kSimValid;
+        // A valid SIM re-arms the announcement, as from ^SYSINFO, so the
+        // next loss is announced again.
+        m_simStateAnnounced = false;
         m_frame.setPaneText(PaneMessage, u" ", kDefaultColour);
         break;
     case 7:

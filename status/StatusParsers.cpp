@@ -2,6 +2,7 @@
 
 #include <array>
 #include <climits>
+#include <vector>
 
 namespace korven::status {
 namespace {
@@ -79,28 +80,60 @@ OperatorReply parseOperatorReply(std::u16string_view line) {
     return reply;
 }
 
+namespace {
+
+std::u16string_view trimmed(std::u16string_view field) {
+    const auto first = field.find_first_not_of(u' ');
+    if (first == npos) return {};
+    return field.substr(first, field.find_last_not_of(u' ') - first + 1);
+}
+
+// A registration status or presentation setting: one unquoted decimal digit.
+bool isCode(std::u16string_view field) {
+    field = trimmed(field);
+    return field.size() == 1 && field[0] >= u'0' && field[0] <= u'9';
+}
+
+std::vector<std::u16string_view> fieldsAfterColon(std::u16string_view line) {
+    std::vector<std::u16string_view> fields;
+    const auto colon = line.find(u':');
+    std::u16string_view rest = colon == npos ? std::u16string_view{} : line.substr(colon + 1);
+    for (;;) {
+        const auto comma = rest.find(u',');
+        fields.push_back(trimmed(rest.substr(0, comma)));
+        if (comma == npos) break;
+        rest = rest.substr(comma + 1);
+    }
+    return fields;
+}
+
+// The read reply puts the presentation setting first: "<n>,<stat>" (2
+// fields), "<n>,<stat>,<lac>,<ci>" (4), "+<AcT>" (5), "+<cause_type>,
+// <reject_cause>" (7); the notification has 1, 3, 4 or 6 fields. With four
+// fields the second tells them apart: a status code, or a location area code.
+bool isReadReply(const std::vector<std::u16string_view>& fields) {
+    switch (fields.size()) {
+    case 2:
+    case 5:
+    case 7:
+        return true;
+    case 4:
+        return isCode(fields[1]);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 Registration parseRegistration(std::u16string_view line) {
     Registration result;
-    std::u16string_view statusField;
-    std::size_t commas = 0;
-    for (char16_t c : line) commas += c == u',';
-    if (commas == 4) {
-        statusField = line.substr(line.find(u',') + 1);
-    } else {
-        statusField = line.substr(line.find(u':') + 1);
-        const auto first = statusField.find_first_not_of(u' ');
-        statusField = first == npos ? std::u16string_view{} : statusField.substr(first);
-    }
-    if (statusField.empty()) return result;
-    result.status = statusField.front();
-    // Status, area and cell: the access technology follows the third comma.
-    std::size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        at = statusField.find(u',', at);
-        if (at == npos) return result;
-        ++at;
-    }
-    result.accessTechnology = leadingInt(statusField.substr(at));
+    const std::vector<std::u16string_view> fields = fieldsAfterColon(line);
+    const std::size_t statusAt = isReadReply(fields) ? 1 : 0;
+    if (fields[statusAt].empty()) return result;
+    result.status = fields[statusAt].front();
+    // Status, area and cell: the access technology follows them.
+    if (fields.size() > statusAt + 3) result.accessTechnology = leadingInt(fields[statusAt + 3]);
     return result;
 }
 

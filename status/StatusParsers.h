@@ -36,7 +36,8 @@ struct OperatorReply {
 };
 OperatorReply parseOperatorReply(std::u16string_view copsLine);
 
-// "+CREG:" read reply (n,stat,lac,ci,act) or notification (stat[,lac,ci[,act]]).
+// "+CREG:" read reply (n,stat[,lac,ci[,act]]) or notification
+// (stat[,lac,ci[,act]]), told apart by their fields.
 struct Registration {
     std::optional<char16_t> status;           // the status character, if any
     std::optional<int> accessTechnology;      // only when lac and ci are present

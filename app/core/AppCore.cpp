@@ -17,12 +17,18 @@ std::u16string_view startupFailureText(StartupResult result) {
     return u"";
 }
 
+std::u16string_view instanceRuleOffText() { return u"无法检查程序是否已经打开，可能同时运行多个程序！"; }
+
 AppCore::AppCore(AppCoreOptions options) : options_(std::move(options)) {}
 
 AppCore::~AppCore() { exitInstance(); }
 
 platform::InstanceLock::State AppCore::instanceState() const {
     return instance_ ? instance_->state() : platform::InstanceLock::State::Unavailable;
+}
+
+bool AppCore::instanceRuleUnenforced() const {
+    return settings_.mutex != 0 && instanceState() == platform::InstanceLock::State::Unavailable;
 }
 
 StartupResult AppCore::startUp() {
@@ -46,6 +52,10 @@ StartupResult AppCore::startUp() {
     if (std::optional<std::filesystem::path> logPath =
             platform::derivedPath(platform::logBaseFor(options_.programPath), platform::kProgramLogSuffix))
         log_.Open(*logPath, 3);
+    // An unusable lock cannot tell a second instance apart; say so rather
+    // than drop the rule unnoticed.
+    if (instanceRuleUnenforced())
+        log_.WriteText(3, u"Single-instance check off: " + platform::fromUtf8(instance_->reason()) + u".\r\n");
     // 10. The modules.
     if (!createModules()) return StartupResult::ModulesFailed;
     return StartupResult::Ok;

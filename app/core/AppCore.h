@@ -30,6 +30,8 @@ enum class StartupResult {
 
 // The text shown for a failed start-up: "程序已经打开！", "资源空间不足", ...
 std::u16string_view startupFailureText(StartupResult result);
+// Shown when the single-instance rule cannot be kept (the lock is unusable).
+std::u16string_view instanceRuleOffText();
 
 struct AppCoreOptions {
     // The program file: KORVEN.ini, the logs and the language libraries are
@@ -81,6 +83,9 @@ public:
     const StartupSettings& settings() const { return settings_; }
     bool logEnabled() const { return logEnabled_; }
     platform::InstanceLock::State instanceState() const;
+    // Mutex asks for one instance but the lock could not be used, so a
+    // second instance would not be noticed (logged at start-up).
+    bool instanceRuleUnenforced() const;
     const LanguageLibrary* language() const { return language_.get(); }
     CLogWriter& log() { return log_; }
     std::optional<Module> failedModule() const { return failedModule_; }

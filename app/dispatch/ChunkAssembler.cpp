@@ -1,19 +1,23 @@
 #include "app/dispatch/ChunkAssembler.h"
 
+#include "app/dispatch/ResultLines.h"
+
 namespace korven::dispatch {
 namespace {
 
 bool onlyLineBreaks(std::string_view text) { return text.find_first_not_of("\r\n") == std::string_view::npos; }
 
-// "+CMT:" and "+CDS:" are a header line followed by the message line; a
-// header that ends the text is held until its message line has come.
-std::size_t awaitedBodyStart(std::string_view text) {
-    std::string_view body = text;
-    while (body.ends_with("\r\n")) body.remove_suffix(2);
-    const auto lastBreak = body.rfind("\r\n");
-    const std::size_t start = lastBreak == std::string_view::npos ? 0 : lastBreak + 2;
-    const std::string_view line = body.substr(start);
-    return line.starts_with("+CMT:") || line.starts_with("+CDS:") ? start : std::string_view::npos;
+// Where the text stops being dispatchable: after its last line break, or
+// before a message header whose message line has not ended yet (the card
+// sends "+CMT: ,24\r\n" and the PDU line in separate reads at line speed).
+std::size_t completeEnd(std::string_view text) {
+    const std::size_t lastBreak = text.rfind('\n');
+    if (lastBreak == std::string_view::npos) return 0;
+    std::string_view complete = text.substr(0, lastBreak + 1);
+    while (!complete.empty() && (complete.back() == '\r' || complete.back() == '\n')) complete.remove_suffix(1);
+    const std::size_t lineBreak = complete.rfind('\n');
+    const std::size_t lastLine = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+    return awaitsBodyLine(complete.substr(lastLine)) ? lastLine : lastBreak + 1;
 }
 
 } // namespace
@@ -25,23 +29,11 @@ std::optional<std::string> ChunkAssembler::feed(std::string_view bytes) {
     text.append(bytes);
 
     const bool framed = continuing || text.starts_with("\r\n");
-    if (framed && text.ends_with('\n') && text.size() < m_limit) {
-        const std::size_t header = awaitedBodyStart(text);
-        if (header != std::string::npos) {
-            m_pending = text.substr(header);
-            text.resize(header);
-            if (onlyLineBreaks(text)) return std::nullopt;
-            return text;
-        }
+    if (framed && text.size() < m_limit) {
+        const std::size_t end = completeEnd(text);
+        m_pending = text.substr(end);
+        text.resize(end);
     }
-    if (!framed || text.ends_with('\n') || text.size() >= m_limit) {
-        if (onlyLineBreaks(text)) return std::nullopt;
-        return text;
-    }
-    const auto lastBreak = text.rfind("\r\n");
-    const std::size_t complete = lastBreak == std::string::npos ? 0 : lastBreak + 2;
-    m_pending = text.substr(complete);
-    text.resize(complete);
     if (onlyLineBreaks(text)) return std::nullopt;
     return text;
 }

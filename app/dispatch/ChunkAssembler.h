@@ -2,7 +2,8 @@
 // The port hands over bytes as they come off the line, so a framed result
 // ("\r\n^SYSINFO:2,3,0,15,1\r\n") can arrive in two pieces; parsed apart,
 // each piece gives wrong fields. The assembler holds back an unfinished
-// last line of framed output and puts it in front of the next delivery.
+// last line of framed output (and a message header with it, until its
+// message line has ended) and puts it in front of the next delivery.
 // Unframed text (no leading line break, nothing held) passes as it is.
 #include <cstddef>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/dispatch/ResultLines.h"
 #include "platform/Profile.h"
 #include "smsvane/ISms.h"
 #include "status/StatusModel.h"
@@ -55,11 +56,17 @@ void UnsolicitedDispatcher::onPortData(const char* bytes, std::size_t count) {
 void UnsolicitedDispatcher::dispatch(std::string_view received) {
     m_chunk.fill('\0');
     std::memcpy(m_chunk.data(), received.data(), std::min(received.size(), kChunkBufferSize - 1));
-    // Every receiver takes the chunk as zero-terminated text.
-    const char* text = m_chunk.data();
-    const std::string_view chunk(text, std::strlen(text));
-    const Routes routes = routesFor(chunk);
     ++m_dispatched;
+    const char* text = m_chunk.data();
+    for (const std::string_view result : splitResults(std::string_view(text, std::strlen(text)))) route(result);
+}
+
+void UnsolicitedDispatcher::route(std::string_view result) {
+    // Every receiver takes the result as zero-terminated text.
+    const std::string owned(result);
+    const char* text = owned.c_str();
+    const std::string_view chunk(owned);
+    const Routes routes = routesFor(chunk);
     const status::HintText hint{static_cast<std::int32_t>(chunk.size()), text};
 
     if (routes.signalQuality) m_frame.updateAllViews(status::HintSignalQuality, hint);

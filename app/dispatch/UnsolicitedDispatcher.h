@@ -53,15 +53,17 @@ public:
     // Message 1226: the received bytes, valid during the call. An
     // unfinished framed line waits for the rest of it.
     void onPortData(const char* bytes, std::size_t count);
-    // One complete text, as the receivers get it.
+    // One complete text, cut to the chunk buffer; each result in it goes
+    // to its receivers in the order it came.
     void dispatch(std::string_view text);
 
     Ringing& ringing() { return m_ringing; }
-    // How many texts went to the receivers, and the last of them.
+    // How many chunks went to the receivers, and the last of them.
     unsigned long dispatchedCount() const { return m_dispatched; }
     std::string_view lastDispatched() const { return m_chunk.data(); }
 
 private:
+    void route(std::string_view result);
     void onNewMessageIndex();
     void onDeliveredMessage(const char* text);
     void onStatusReport(const char* text);

@@ -130,6 +130,9 @@ bool CFerrolinkApp::initInstance() {
     msInfo_->onInitialUpdate();
     dispatcher_->setStatusModel(&msInfo_->model());
     router_->refresh();
+    if (core_->instanceRuleUnenforced())
+        boxes_->show(frame_.get(), text(resources::kStrAppTitle), QString::fromStdU16String(std::u16string(instanceRuleOffText())),
+                     BoxButtons::Ok, BoxIcon::Warning);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/ModuleFactoryTable.h"
+#include "cardsim/RegistryPortSource.h"
 #include "platform/ProgramPaths.h"
 
 namespace {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    // The simulated card is the program's embedded default: discovery lists it.
+    korven::cardsim::addRegistryPortSource();
 
     korven::gui::AppOptions options;
     options.programPath = korven::platform::programPath();

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "grouplex/wire/AtText.h"
-#include "grouplex/wire/ClockText.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 
@@ -19,9 +18,9 @@ std::string clockText(std::time_t t) {
 }
 
 bool ClockFamily::setFromText(std::string_view text) {
-    auto fields = mmi::parseClockText(text);
+    auto fields = wire::parseClockText(text);
     if (!fields) return false;
-    const auto& v = fields->values;
+    const auto& v = fields->fields;
     std::tm tm{};
     // Two-digit years below 80 are this century, as the program reads them.
     tm.tm_year = (v[0] < 80 ? 2000 + v[0] : 1900 + v[0]) - 1900;
@@ -39,13 +38,13 @@ bool ClockFamily::setFromText(std::string_view text) {
 
 std::optional<std::string> ClockFamily::handle(std::string_view line, CardContext& card, CardOutput& out) {
     std::string_view rest = line;
-    if (!mmi::consumePrefix(rest, "AT+CCLK")) return std::nullopt;
+    if (!wire::consumePrefix(rest, "AT+CCLK")) return std::nullopt;
     if (rest == "?") {
         const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offsetSeconds_);
         return replyWithOk("+CCLK: \"" + clockText(now) + "\"");
     }
     if (rest == "=?") return replyOk();
-    if (!mmi::consumePrefix(rest, "=")) return replyError();
+    if (!wire::consumePrefix(rest, "=")) return replyError();
     if (!setFromText(rest)) return replyCme(card, 4);
     out.saveState();
     return replyOk();

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "cardsim/CommandFamily.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
-
-struct CardGroup {
-    int id = 0;
-    int attribute = 0;
-    int members = 0;
-    std::u16string name;
-};
 
 class GroupsFamily final : public CommandFamily {
 public:
@@ -27,11 +21,10 @@ public:
 private:
     std::string listReply() const;
     std::optional<std::string> recordReply(int id) const;
-    std::optional<CardGroup> decodeWire(std::string_view hex) const;
 
     bool bigEndian_ = true;
     int capacity_ = 20;
-    std::map<int, CardGroup> groups_;
+    std::map<int, wire::CardGroup> groups_;
 };
 
 } // namespace korven::cardsim

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "cardsim/families/MmiCommand.h"
-#include "grouplex/wire/AtText.h"
-#include "grouplex/wire/Utf8.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 namespace {
@@ -13,13 +12,13 @@ constexpr std::size_t kMaxCommand = 4096;
 constexpr int kCycleOnce = 1, kCycleNone = 6;
 
 std::string mmiReply(const CardContext& card, const std::string& reply) {
-    return card.mmiVersion == 1 ? reply : mmi::packZeroRuns(reply);
+    return card.mmiVersion == 1 ? reply : wire::packZeroRuns(reply);
 }
 
-nlohmann::json timeToJson(const mmi::CardDateTime& t) { return {t.year, t.month, t.day, t.hour, t.minute}; }
+nlohmann::json timeToJson(const wire::CardDateTime& t) { return {t.year, t.month, t.day, t.hour, t.minute}; }
 
-mmi::CardDateTime timeFromJson(const nlohmann::json& obj, const char* key) {
-    mmi::CardDateTime t;
+wire::CardDateTime timeFromJson(const nlohmann::json& obj, const char* key) {
+    wire::CardDateTime t;
     auto it = obj.find(key);
     if (it == obj.end() || !it->is_array() || it->size() != 5) return t;
     int* fields[] = {&t.year, &t.month, &t.day, &t.hour, &t.minute};
@@ -46,34 +45,34 @@ std::optional<std::string> MemoFamily::handle(std::string_view line, CardContext
     switch (op) {
     case '0': {
         if (!args.empty()) return replyError();
-        mmi::RecordWriter w;
-        w.u16(static_cast<std::uint16_t>(memos_.size()));
-        w.u16(static_cast<std::uint16_t>(capacity_));
-        return mmiReply(card, "\r\nMMI" + mmi::toHex(w.bytes()) + "\r\n" + replyOk());
+        wire::ByteWriter w;
+        w.word(static_cast<unsigned>(memos_.size()));
+        w.word(static_cast<unsigned>(capacity_));
+        return mmiReply(card, "\r\nMMI" + wire::toHex(w.bytes()) + "\r\n" + replyOk());
     }
     case '1': {
         if (!args.empty()) return replyError();
         std::string reply;
         for (const auto& [index, memo] : memos_)
-            if (auto bytes = mmi::encodeMemo(memo)) reply += "\r\nMMI" + mmi::toHex(*bytes);
+            if (auto bytes = wire::encodeMemo(memo)) reply += "\r\nMMI" + wire::toHex(*bytes);
         return mmiReply(card, reply.empty() ? replyOk() : reply + "\r\n" + replyOk());
     }
     case '2': {
-        auto bytes = mmi::fromHex(args);
-        auto memo = bytes ? mmi::decodeMemo(*bytes) : std::nullopt;
-        if (!memo || memo->title.size() > mmi::kMaxMemoTitle || memo->cycle < kCycleOnce || memo->cycle > kCycleNone)
+        auto bytes = wire::fromHex(args);
+        auto memo = bytes ? wire::decodeMemo(*bytes) : std::nullopt;
+        if (!memo || memo->title.size() > wire::kMaxMemoTitle || memo->cycle < kCycleOnce || memo->cycle > kCycleNone)
             return replyError();
         if (memo->index == 0) memo->index = firstFree();
         if (memo->index < 1 || memo->index > capacity_) return replyError();
         const int index = memo->index;
         memos_[index] = std::move(*memo);
         out.saveState();
-        mmi::RecordWriter w;
-        w.u16(static_cast<std::uint16_t>(index));
-        return mmiReply(card, "\r\nMMI" + mmi::toHex(w.bytes()) + "\r\n" + replyOk());
+        wire::ByteWriter w;
+        w.word(static_cast<unsigned>(index));
+        return mmiReply(card, "\r\nMMI" + wire::toHex(w.bytes()) + "\r\n" + replyOk());
     }
     case '3': {
-        auto index = mmi::parseInt(args);
+        auto index = wire::parseInt(args);
         if (!index || !memos_.erase(*index)) return replyError();
         out.saveState();
         return mmiReply(card, "\r\nMMI\r\n" + replyOk());
@@ -92,7 +91,7 @@ void MemoFamily::load(const nlohmann::json& state, CardContext&) {
     if (entries == it->end() || !entries->is_array()) return;
     for (const auto& e : *entries) {
         if (!e.is_object()) continue;
-        mmi::CardMemo m;
+        wire::CardMemo m;
         auto number = [&](const char* key, int fallback) {
             auto v = e.find(key);
             return v != e.end() && v->is_number_integer() ? v->get<int>() : fallback;
@@ -109,7 +108,7 @@ void MemoFamily::load(const nlohmann::json& state, CardContext&) {
         m.weekdays = number("weekdays", 0);
         m.fromEditor = flag("fromEditor");
         m.wideText = flag("wideText");
-        if (auto t = e.find("title"); t != e.end() && t->is_string()) m.title = mmi::utf16FromUtf8(t->get<std::string>());
+        if (auto t = e.find("title"); t != e.end() && t->is_string()) m.title = wire::fromUtf8(t->get<std::string>());
         if (m.index == 0) m.index = firstFree();
         if (m.index >= 1 && m.index <= capacity_ && !memos_.count(m.index)) memos_[m.index] = std::move(m);
     }
@@ -121,7 +120,7 @@ void MemoFamily::save(nlohmann::json& state) const {
         entries.push_back({{"index", m.index}, {"cycle", m.cycle}, {"alarm", timeToJson(m.alarm)},
                            {"start", timeToJson(m.start)}, {"end", timeToJson(m.end)}, {"weekdays", m.weekdays},
                            {"fromEditor", m.fromEditor}, {"wideText", m.wideText},
-                           {"title", mmi::utf8FromUtf16(m.title)}});
+                           {"title", wire::toUtf8(m.title)}});
     state["memos"] = {{"capacity", capacity_}, {"entries", entries}};
 }
 

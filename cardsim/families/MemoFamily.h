@@ -4,7 +4,7 @@
 #include <map>
 
 #include "cardsim/CommandFamily.h"
-#include "grouplex/wire/MemoRecord.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 
@@ -19,7 +19,7 @@ private:
     int firstFree() const;
 
     int capacity_ = 100;
-    std::map<int, mmi::CardMemo> memos_;
+    std::map<int, wire::CardMemo> memos_;
 };
 
 } // namespace korven::cardsim

@@ -1,18 +1,17 @@
 #include "cardsim/families/MmiCommand.h"
 
-#include "grouplex/wire/AtText.h"
-#include "grouplex/wire/MmiCodec.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 
 MmiCommand parseMmiCommand(std::string_view line, std::string_view prefix, char lastOp, std::size_t maxArgs) {
     MmiCommand command;
     std::string_view rest = line;
-    if (!mmi::consumePrefix(rest, prefix)) return command;
+    if (!wire::consumePrefix(rest, prefix)) return command;
     if (rest.empty() || rest.front() < '0' || rest.front() > lastOp) return command;
     command.op = rest.front();
     rest.remove_prefix(1);
-    auto unpacked = mmi::unpackZeroRuns(rest, maxArgs);
+    auto unpacked = wire::unpackZeroRuns(rest, maxArgs);
     if (!unpacked) {
         command.parse = MmiCommand::Parse::Malformed;
         return command;

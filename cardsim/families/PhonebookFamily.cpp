@@ -1,7 +1,6 @@
 #include "cardsim/families/PhonebookFamily.h"
 
-#include "grouplex/wire/AtText.h"
-#include "grouplex/wire/Utf8.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 namespace {
@@ -34,25 +33,25 @@ std::string textValue(const nlohmann::json& obj, const char* key) {
 }
 
 // The one number a standard client sees of a card-memory entry.
-const std::string& primaryNumber(const mmi::CardContact& c) {
+const std::string& primaryNumber(const wire::CardContact& c) {
     for (const std::string* n : {&c.mobile, &c.office, &c.home, &c.fax})
         if (!n->empty()) return *n;
     return c.mobile;
 }
 
 std::string nameForCharset(const std::u16string& name, const CardContext& card) {
-    if (card.charset == "UCS2") return mmi::ucs2Hex(name);
+    if (card.charset == "UCS2") return wire::ucs2Hex(name);
     std::string out;
     for (char16_t c : name) out.push_back(c >= 0x20 && c < 0x7F && c != u'"' ? static_cast<char>(c) : '?');
     return out;
 }
 
 std::optional<std::u16string> nameFromCharset(const std::string& text, const CardContext& card) {
-    if (card.charset == "UCS2") return mmi::fromUcs2Hex(text);
+    if (card.charset == "UCS2") return wire::fromUcs2Hex(text);
     return std::u16string(text.begin(), text.end());
 }
 
-std::string cpbrLine(const mmi::CardContact& c, const CardContext& card) {
+std::string cpbrLine(const wire::CardContact& c, const CardContext& card) {
     const std::string& number = primaryNumber(c);
     const int type = !number.empty() && number.front() == '+' ? kTypeInternational : kTypeUnknown;
     return "+CPBR: " + std::to_string(c.index) + ",\"" + number + "\"," + std::to_string(type) + ",\"" +
@@ -62,15 +61,15 @@ std::string cpbrLine(const mmi::CardContact& c, const CardContext& card) {
 // The MMI extension's replies are zero-run packed for every handshake
 // version but 1, as the group commands are.
 std::string mmiReply(const CardContext& card, const std::string& reply) {
-    return card.mmiVersion == 1 ? reply : mmi::packZeroRuns(reply);
+    return card.mmiVersion == 1 ? reply : wire::packZeroRuns(reply);
 }
 
 std::string rangeText(int capacity) { return "(1-" + std::to_string(capacity) + ")"; }
 
-mmi::CardContact contactFromJson(const nlohmann::json& e, bool sim) {
-    mmi::CardContact c;
+wire::CardContact contactFromJson(const nlohmann::json& e, bool sim) {
+    wire::CardContact c;
     c.index = intValue(e, "index", 0);
-    c.name = mmi::utf16FromUtf8(textValue(e, "name"));
+    c.name = wire::fromUtf8(textValue(e, "name"));
     if (sim) {
         c.mobile = textValue(e, "number");
         return c;
@@ -80,15 +79,15 @@ mmi::CardContact contactFromJson(const nlohmann::json& e, bool sim) {
     c.office = textValue(e, "office");
     c.home = textValue(e, "home");
     c.fax = textValue(e, "fax");
-    c.email = mmi::utf16FromUtf8(textValue(e, "email"));
+    c.email = wire::fromUtf8(textValue(e, "email"));
     return c;
 }
 
-nlohmann::json contactToJson(const mmi::CardContact& c, bool sim) {
-    if (sim) return {{"index", c.index}, {"name", mmi::utf8FromUtf16(c.name)}, {"number", c.mobile}};
-    return {{"index", c.index}, {"name", mmi::utf8FromUtf16(c.name)}, {"mobile", c.mobile},
+nlohmann::json contactToJson(const wire::CardContact& c, bool sim) {
+    if (sim) return {{"index", c.index}, {"name", wire::toUtf8(c.name)}, {"number", c.mobile}};
+    return {{"index", c.index}, {"name", wire::toUtf8(c.name)}, {"mobile", c.mobile},
             {"office", c.office}, {"home", c.home}, {"fax", c.fax},
-            {"email", mmi::utf8FromUtf16(c.email)}, {"group", c.group}};
+            {"email", wire::toUtf8(c.email)}, {"group", c.group}};
 }
 
 void loadStorage(const nlohmann::json& section, const char* key, PhonebookStorage& storage, bool sim) {
@@ -102,7 +101,7 @@ void loadStorage(const nlohmann::json& section, const char* key, PhonebookStorag
     if (entries == it->end() || !entries->is_array()) return;
     for (const auto& e : *entries) {
         if (!e.is_object()) continue;
-        mmi::CardContact c = contactFromJson(e, sim);
+        wire::CardContact c = contactFromJson(e, sim);
         if (c.index == 0) c.index = storage.firstFree();
         if (c.index < 1 || c.index > storage.capacity || storage.entries.count(c.index)) continue;
         storage.entries[c.index] = std::move(c);
@@ -118,7 +117,7 @@ nlohmann::json saveStorage(const PhonebookStorage& storage, bool sim) {
 
 // 0 when the number may be stored, else the CME error to answer.
 int checkNumber(const std::string& number, const PhonebookStorage& storage) {
-    if (!mmi::isDialString(number)) return kCmeInvalidDialString;
+    if (!wire::isDialString(number)) return kCmeInvalidDialString;
     if (static_cast<int>(number.size()) > storage.numberLength) return kCmeDialStringTooLong;
     return 0;
 }
@@ -154,25 +153,25 @@ PhonebookStorage* PhonebookFamily::selected(const CardContext& card, int& error)
 
 std::optional<std::string> PhonebookFamily::handle(std::string_view line, CardContext& card, CardOutput& out) {
     std::string_view rest = line;
-    if (mmi::consumePrefix(rest, "AT+SSYS")) {
+    if (wire::consumePrefix(rest, "AT+SSYS")) {
         if (rest == "?") return replyWithOk("+SSYS: " + std::to_string(card.activeSim));
         if (rest == "=?") return replyWithOk("+SSYS: (0-3)");
-        if (!mmi::consumePrefix(rest, "=")) return replyError();
-        auto index = mmi::parseInt(rest);
+        if (!wire::consumePrefix(rest, "=")) return replyError();
+        auto index = wire::parseInt(rest);
         if (!index || *index < 0 || *index > 3) return replyCme(card, kCmeNotSupported);
         if (!simPresent(card, *index + 1)) return replyCme(card, kCmeSimNotInserted);
         card.activeSim = *index;
         return replyOk();
     }
-    if (mmi::consumePrefix(rest, "AT+CPBS")) return handleSelect(rest, card);
-    if (mmi::consumePrefix(rest, "AT+CPBR")) return handleRead(rest, card);
-    if (mmi::consumePrefix(rest, "AT+CPBW")) return handleWrite(rest, card, out);
+    if (wire::consumePrefix(rest, "AT+CPBS")) return handleSelect(rest, card);
+    if (wire::consumePrefix(rest, "AT+CPBR")) return handleRead(rest, card);
+    if (wire::consumePrefix(rest, "AT+CPBW")) return handleWrite(rest, card, out);
 
-    const bool memoryRead = mmi::consumePrefix(rest, "AT##MMI70");
-    if (!memoryRead && !mmi::consumePrefix(rest, "AT##MMI71")) return std::nullopt;
+    const bool memoryRead = wire::consumePrefix(rest, "AT##MMI70");
+    if (!memoryRead && !wire::consumePrefix(rest, "AT##MMI71")) return std::nullopt;
     std::string args(rest);
     if (args.find("xx") != std::string::npos) {
-        auto unpacked = mmi::unpackZeroRuns(args, kMaxCommand);
+        auto unpacked = wire::unpackZeroRuns(args, kMaxCommand);
         if (!unpacked) return replyError();
         args = std::move(*unpacked);
     }
@@ -188,16 +187,16 @@ std::optional<std::string> PhonebookFamily::handleSelect(std::string_view args, 
         return replyWithOk("+CPBS: \"" + selectedName() + "\"," + std::to_string(storage->entries.size()) + "," +
                            std::to_string(storage->capacity));
     }
-    if (!mmi::consumePrefix(args, "=")) return replyError();
-    auto parts = mmi::splitArgs(args);
+    if (!wire::consumePrefix(args, "=")) return replyError();
+    auto parts = wire::splitArgs(args);
     if (!parts || parts->size() != 1) return replyCme(card, kCmeNotSupported);
     std::string_view name = (*parts)[0].text;
-    if (mmi::consumePrefix(name, "ME") && name.empty()) {
+    if (wire::consumePrefix(name, "ME") && name.empty()) {
         selectedMemory_ = true;
         return replyOk();
     }
     name = (*parts)[0].text;
-    if (mmi::consumePrefix(name, "SM") && name.empty()) {
+    if (wire::consumePrefix(name, "SM") && name.empty()) {
         if (!simPresent(card, card.activeSim + 1)) return replyCme(card, kCmeSimNotInserted);
         selectedMemory_ = false;
         return replyOk();
@@ -213,12 +212,12 @@ std::optional<std::string> PhonebookFamily::handleRead(std::string_view args, Ca
         return replyWithOk("+CPBR: " + rangeText(storage->capacity) + "," + std::to_string(storage->numberLength) +
                            "," + std::to_string(storage->nameLength));
     }
-    if (!mmi::consumePrefix(args, "=")) return replyError();
+    if (!wire::consumePrefix(args, "=")) return replyError();
     if (!storage) return replyCme(card, error);
-    auto parts = mmi::splitArgs(args);
+    auto parts = wire::splitArgs(args);
     if (!parts || parts->empty() || parts->size() > 2) return replyCme(card, kCmeNotSupported);
-    auto first = mmi::parseInt((*parts)[0].text);
-    auto last = parts->size() == 2 ? mmi::parseInt((*parts)[1].text) : first;
+    auto first = wire::parseInt((*parts)[0].text);
+    auto last = parts->size() == 2 ? wire::parseInt((*parts)[1].text) : first;
     if (!first || !last || *first < 1 || *last > storage->capacity || *first > *last)
         return replyCme(card, kCmeInvalidIndex);
     if (parts->size() == 1) {
@@ -240,12 +239,12 @@ std::optional<std::string> PhonebookFamily::handleWrite(std::string_view args, C
         return replyWithOk("+CPBW: " + rangeText(storage->capacity) + "," + std::to_string(storage->numberLength) +
                            ",(129,145)," + std::to_string(storage->nameLength));
     }
-    if (!mmi::consumePrefix(args, "=")) return replyError();
+    if (!wire::consumePrefix(args, "=")) return replyError();
     if (!storage) return replyCme(card, error);
-    auto parts = mmi::splitArgs(args);
+    auto parts = wire::splitArgs(args);
     if (!parts || parts->size() > 4) return replyCme(card, kCmeNotSupported);
     const std::string& indexText = (*parts)[0].text;
-    auto index = indexText.empty() ? std::optional<int>(0) : mmi::parseInt(indexText);
+    auto index = indexText.empty() ? std::optional<int>(0) : wire::parseInt(indexText);
     if (!index || *index < 0 || *index > storage->capacity || (indexText.empty() && parts->size() == 1))
         return replyCme(card, kCmeInvalidIndex);
 
@@ -255,7 +254,7 @@ std::optional<std::string> PhonebookFamily::handleWrite(std::string_view args, C
         return replyOk();
     }
     std::string number = (*parts)[1].text;
-    const int type = parts->size() > 2 && !(*parts)[2].text.empty() ? mmi::parseInt((*parts)[2].text).value_or(-1)
+    const int type = parts->size() > 2 && !(*parts)[2].text.empty() ? wire::parseInt((*parts)[2].text).value_or(-1)
                                                                      : kTypeUnknown;
     if (type != kTypeUnknown && type != kTypeInternational) return replyCme(card, kCmeNotSupported);
     if (type == kTypeInternational && (number.empty() || number.front() != '+')) number = "+" + number;
@@ -271,7 +270,7 @@ std::optional<std::string> PhonebookFamily::handleWrite(std::string_view args, C
     }
     // A standard write sets the name and the number; the card-memory fields
     // it cannot carry stay as they were.
-    mmi::CardContact& entry = storage->entries[*index];
+    wire::CardContact& entry = storage->entries[*index];
     entry.index = *index;
     entry.name = std::move(*name);
     entry.mobile = number;
@@ -280,23 +279,23 @@ std::optional<std::string> PhonebookFamily::handleWrite(std::string_view args, C
 }
 
 std::string PhonebookFamily::handleMemoryRead(std::string_view args, CardContext& card) {
-    if (!mmi::consumePrefix(args, "=")) return replyError();
-    auto parts = mmi::splitArgs(args);
+    if (!wire::consumePrefix(args, "=")) return replyError();
+    auto parts = wire::splitArgs(args);
     if (!parts || parts->size() != 2) return replyError();
-    auto first = mmi::parseInt((*parts)[0].text);
-    auto last = mmi::parseInt((*parts)[1].text);
+    auto first = wire::parseInt((*parts)[0].text);
+    auto last = wire::parseInt((*parts)[1].text);
     if (!first || !last || *first < 1 || *last > memory_.capacity || *first > *last)
         return replyCme(card, kCmeInvalidIndex);
     std::string reply;
     for (auto it = memory_.entries.lower_bound(*first); it != memory_.entries.end() && it->first <= *last; ++it) {
-        if (auto bytes = mmi::encodeContact(it->second)) reply += "\r\nMMI" + mmi::toHex(*bytes);
+        if (auto bytes = wire::encodeContact(it->second)) reply += "\r\nMMI" + wire::toHex(*bytes);
     }
     return mmiReply(card, reply.empty() ? replyOk() : reply + "\r\n" + replyOk());
 }
 
 std::string PhonebookFamily::handleMemoryWrite(std::string_view hex, CardContext& card, CardOutput& out) {
-    auto bytes = mmi::fromHex(hex);
-    auto contact = bytes ? mmi::decodeContact(*bytes) : std::nullopt;
+    auto bytes = wire::fromHex(hex);
+    auto contact = bytes ? wire::decodeContact(*bytes) : std::nullopt;
     if (!contact) return replyError();
     for (const std::string* number : {&contact->mobile, &contact->office, &contact->home, &contact->fax})
         if (int e = checkNumber(*number, memory_)) return replyCme(card, e);
@@ -311,9 +310,9 @@ std::string PhonebookFamily::handleMemoryWrite(std::string_view hex, CardContext
     const int index = contact->index;
     memory_.entries[index] = std::move(*contact);
     out.saveState();
-    mmi::RecordWriter w;
-    w.u16(static_cast<std::uint16_t>(index));
-    return mmiReply(card, "\r\nMMI" + mmi::toHex(w.bytes()) + "\r\n" + replyOk());
+    wire::ByteWriter w;
+    w.word(static_cast<unsigned>(index));
+    return mmiReply(card, "\r\nMMI" + wire::toHex(w.bytes()) + "\r\n" + replyOk());
 }
 
 void PhonebookFamily::load(const nlohmann::json& state, CardContext&) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cardsim/CommandFamily.h"
-#include "grouplex/wire/ContactRecord.h"
+#include "cardsim/wire/CardRecords.h"
 
 namespace korven::cardsim {
 
@@ -16,7 +16,7 @@ struct PhonebookStorage {
     int capacity = 0;
     int nameLength = 0;    // characters
     int numberLength = 0;  // characters
-    std::map<int, mmi::CardContact> entries;  // by index 1..capacity
+    std::map<int, wire::CardContact> entries;  // by index 1..capacity
 
     int firstFree() const;
 };

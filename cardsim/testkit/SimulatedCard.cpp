@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "cardsim/Escapes.h"
+#include "cardsim/RegistryPortSource.h"
 
 extern char** environ;
 
@@ -28,6 +29,8 @@ fs::path SimulatedCard::programPath() {
 }
 
 SimulatedCard::SimulatedCard(CardOptions options) {
+    // A test with a simulated card finds it as the program does.
+    if (options.registerForDiscovery) addRegistryPortSource();
     // Short and under /tmp: a UNIX socket path must stay below 108 bytes.
     char pattern[] = "/tmp/korven-card-XXXXXX";
     if (!::mkdtemp(pattern)) {

@@ -14,6 +14,7 @@
 
 #include "link/exchange/CardExchange.h"
 #include "platform/MessageTarget.h"
+#include "platform/OwnTerminal.h"
 
 namespace korven::cablet {
 namespace {
@@ -143,9 +144,17 @@ bool SerialPort::openDevice(const std::string& path, std::uint32_t baud) {
     if (::fstat(fd, &after) != 0 || !S_ISCHR(after.st_mode) || after.st_rdev != before.st_rdev)
         return fail("the device changed while opening");
     if (!::isatty(fd)) return fail("not a terminal");
-    if (::ioctl(fd, TIOCEXCL) != 0) return fail(std::string("no exclusive access: ") + std::strerror(errno));
+    if (platform::isOwnTerminal(after.st_rdev)) return fail("the terminal this program runs in");
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0 || exclusive) return fail("held exclusively by another program");
     termios tio {};
     if (::tcgetattr(fd, &tio) != 0) return fail(std::string("tcgetattr: ") + std::strerror(errno));
+    const termios found = tio;
+    if (::ioctl(fd, TIOCEXCL) != 0) return fail(std::string("no exclusive access: ") + std::strerror(errno));
+    auto failExclusive = [&](const std::string& why) {
+        ::ioctl(fd, TIOCNXCL);
+        return fail(why);
+    };
     ::cfmakeraw(&tio);  // 8 data bits, no parity, no translation
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cflag &= ~(CSTOPB | CRTSCTS);
@@ -153,9 +162,10 @@ bool SerialPort::openDevice(const std::string& path, std::uint32_t baud) {
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, *speed);
     ::cfsetospeed(&tio, *speed);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(std::string("tcsetattr: ") + std::strerror(errno));
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return failExclusive(std::string("tcsetattr: ") + std::strerror(errno));
     ::tcflush(fd, TCIOFLUSH);  // what waited before we came belongs to nobody
     fd_ = fd;
+    foundSettings_ = found;
     return true;
 }
 
@@ -312,8 +322,11 @@ int SerialPort::stopNotification() {
 int SerialPort::close() {
     stopWatch();
     if (fd_ < 0) return 1;
-    // The exclusive flag outlives our descriptor while anyone else holds the
-    // device (the simulated card does); clear it or the next open is refused.
+    // Leave the terminal as we found it, and clear the exclusive flag we set
+    // (it outlives our descriptor while anyone else holds the device, as the
+    // simulated card does); open refused a flag that someone else had set.
+    if (foundSettings_) ::tcsetattr(fd_, TCSANOW, &*foundSettings_);
+    foundSettings_.reset();
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
@@ -327,6 +340,7 @@ void SerialPort::release() { delete this; }
 void SerialPort::hangUp() {
     if (fd_ < 0) return;
     stopWatch();
+    foundSettings_.reset();  // the device is gone with its settings
     ::close(fd_);
     fd_ = -1;
     log_.flush();

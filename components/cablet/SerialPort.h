@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <termios.h>
+
 #include "components/cablet/PortLog.h"
 #include "link/Port.h"
 #include "platform/EventLoop.h"
@@ -51,6 +53,7 @@ private:
 
     int fd_ = -1;
     std::string device_;
+    std::optional<termios> foundSettings_;  // the terminal's settings before open, restored at close
     PortLog log_;
     platform::MessageTarget* target_ = nullptr;
     unsigned message_ = 0;

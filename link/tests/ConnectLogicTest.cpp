@@ -1,5 +1,6 @@
 // The connection's algorithms against a scripted port, a recording frame and
 // injected discovery: no card, no window, no waiting.
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -350,6 +351,25 @@ TEST_F(Connection, NothingHappensWithoutAFrame) {
     logic->Connect();
     EXPECT_EQ(opens(), 0);
     EXPECT_EQ(state.connected, 0);
+}
+
+TEST_F(Connection, ACardPortHeldByAnotherProgramIsNamedWithItsHolder) {
+    enumerator = std::make_unique<CPortEnumerator>(
+        [] {
+            std::vector<std::unique_ptr<PortSource>> sources;
+            sources.push_back(std::make_unique<test::ListSource>(
+                u"Test", std::vector<PortCandidate>{test::port(u"/dev/ttyUSB2", u"QlxModem AT Port (ttyUSB2)")}));
+            return sources;
+        }(),
+        [](std::u16string_view) {
+            return ProbeResult(EBUSY, "/dev/ttyUSB2 is used by ModemManager (pid 812)", PortHolder{812, "ModemManager"});
+        });
+    makeLogic();
+    logic->Connect();
+    EXPECT_EQ(state.connected, 0);
+    EXPECT_EQ(opens(), 0);
+    EXPECT_EQ(frame.pane(kPaneMessage), u"/dev/ttyUSB2 is used by ModemManager (pid 812)");
+    EXPECT_TRUE(log.has(u"/dev/ttyUSB2 is used by ModemManager (pid 812)"));
 }
 
 } // namespace

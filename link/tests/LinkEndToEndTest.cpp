@@ -1,8 +1,10 @@
 // Discovery, handshake and connection against korven-cardsim over a real
 // pseudo-terminal, with the real port component and command router.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "link/ConnectLogic.h"
 #include "link/DeviceChanges.h"
 #include "link/LinkTexts.h"
+#include "link/PortHolders.h"
 #include "link/tests/FakeDiscovery.h"
 #include "platform/CodePage.h"
 #include "platform/MessageHandlers.h"
@@ -183,7 +186,7 @@ TEST_F(EndToEnd, CardThatIsNotReadyIsNotConnected) {
 TEST_F(EndToEnd, UnplugDisconnectsAndPlugReconnects) {
     ASSERT_NO_FATAL_FAILURE(startCard());
     DeviceChanges changes(loop, *logic);
-    ASSERT_TRUE(changes.start().registry);
+    ASSERT_TRUE(changes.start().folders);
     logic->Connect();
     ASSERT_EQ(state.connected, 1);
 
@@ -221,6 +224,44 @@ TEST(KorvenctlStatus, ConnectsAndReportsTheHandshake) {
     EXPECT_EQ(report.value("simMask", -1), 5);
     EXPECT_EQ(report.value("simCount", -1), 2);
     EXPECT_EQ(report.value("mmiVersion", -1), 2);
+}
+
+// Another program has the card's port open: korvenctl names it instead of
+// asking the user to plug the card in.
+TEST(KorvenctlStatus, NamesTheProgramThatHoldsTheCard) {
+    SimulatedCard card;
+    ASSERT_TRUE(card.started()) << card.error();
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(card.devicePath().c_str(), O_RDWR | O_NOCTTY);
+        if (fd >= 0) ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Until the holder has the port open and runs as sleep.
+    bool holding = false;
+    for (int i = 0; i < 200 && !holding; ++i) {
+        const auto found = findPortHolder(card.devicePath());
+        holding = found && found->program == "sleep";
+        if (!holding) std::this_thread::sleep_for(10ms);
+    }
+    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
+                                std::string(std::getenv("KORVEN_TEST_BIN")) + "/korvenctl' --json status";
+    std::string out;
+    if (holding) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[512];
+        while (std::size_t n = pipe ? std::fread(buffer, 1, sizeof buffer, pipe) : 0) out.append(buffer, n);
+        if (pipe) ::pclose(pipe);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_TRUE(holding);
+    const auto report = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << out;
+    EXPECT_EQ(report.value("connected", true), false) << out;
+    EXPECT_EQ(report.value("error", ""),
+              card.devicePath() + " is used by sleep (pid " + std::to_string(holder) + ")") << out;
 }
 
 } // namespace

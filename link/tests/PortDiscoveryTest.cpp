@@ -3,16 +3,18 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "link/PortEnumerator.h"
+#include "link/PortHolders.h"
 #include "link/PortInfoRules.h"
 #include "link/PortProbe.h"
-#include "link/SimCardRegistrySource.h"
 #include "link/UdevPortSource.h"
 #include "link/tests/FakeDiscovery.h"
 
@@ -26,7 +28,7 @@ using test::port;
 struct Discovery {
     RecordingLog log;
     std::vector<std::u16string> probed;
-    std::map<std::u16string, int> probeErrors;
+    std::map<std::u16string, ProbeResult> probeResults;
     std::unique_ptr<CPortEnumerator> enumerator;
 
     Discovery(std::vector<PortCandidate> first, std::vector<PortCandidate> second = {}) {
@@ -35,8 +37,8 @@ struct Discovery {
         sources.push_back(std::make_unique<ListSource>(u"Second", std::move(second)));
         enumerator = std::make_unique<CPortEnumerator>(std::move(sources), [this](std::u16string_view path) {
             probed.emplace_back(path);
-            auto it = probeErrors.find(std::u16string(path));
-            return it == probeErrors.end() ? 0 : it->second;
+            auto it = probeResults.find(std::u16string(path));
+            return it == probeResults.end() ? ProbeResult() : it->second;
         });
         enumerator->setLogWriter(&log);
     }
@@ -130,7 +132,7 @@ TEST(PortEnumerator, FindByFriendlyName) {
 
 TEST(PortEnumerator, ProbeRefusesPortsThatDoNotOpen) {
     Discovery d({port(u"/dev/ttyUSB0", u"Busy (ttyUSB0)"), port(u"/dev/ttyUSB1", u"Free (ttyUSB1)")});
-    d.probeErrors[u"/dev/ttyUSB0"] = EBUSY;
+    d.probeResults[u"/dev/ttyUSB0"] = EBUSY;
     ASSERT_EQ(d.run(0), 2);  // without the probe flag nothing is opened
     EXPECT_TRUE(d.probed.empty());
     ASSERT_EQ(d.run(1), 1);
@@ -185,31 +187,162 @@ TEST(PortSources, NamesOfUdevAndRegistryPorts) {
     UdevTtyFacts bare{"/dev/ttyUSB0", "ttyUSB0", "", "", "", "/dev/serial/by-id/usb-FTDI_X-if00-port0", "ftdi_sio"};
     EXPECT_EQ(candidateFromUdev(bare).friendlyName, u"usb-FTDI_X-if00-port0 (ttyUSB0)");
 
-    EXPECT_EQ(simCardFriendlyName("QlxModem AT Port", "/dev/pts/4"), u"QlxModem AT Port (pts/4)");
 }
 
 TEST(PortProbe, OnlyTerminalsPass) {
     const auto file = std::filesystem::temp_directory_path() / ("korven-probe-" + std::to_string(::getpid()));
     { std::ofstream(file) << "keep"; }
-    EXPECT_EQ(probePortExclusive(file.string()), ENOTTY);
+    EXPECT_EQ(probePortExclusive(file.string()).error, ENOTTY);
     EXPECT_EQ(std::filesystem::file_size(file), 4u);  // never opened for writing
     std::filesystem::remove(file);
-    EXPECT_EQ(probePortExclusive("/dev/null"), ENOTTY);
-    EXPECT_EQ(probePortExclusive("/nonexistent/tty"), ENOENT);
+    EXPECT_EQ(probePortExclusive("/dev/null").error, ENOTTY);
+    EXPECT_EQ(probePortExclusive("/nonexistent/tty").error, ENOENT);
+    // The user's own terminal is never a card, whatever a registry says.
+    EXPECT_EQ(probePortExclusive("/dev/tty").error, EPERM);
 
     int master = -1, slave = -1;
     char name[128];
     ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
     ::close(slave);
-    EXPECT_EQ(probePortExclusive(name), 0);
+    EXPECT_EQ(probePortExclusive(name).error, 0);
     // The probe gives exclusive access back: whoever opens next is not locked out.
     const int again = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(again, 0);
     int exclusive = -1;
     ASSERT_EQ(::ioctl(again, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
+
+    // Another holder's exclusive flag: refused, and the flag stays set (root
+    // opens such a port anyway, so the probe must not clear it).
+    ASSERT_EQ(::ioctl(again, TIOCEXCL), 0);
+    EXPECT_EQ(probePortExclusive(name).error, EBUSY);
+    ASSERT_EQ(::ioctl(again, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
     ::close(again);
     ::close(master);
+}
+
+TEST(PortHolders, LockFileNamesAndContents) {
+    EXPECT_EQ(lockFileName("/dev/ttyUSB2"), "LCK..ttyUSB2");
+    EXPECT_EQ(lockFileName("/dev/pts/4"), "LCK..pts_4");
+    struct Row {
+        const char* name;
+        std::string content;
+        std::optional<int> pid;
+    };
+    const std::int32_t binary = 812;
+    const std::vector<Row> rows = {
+        {"fhsAscii", "       812\n", 812},
+        {"bareAscii", "812", 812},
+        {"asciiThenName", "  812 minicom root\n", 812},
+        {"binaryInt", std::string(reinterpret_cast<const char*>(&binary), 4), 812},
+        {"empty", "", std::nullopt},
+        {"text", "locked\n", std::nullopt},
+        {"zero", "0\n", std::nullopt},
+        {"digitsThenJunk", "81x\n", std::nullopt},
+        {"overflow", "99999999999\n", std::nullopt},
+    };
+    for (const auto& row : rows) EXPECT_EQ(lockFilePid(row.content), row.pid) << row.name;
+}
+
+// A /proc and a lock folder of our own making around a real pseudo-terminal.
+struct HolderTree : ::testing::Test {
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("korven-holders-" + std::to_string(::getpid()));
+    HolderSearch where{root / "proc", {root / "lock"}, 1};
+    int master = -1, slave = -1;
+    std::string device;
+    unsigned index = 0;
+
+    void SetUp() override {
+        std::filesystem::create_directories(root / "lock");
+        char name[128];
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        device = name;
+        index = static_cast<unsigned>(std::stoul(device.substr(device.rfind('/') + 1)));
+    }
+    void TearDown() override {
+        ::close(slave);
+        ::close(master);
+        std::filesystem::remove_all(root);
+    }
+    void process(int pid, const std::string& comm, const std::vector<std::string>& fds) {
+        const auto dir = root / "proc" / std::to_string(pid);
+        std::filesystem::create_directories(dir / "fd");
+        std::filesystem::create_directories(dir / "fdinfo");
+        std::ofstream(dir / "comm") << comm << "\n";
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            std::filesystem::create_symlink(fds[i], dir / "fd" / std::to_string(i + 3));
+            std::ofstream(dir / "fdinfo" / std::to_string(i + 3))
+                << "pos:\t0\nflags:\t02\n" << (fds[i] == "/dev/ptmx" ? "tty-index:\t" + std::to_string(index) + "\n" : "");
+        }
+    }
+};
+
+TEST_F(HolderTree, AProgramWithThePortOpenIsItsHolder) {
+    process(700, "bash", {"/dev/null"});
+    EXPECT_FALSE(findPortHolder(device, where));
+    process(812, "ModemManager", {"/dev/null", device});
+    const auto holder = findPortHolder(device, where);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, 812);
+    EXPECT_EQ(holderText("/dev/ttyUSB2", *holder), "/dev/ttyUSB2 is used by ModemManager (pid 812)");
+}
+
+TEST_F(HolderTree, TheMasterSideOfAPseudoTerminalIsTheDeviceNotAHolder) {
+    process(900, "korven-cardsim", {"/dev/ptmx", device});
+    EXPECT_FALSE(findPortHolder(device, where));
+}
+
+TEST_F(HolderTree, ALiveLockFileOwnerHoldsThePortAStaleOneDoesNot) {
+    std::ofstream(root / "lock" / lockFileName(device)) << "      4242\n";
+    EXPECT_FALSE(findPortHolder(device, where));  // no process 4242
+    process(4242, "minicom", {});
+    const auto holder = findPortHolder(device, where);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->program, "minicom");
+}
+
+TEST_F(HolderTree, ARealProcessHoldingTheSlaveIsFound) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(master);
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        (void)!::write(ready[1], fd >= 0 ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    // Real /proc: we hold the master (the device side) and are skipped.
+    const auto holder = findPortHolder(device, HolderSearch{"/proc", {}, -1});
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, child);
+    const std::string name = holderText(device, *holder);
+    EXPECT_EQ(name, device + " is used by " + holder->program + " (pid " + std::to_string(child) + ")");
+    EXPECT_EQ(probePortExclusive(device).error, 0) << "the child is gone";
+}
+
+TEST(PortEnumerator, HeldPortIsLeftOutAndNamedWithItsHolder) {
+    Discovery d({port(u"/dev/ttyUSB2", u"QlxModem AT Port (ttyUSB2)"), port(u"/dev/ttyUSB3", u"Other (ttyUSB3)")});
+    d.probeResults[u"/dev/ttyUSB2"] = ProbeResult(EBUSY, "/dev/ttyUSB2 is used by ModemManager (pid 812)",
+                                                  PortHolder{812, "ModemManager"});
+    ASSERT_EQ(d.run(1), 1);
+    EXPECT_TRUE(d.log.has(u"/dev/ttyUSB2 is used by ModemManager (pid 812)"));
+    const auto* held = d.enumerator->findHeldByFriendlyName(u"QlxModem", 0);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->text, u"/dev/ttyUSB2 is used by ModemManager (pid 812)");
+    EXPECT_EQ(d.enumerator->findHeldByFriendlyName(u"Other", 0), nullptr);
+    d.probeResults.clear();
+    d.run(1);
+    EXPECT_TRUE(d.enumerator->heldPorts().empty());  // each run starts afresh
 }
 
 } // namespace

@@ -33,16 +33,19 @@ TEST(ProgramPathsTest, DerivedNames) {
         ASSERT_TRUE(path) << row.program;
         EXPECT_EQ(path->string(), row.expected) << row.program << " + " << row.suffix;
     }
-    EXPECT_EQ(configPathFor("/opt/korven/KORVEN")->string(), "/opt/korven/KORVEN.ini");
+}
+
+TEST(ProgramPathsTest, EveryProgramReadsTheSameSettingsFile) {
+    for (const char* program : {"/opt/korven/KORVEN", "/opt/korven/korven", "/opt/korven/korvenctl", "/opt/korven/KORVEN.exe"})
+        EXPECT_EQ(configPathFor(program)->string(), "/opt/korven/KORVEN.ini") << program;
 }
 
 TEST(ProgramPathsTest, NamesLongerThanTheBufferAreRefusedNotCut) {
     // 259 units fit with the terminating zero; 260 do not.
-    std::string folder = "/" + std::string(250, 'f') + "/";
-    std::string fits = folder + "KOR";  // + ".ini" = 259 units
-    ASSERT_EQ(fits.size() + 4, 259u);
-    EXPECT_TRUE(configPathFor(fits));
-    EXPECT_FALSE(configPathFor(fits + "V"));
+    const std::string folder = "/" + std::string(247, 'f');  // + "/KORVEN.ini" = 259 units
+    ASSERT_EQ(folder.size() + 11, 259u);
+    EXPECT_TRUE(configPathFor(folder + "/korven"));
+    EXPECT_FALSE(configPathFor(folder + "f/korven"));
     // Units are UTF-16 units, not bytes: 200 Chinese characters are 600 bytes.
     std::string chinese;
     for (int i = 0; i < 200; ++i) chinese += "\xE4\xB8\xAD";

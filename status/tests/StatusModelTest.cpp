@@ -135,7 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"sync=1"}, {}, {}},
         Row{"unknownActKeepsCell", {creg("+CREG: 1,\"00C3\",\"0010\",3"), creg("+CREG: 2,\"00C3\",\"0010\",9")},
             {{"serviceStatus", "正在搜网"}, {"cellInfo", "EDGE模式"}}, {"sync=1"}, {}, {}},
-        Row{"unknownStatusEmpties", {creg("+CREG: 3"), creg("+CREG: 7")}, {}, {}, {}, {}}),
+        Row{"unknownStatusEmpties", {creg("+CREG: 3"), creg("+CREG: 7")}, {}, {}, {}, {}},
+        // The read reply without access technology, and with n = 0.
+        Row{"readReplyAreaAndCell", {creg("\r\n+CREG: 2,1,\"247C\",\"0F9D2A1\"\r\n\r\nOK\r\n")},
+            {{"serviceStatus", "完整服务"}}, {"sync=1"}, {}, {}},
+        Row{"readReplyStatusOnly", {creg("+CREG: 0,1")}, {{"serviceStatus", "完整服务"}}, {"sync=1"}, {}, {}},
+        Row{"readReplySearching", {creg("+CREG: 1,2")}, {{"serviceStatus", "正在搜网"}}, {}, {}, {}},
+        Row{"notificationAreaAndCell", {creg("+CREG: 2,\"247C\",\"0F9D2A1\"")}, {{"serviceStatus", "正在搜网"}}, {}, {}, {}},
+        Row{"readReplyWithRejectCause", {creg("+CREG: 3,5,\"247C\",\"0F9D2A1\",2,0,13")},
+            {{"serviceStatus", "完整服务"}, {"cellInfo", " UTRAN"}}, {"sync=1"}, {}, {}},
+        Row{"notificationUnquotedArea", {creg("+CREG: 5,247C,0F9D2A1,3")}, {{"serviceStatus", "完整服务"}, {"cellInfo", "EDGE模式"}},
+            {"sync=1"}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,6 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
             0, 0},
         Row{"sindSimReadyThenRemoved", {note("+SIND: 1"), note("\r\n+SIND: 0\r\n")},
             {{"simState", "SIM卡不存在不可失"}}, {"pane1= ", "pane1=SIM卡不存在或者不可用，相关业务将被禁止"}, {}, 0},
+        // A SIM made valid by +SIND re-arms the announcement of its loss.
+        Row{"sindValidReArmsAnnouncement",
+            {note("^SYSINFO:2,3,0,15,1"), note("^SYSINFO:2,3,0,15,0"), note("+SIND: 1"), note("^SYSINFO:2,3,0,15,0")},
+            {{"serviceDomain", "PS+CS服务"}, {"roaming", "非漫游状态"}, {"systemMode", "TD-SCDMA模式"}, {"simState", "USIM卡状态无效"}},
+            {"pane3=(TD-SCDMA)", "sync=1", "pane1= ", "pane3=(TD-SCDMA)", "sync=0",
+             "pane1=SIM卡不存在或者不可用，相关业务将被禁止", "pane1= ", "pane3=(TD-SCDMA)", "sync=0",
+             "pane1=SIM卡不存在或者不可用，相关业务将被禁止"},
+            0, 0},
         Row{"sindServiceEvents", {note("+SIND: 7"), note("+SIND: 8,1")},
             {{"serviceStatus", "紧急呼叫"}, {"serviceDomain", "无服务"}}, {}, {}, -1},
         Row{"sindFullService", {note("+SIND: 11")}, {{"serviceStatus", "完整服务"}, {"serviceDomain", "PS+CS服务"}}, {"sync=1"}, {}, -1},

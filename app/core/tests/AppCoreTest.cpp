@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include <sys/stat.h>
@@ -160,6 +162,31 @@ TEST_F(AppCoreTest, SecondInstanceIsRefusedUnlessMutexIsZero) {
     AppCore second(options());
     EXPECT_EQ(second.startUp(), StartupResult::Ok);
     EXPECT_EQ(second.instanceState(), platform::InstanceLock::State::AlreadyRunning);
+}
+
+TEST_F(AppCoreTest, AnUnusableLockIsReportedNotSilentlyIgnored) {
+    struct Row {
+        const char* name;
+        const char* ini;
+        bool reported;
+    };
+    const Row rows[] = {{"mutexOn", "", true}, {"mutexOff", "[Window]\nMutex=0\n", false}};
+    for (const auto& row : rows) {
+        writeIni(row.ini);
+        AppCoreOptions o = options();
+        o.lockFolder = dir.path() / "no-such-folder";
+        {
+            AppCore core(o);
+            ASSERT_EQ(core.startUp(), StartupResult::Ok) << row.name;
+            EXPECT_EQ(core.instanceState(), platform::InstanceLock::State::Unavailable) << row.name;
+            EXPECT_EQ(core.instanceRuleUnenforced(), row.reported) << row.name;
+        }
+        std::ifstream file(dir.path() / "KORVEN.log");
+        const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const bool logged = log.find("Single-instance check off: open ") != std::string::npos &&
+                            log.find("no-such-folder/KORVEN: No such file or directory") != std::string::npos;
+        EXPECT_EQ(logged, row.reported) << row.name << ": " << log;
+    }
 }
 
 TEST_F(AppCoreTest, AMissingLanguageLibraryLeavesTheBuiltInLanguage) {

@@ -5,6 +5,7 @@
 
 #include "app/dispatch/ChunkAssembler.h"
 #include "app/dispatch/RecordingFrame.h"
+#include "app/dispatch/ResultLines.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "app/dispatch/tests/FakeSms.h"
 #include "status/StatusModel.h"
@@ -86,6 +87,58 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
     }
 }
 
+// A delivered message as the card writes it, header and PDU line.
+const std::string kDeliverChunk =
+    "\r\n+CMT: ,24\r\n0891683108200105F0040D91683110808805F00000321121817423050AE8329BFD06\r\n";
+
+TEST(ChunkAssembler, MessageHeaderWaitsWhereverTheLineIsCut) {
+    // At line speed the port hands over whatever has arrived; wherever the
+    // cut falls, header and PDU reach the receivers together and once.
+    for (std::size_t cut = 1; cut < kDeliverChunk.size(); ++cut) {
+        ChunkAssembler assembler(kChunkBufferSize - 1);
+        std::string dispatched;
+        int withHeader = 0;
+        for (const auto& piece : {kDeliverChunk.substr(0, cut), kDeliverChunk.substr(cut)}) {
+            if (auto text = assembler.feed(piece)) {
+                withHeader += text->find("+CMT:") != std::string::npos;
+                if (text->find("+CMT:") != std::string::npos) dispatched = *text;
+            }
+        }
+        EXPECT_EQ(withHeader, 1) << "cut at " << cut;
+        EXPECT_NE(dispatched.find("+CMT: ,24\r\n0891"), std::string::npos) << "cut at " << cut;
+        EXPECT_TRUE(dispatched.ends_with("E8329BFD06\r\n")) << "cut at " << cut;
+        EXPECT_EQ(assembler.pending(), "") << "cut at " << cut;
+    }
+}
+
+TEST(ResultLines, EachResultWithItsLineBreak) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::vector<std::string> results;
+    };
+    const std::vector<Row> rows = {
+        {"twoOfOneKind", "\r\n+CSQ: 20,99\r\n\r\n+CSQ: 25,99\r\n", {"+CSQ: 20,99\r\n\r\n", "+CSQ: 25,99\r\n"}},
+        {"unframed", "+CSQ: 20,99", {"+CSQ: 20,99"}},
+        {"serialThenOk", "861234567890123\r\nOK\r\n", {"861234567890123\r\n", "OK\r\n"}},
+        {"pduMessageKeepsItsLine",
+         "\r\n+CMT: ,24\r\n0891\r\n\r\n^MODE:3\r\n",
+         {"+CMT: ,24\r\n0891\r\n\r\n", "^MODE:3\r\n"}},
+        {"textMessageKeepsItsLine",
+         "\r\n+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\nHello\r\n",
+         {"+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\nHello\r\n"}},
+        {"pduReportKeepsItsLine", "\r\n+CDS: 25\r\n0006D1\r\n", {"+CDS: 25\r\n0006D1\r\n"}},
+        {"textReportIsOneLine",
+         "\r\n+CDS: 6,12,\"13800138000\",129,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\nRING\r\n",
+         {"+CDS: 6,12,\"13800138000\",129,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n", "RING\r\n"}},
+        {"onlyBreaks", "\r\n\r\n", {}},
+    };
+    for (const auto& row : rows) {
+        const auto results = splitResults(row.chunk);
+        EXPECT_EQ(std::vector<std::string>(results.begin(), results.end()), row.results) << row.name;
+    }
+}
+
 struct DispatchFixture : ::testing::Test {
     RecordingFrame frame;
     status::StatusModel model{frame};
@@ -109,7 +162,7 @@ TEST_F(DispatchFixture, SignalChunkMakesOneHintAndDrivesTheModel) {
     send("\r\n+CSQ: 150,99\r\n\r\nOK\r\n");
     ASSERT_EQ(hints.size(), 2u);
     EXPECT_EQ(hints[0].first, status::HintOperator);
-    EXPECT_EQ(hints[1], std::make_pair(unsigned(status::HintSignalQuality), std::string("\r\n+CSQ: 150,99\r\n\r\nOK\r\n")));
+    EXPECT_EQ(hints[1], std::make_pair(unsigned(status::HintSignalQuality), std::string("+CSQ: 150,99\r\n\r\n")));
     EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ",
                                                            "pane3=中国移动(TD-SCDMA)", "signal=163"}));
 }
@@ -132,6 +185,24 @@ TEST_F(DispatchFixture, ChunkIsCutTo1023Bytes) {
     send(std::string(1000, ' ') + "+CSQ: 20,99" + std::string(100, ' '));
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0].second.size(), 1023u);
+}
+
+TEST_F(DispatchFixture, EveryResultOfAChunkRunsInOrderAndTheNewestWins) {
+    send("\r\n^SYSINFO:2,3,0,15,1\r\n\r\n^SYSINFO:2,2,0,3,0\r\n\r\n+CSQ: 25,99\r\n\r\n+CSQ: 5,99\r\n");
+    EXPECT_EQ(model.texts().systemMode, u"GSM/GPRS模式");
+    EXPECT_EQ(model.texts().serviceDomain, u"仅PS服务");
+    EXPECT_EQ(model.texts().simState, u"USIM卡状态无效");
+    EXPECT_EQ(model.texts().signal, u" 5");
+    // The valid SIM then the invalid one: the loss is announced; the later
+    // +CSQ is read on the GSM scale the second ^SYSINFO chose.
+    EXPECT_EQ(frame.described(),
+              (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ", "pane3=(GSM)", "sync=0",
+                                        "pane1=SIM卡不存在或者不可用，相关业务将被禁止", "signal=164", "signal=161"}));
+}
+
+TEST_F(DispatchFixture, CallThatEndsAndRingsAgainInOneChunkKeepsRinging) {
+    send("\r\nRING\r\n\r\nNO CARRIER\r\n\r\nRING\r\n");
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
 }
 
 TEST_F(DispatchFixture, RingBlinksOnceAndNoCarrierRestoresTheIcon) {
@@ -212,7 +283,7 @@ TEST_F(DispatchFixture, DeliveredMessagesAndReportsShowBoxes) {
         send(row.chunk);
         EXPECT_EQ(frame.described(), row.calls) << row.name;
         ASSERT_EQ(sms.parsed.size(), 1u) << row.name;
-        EXPECT_EQ(sms.parsed[0].substr(4), row.chunk) << row.name;
+        EXPECT_EQ(sms.parsed[0].substr(4), row.chunk.substr(2)) << row.name;
     }
 }
 

@@ -36,7 +36,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
         folder = card.folder() / "program";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "korven.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n";
+        std::ofstream(folder / "KORVEN.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n";
 
         AppOptions options;
         options.programPath = folder / "korven";
@@ -107,6 +107,24 @@ TEST_F(ProgramOnCard, UnplugDisconnectsAndPlugReconnects) {
 
     ASSERT_TRUE(card.plug());
     EXPECT_TRUE(waitFor([&] { return connected(); }, 8000));
+}
+
+// With Mutex on, a lock that cannot be used is said in the window (and the
+// log), not silently dropped; the program still starts.
+TEST_F(ProgramOnCard, AnUnusableInstanceLockIsShownOnce) {
+    program->exitInstance();
+    AppOptions options;
+    options.programPath = folder / "korven";
+    options.lockFolder = folder / "no-such-folder";
+    options.factories = linkedModuleFactories();
+    auto recording = std::make_unique<RecordingBoxes>();
+    RecordingBoxes* shown = recording.get();
+    options.boxes = std::move(recording);
+    program = std::make_unique<CFerrolinkApp>(std::move(options));
+    ASSERT_TRUE(program->initInstance());
+    ASSERT_EQ(shown->shown.size(), 1u);
+    EXPECT_EQ(shown->shown[0].text.toStdU16String(), instanceRuleOffText());
+    EXPECT_EQ(shown->shown[0].icon, BoxIcon::Warning);
 }
 
 } // namespace

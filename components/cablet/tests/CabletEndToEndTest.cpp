@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cardsim/testkit/SimulatedCard.h"
@@ -314,6 +317,42 @@ TEST_F(CabletEndToEnd, ReleaseFromInsideADeliveryIsSafe) {
     loop_.runFor(50ms);
     EXPECT_EQ(raw, nullptr);
     EXPECT_EQ(target.deliveries.size(), 1u);
+}
+
+// A terminal is left as it was found, and another holder's exclusive flag
+// is neither overridden nor cleared.
+TEST(CabletTerminal, SettingsRestoredAndForeignExclusiveFlagKept) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string device = ptsname(master);
+    const int other = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    termios before {};
+    ASSERT_EQ(::tcgetattr(other, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ECHO);  // a fresh pseudo-terminal echoes, like a user's shell
+
+    PortPtr port = makePort();
+    const PortAttr attr = attrFor(device);
+    ASSERT_EQ(port->open(&attr), 1);
+    termios during {};
+    ASSERT_EQ(::tcgetattr(other, &during), 0);
+    EXPECT_FALSE(during.c_lflag & ECHO);  // raw while we have it
+    port->close();
+    termios after {};
+    ASSERT_EQ(::tcgetattr(other, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+    EXPECT_EQ(port->open(&attr), 0);  // refused even where root could open it
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+    ::close(other);
+    ::close(master);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "link/SimCardRegistrySource.h"
+#include "cardsim/RegistryPortSource.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "cardsim/Registry.h"
 #include "platform/CodePage.h"
 
-namespace korven::link {
+namespace korven::cardsim {
 
 std::u16string simCardFriendlyName(std::string_view registeredName, std::string_view device) {
     std::string_view shortName = device;
@@ -16,17 +16,23 @@ std::u16string simCardFriendlyName(std::string_view registeredName, std::string_
     return platform::fromUtf8(name);
 }
 
-void SimCardRegistrySource::enumerate(const Insert& insert, const Report& report) {
+void RegistryPortSource::enumerate(const Insert& insert, const Report& report) {
     std::vector<std::string> skipped;
-    const auto cards = cardsim::readSimulatedCards(&skipped);
+    const auto cards = readSimulatedCards(&skipped);
     for (const auto& line : skipped) report(u"SimCardRegistry skipped " + platform::fromUtf8(line));
     for (const auto& card : cards) {
-        PortCandidate c;
+        link::PortCandidate c;
         c.portName = platform::fromUtf8(card.device);
         c.friendlyName = simCardFriendlyName(card.friendlyName, card.device);
-        c.portType = kPortSerial;
+        c.portType = link::kPortSerial;
         insert(c);
     }
 }
 
-} // namespace korven::link
+std::optional<std::filesystem::path> RegistryPortSource::watchedFolder() const { return registryFolder(); }
+
+void addRegistryPortSource() {
+    link::addPortSource([]() -> std::unique_ptr<link::PortSource> { return std::make_unique<RegistryPortSource>(); });
+}
+
+} // namespace korven::cardsim
