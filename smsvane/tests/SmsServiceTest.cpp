@@ -194,7 +194,7 @@ TEST_F(Send, AnnouncesTheLengthThenSendsThePduWithCtrlZ) {
     EXPECT_EQ(sms->send(&r, 0), 1);
     ASSERT_EQ(port.written.size(), 2u);
     EXPECT_EQ(port.written[0], "AT+CMGS=20\r\n");
-    EXPECT_EQ(port.written[1], "0051000591" "2143F5" "000000" "0a" "050003000201" "c2e231" "\x1A");
+    EXPECT_EQ(port.written[1], "0051000591" "2143F5" "0000a7" "0a" "050003000201" "c2e231" "\x1A");
     EXPECT_EQ(sms->nextFreeReference(), 1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(Send, TextOutsideTheGsmAlphabetGoesAsUcs2) {
     port.answer("00", {kOk});
     SmsRecord r = message(u"10086", u"\u4F60\u597D");  // 7-bit asked for
     EXPECT_EQ(sms->send(&r, 0), 1);
-    EXPECT_EQ(port.written[1], "0011000581" "0180F6" "000800" "04" "4f60597d" "\x1A");
+    EXPECT_EQ(port.written[1], "0011000581" "0180F6" "0008a7" "04" "4f60597d" "\x1A");
     EXPECT_EQ(r.ucs2, 0);  // the caller's record is left as it was
 }
 
@@ -357,9 +357,10 @@ TEST_F(Unsolicited, DeliverLine) {
     ASSERT_EQ(sms->parseDeliver(line, &r), 1);
     EXPECT_EQ(std::u16string(r.address), u"+8613214365879");
     EXPECT_EQ(std::u16string(r.text), u"\u4F60\u597D");
-    // A PDU that does not decode still counts as a line found.
-    EXPECT_EQ(sms->parseDeliver("+CMT: ,99\r\n00\r\n", &r), 1);
-    EXPECT_EQ(r.text[0], u'\0');
+    // A line whose PDU does not decode is not a message.
+    EXPECT_EQ(sms->parseDeliver("+CMT: ,99\r\n00\r\n", &r), 0);
+    EXPECT_EQ(r.address[0], u'\0');
+    EXPECT_EQ(sms->parseDeliver("+CMT: ,24\r\n\r\n", &r), 0);
 }
 
 TEST_F(Unsolicited, StatusReportLineWithAShortServiceCentre) {
@@ -367,9 +368,13 @@ TEST_F(Unsolicited, StatusReportLineWithAShortServiceCentre) {
     EXPECT_EQ(sms->parseStatusReport("\r\n+CMT: ,3\r\n", &r), 0);
     const char* line = "\r\n+CDS: 25\r\n069168310820F5060D0D91683112345678F9321051214305233210512153052300\r\n";
     ASSERT_EQ(sms->parseStatusReport(line, &r), 1);
-    EXPECT_EQ(std::u16string(r.address), u"8613214365879");
+    EXPECT_EQ(std::u16string(r.address), u"+8613214365879");
     EXPECT_EQ(std::u16string(r.timestamp), u"23-01-15(12:35:50)");
     EXPECT_EQ(std::u16string(r.text), u"00");
+    // A "+CDS:" whose PDU is cut short or is no report fills nothing.
+    EXPECT_EQ(sms->parseStatusReport("+CDS: 25\r\n069168310820F5060D0D9168\r\n", &r), 0);
+    EXPECT_EQ(sms->parseStatusReport("+CDS: 18\r\n00040481213B0000321051214305230361F118\r\n", &r), 0);
+    EXPECT_EQ(r.text[0], u'\0');
 }
 
 TEST(SmsLogFile, FailureLinesAreUtf16WithoutByteOrderMark) {
