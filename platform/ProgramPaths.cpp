@@ -56,22 +56,28 @@ std::string muxLogSuffix(const LocalTime& t, MuxPort port) {
     return buffer;
 }
 
-std::filesystem::path logBaseFor(const std::filesystem::path& program) {
-    std::filesystem::path folder = program.parent_path();
-    if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return program;
+std::optional<std::filesystem::path> userStateFolder() {
     std::filesystem::path state;
     if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg == '/') {
         state = xdg;
     } else if (const char* home = std::getenv("HOME"); home && *home == '/') {
         state = std::filesystem::path(home) / ".local" / "state";
     } else {
-        return program;  // nowhere better: the writers fail quietly there
+        return std::nullopt;
     }
     std::error_code ec;
     std::filesystem::create_directories(state, ec);
     std::filesystem::path korven = state / "korven";
     mkdir(korven.c_str(), 0700);
-    return korven / program.filename();
+    return korven;
+}
+
+std::filesystem::path logBaseFor(const std::filesystem::path& program) {
+    std::filesystem::path folder = program.parent_path();
+    if (!folder.empty() && access(folder.c_str(), W_OK) == 0) return program;
+    const auto state = userStateFolder();
+    // Nowhere better: the writers fail quietly beside the program.
+    return state ? *state / program.filename() : program;
 }
 
 } // namespace korven::platform

@@ -46,6 +46,10 @@ enum class MuxPort { Main, Sub };
 // month, day, hour, minute, second and millisecond; "%2d" pads with a blank.
 std::string muxLogSuffix(const LocalTime& time, MuxPort port);
 
+// $XDG_STATE_HOME/korven (or ~/.local/state/korven), created for the user
+// (mode 0700); nullopt when neither variable names a folder.
+std::optional<std::filesystem::path> userStateFolder();
+
 // Where the program's logs go: the program path itself when its folder is
 // writable, else the same file name under $XDG_STATE_HOME/korven (or
 // ~/.local/state/korven), created for the user.

@@ -47,6 +47,12 @@ static_assert(offsetof(SmsRecord, storage) == 444);
 static_assert(offsetof(SmsRecord, status) == 448);
 static_assert(offsetof(SmsRecord, hasSmsc) == 452);
 
+// A status report decoded from its PDU: the recipient as address, the
+// status octet's two hex digits as text and the discharge time as
+// "yy-MM-dd(hh:mm:ss)". A received message whose sender asked for a report
+// has the flag too, with a plain time stamp.
+inline bool isDecodedStatusReport(const SmsRecord& r) { return r.statusReport && r.timestamp[8] == u'('; }
+
 // Error codes kept by lastError(); a failing operation sets its own.
 enum SmsError : int {
     kSmsErrNone = 0,

@@ -1,5 +1,11 @@
 #include "smsvane/PduCodec.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <cstring>
+#include <optional>
+
 #include "smsvane/GsmAlphabet.h"
 
 namespace korven::sms {
@@ -7,11 +13,28 @@ namespace {
 
 constexpr char kHexLower[] = "0123456789abcdef";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// Value of each character as a hex digit; kNotHex for any other.
+constexpr std::uint8_t kNotHex = 0xFF;
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(kNotHex);
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 6; ++i) t['a' + i] = t['A' + i] = static_cast<std::uint8_t>(10 + i);
+    return t;
+}();
+
+std::uint8_t hexValue(char c) { return kHexValue[static_cast<unsigned char>(c)]; }
+
+// Converts hex pairs to octets up to the first pair that is not hex, the
+// end of the text or capacity. Returns octets written.
+std::size_t hexToOctets(const char* hex, std::size_t length, std::uint8_t* out, std::size_t capacity) {
+    std::size_t n = 0;
+    for (; n < capacity && 2 * n + 1 < length; ++n) {
+        const std::uint8_t hi = hexValue(hex[2 * n]), lo = hexValue(hex[2 * n + 1]);
+        if ((hi | lo) > 0x0F) break;
+        out[n] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    return n;
 }
 
 // Appends octets as hex into a fixed buffer.
@@ -31,30 +54,26 @@ struct HexWriter {
     void finish() { out[length < capacity ? length : capacity - 1] = '\0'; }
 };
 
-// Reads octets from hex text; a non-hex digit or the end stops it for good.
+// Reads octets of a decoded PDU; the end stops it for good.
 struct OctetReader {
-    const char* hex;
-    std::size_t end;
-    std::size_t pos;
-    bool failed = false;
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
 
     bool next(std::uint8_t& octet) {
-        if (failed || pos + 2 > end) return failed = true, false;
-        const int hi = hexValue(hex[pos]), lo = hexValue(hex[pos + 1]);
-        if (hi < 0 || lo < 0) return failed = true, false;
-        octet = static_cast<std::uint8_t>(hi << 4 | lo);
-        pos += 2;
+        if (pos >= size) return false;
+        octet = data[pos++];
         return true;
     }
     bool skip(std::size_t octets) {
-        std::uint8_t ignored;
-        for (std::size_t i = 0; i < octets; ++i)
-            if (!next(ignored)) return false;
+        if (octets > size - pos) return pos = size, false;
+        pos += octets;
         return true;
     }
     std::size_t read(std::uint8_t* out, std::size_t count) {
-        std::size_t n = 0;
-        while (n < count && next(out[n])) ++n;
+        const std::size_t n = count < size - pos ? count : size - pos;
+        std::memcpy(out, data + pos, n);
+        pos += n;
         return n;
     }
 };
@@ -109,7 +128,7 @@ void writeAddress(const char16_t* address, HexWriter& w) {
 // Reads an address field (23.040 clause 9.1.2.5) into out (21 characters
 // at most). Alphanumeric addresses (type of number 101) are GSM 7-bit
 // packed (23.038); the length then counts semi-octets.
-bool readAddress(OctetReader& r, char16_t* out, bool markInternational) {
+bool readAddress(OctetReader& r, char16_t* out) {
     std::uint8_t length, type;
     if (!r.next(length) || !r.next(type)) return false;
     const std::size_t octets = (length + 1u) / 2u;
@@ -121,7 +140,7 @@ bool readAddress(OctetReader& r, char16_t* out, bool markInternational) {
         const std::size_t count = unpackSeptets(raw, octets, 0, length * 4u / 7u, septets, sizeof septets);
         w = gsmDecode(septets, count, out, 21);
     } else {
-        if (markInternational && (type & 0x70) == 0x10) out[w++] = u'+';
+        if ((type & 0x70) == 0x10) out[w++] = u'+';
         for (std::size_t i = 0; i < length && w < 21; ++i) {
             const int v = (i % 2 == 0) ? raw[i / 2] & 0x0F : raw[i / 2] >> 4;
             const char c = semiOctetChar(v);
@@ -160,6 +179,30 @@ void writeConcatenationHeader(const SmsRecord& record, HexWriter& w) {
     w.put(static_cast<std::uint8_t>(record.sequence));
 }
 
+struct Concatenation {
+    int reference, parts, sequence;
+};
+
+// 23.040 clause 9.2.3.24: the header is a run of information elements,
+// each an identifier, a length and that many octets. Concatenation is IEI
+// 00 (8-bit reference) or 08 (16-bit reference); the others are skipped by
+// their lengths. An element with sequence 0 or beyond the part count is
+// ignored, and of repeated elements the last counts (9.2.3.24.1).
+std::optional<Concatenation> concatenationIn(const std::uint8_t* header, std::size_t length) {
+    std::optional<Concatenation> found;
+    for (std::size_t i = 0; i + 2 <= length;) {
+        const std::uint8_t iei = header[i], size = header[i + 1];
+        const std::uint8_t* v = header + i + 2;
+        if (size > length - i - 2) break;  // runs past the header
+        std::optional<Concatenation> c;
+        if (iei == 0x00 && size == 3) c = Concatenation{v[0], v[1], v[2]};
+        if (iei == 0x08 && size == 4) c = Concatenation{v[0] << 8 | v[1], v[2], v[3]};
+        if (c && c->sequence >= 1 && c->sequence <= c->parts) found = c;
+        i += 2 + size;
+    }
+    return found;
+}
+
 enum class Alphabet { Gsm7, Octets, Ucs2, None };
 
 // 23.038 clause 4: the data coding scheme's alphabet.
@@ -194,9 +237,11 @@ std::size_t latin1Decoder(const std::uint8_t* octets, std::size_t count, char16_
 }
 
 int validityOctet(int hours) {
+    // Octet 0 would mean five minutes: no hours given means a day, as text
+    // mode sends it.
+    if (hours <= 0) hours = 24;
     int v;
-    if (hours <= 0) v = 0;
-    else if (hours <= 12) v = 12 * hours - 1;
+    if (hours <= 12) v = 12 * hours - 1;
     else if (hours <= 24) v = (60 * hours - 720) / 30 + 143;
     else if (hours <= 720) v = hours / 24 + 166;
     else v = hours / 168 + 192;
@@ -263,62 +308,49 @@ void encodeSubmit(const SmsRecord& record, EncodedSubmit& out) {
     out.reference = record.reference;
 }
 
-bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out, OctetTextDecoder octetText) {
-    out = SmsRecord{};
-    const long long n = static_cast<long long>(hexLength);
-    const long long l = tpduLength;
-    if (!hex || n <= 0 || l < 0 || l >= n || n < 2 * l) return false;
-    const std::size_t smscDigits = static_cast<std::size_t>(n - 2 * l);
-    out.hasSmsc = smscDigits >= 5 ? 1 : 0;
-    OctetReader r{hex, hexLength, smscDigits};
+namespace {
 
-    std::uint8_t firstOctet;
-    if (!r.next(firstOctet)) return false;
-    // 23.040 clause 9.2.3.1/9.2.3.23/9.2.3.4: MTI, UDHI, SRR or SRI.
-    const bool udhi = firstOctet & 0x40;
-    out.concatenated = udhi ? 1 : 0;
-    out.statusReport = (firstOctet & 0x20) ? 1 : 0;
-    const bool submit = (firstOctet & 0x03) == 0x01;
+enum class PduType { Deliver, Submit, StatusReport };
 
-    if (submit && !r.skip(1)) return false;  // TP-MR
-    if (!readAddress(r, out.address, true)) return false;
-    std::uint8_t pid, dcs;
-    if (!r.next(pid) || !r.next(dcs)) return false;
-    const Alphabet alphabet = alphabetOf(dcs);
-    if (submit) {
-        // 23.040 clause 9.2.3.3: VPF 10 relative (1 octet), 01 enhanced
-        // and 11 absolute (7 octets), 00 none.
-        const std::uint8_t vpf = firstOctet & 0x18;
-        if (vpf == 0x10) {
-            std::uint8_t vp;
-            if (!r.next(vp)) return false;
-            out.validity = vp;
-        } else if (vpf != 0 && !r.skip(7)) {
-            return false;
-        }
-    } else if (!readTimestamp(r, out.timestamp, false)) {
-        return false;
+// Longest TPDU read: a SUBMIT with an absolute validity and a full body is
+// 164 octets; what follows it is not read.
+constexpr std::size_t kMaxTpduOctets = 200;
+
+// The TP-VP of a stored SUBMIT (23.040 clause 9.2.3.3): VPF 10 relative
+// (1 octet, kept raw), 01 enhanced and 11 absolute (7 octets), 00 none.
+bool readValidity(OctetReader& r, std::uint8_t firstOctet, SmsRecord& out) {
+    const std::uint8_t vpf = firstOctet & 0x18;
+    if (vpf == 0x10) {
+        std::uint8_t vp;
+        if (!r.next(vp)) return false;
+        out.validity = vp;
+        return true;
     }
+    return vpf == 0 || r.skip(7);
+}
 
+// TP-UDL and TP-UD of a DELIVER or SUBMIT.
+bool readUserData(OctetReader& r, bool udhi, Alphabet alphabet, SmsRecord& out, OctetTextDecoder octetText) {
     std::uint8_t udl;
     if (!r.next(udl)) return false;
     if (udl == 0) return true;
 
-    std::uint8_t ud[200];
+    std::uint8_t ud[kMaxTpduOctets];
     const std::size_t wanted = alphabet == Alphabet::Gsm7 ? (udl * 7u + 7u) / 8u : udl;
-    const std::size_t have = r.read(ud, wanted < sizeof ud ? wanted : sizeof ud);
+    const std::size_t have = r.read(ud, wanted);
 
     std::size_t headerOctets = 0;
-    if (udhi) {
-        if (have < 1) return true;
-        headerOctets = ud[0] + 1u;
-        if (headerOctets > have) headerOctets = have;
-        if (ud[0] >= 3 && headerOctets == ud[0] + 1u) {
-            out.reference = ud[headerOctets - 3];
-            out.parts = ud[headerOctets - 2];
-            out.sequence = ud[headerOctets - 1];
+    if (udhi && have >= 1) {
+        headerOctets = ud[0] + 1u < have ? ud[0] + 1u : have;
+        if (const auto c = concatenationIn(ud + 1, headerOctets - 1)) {
+            out.concatenated = 1;
+            out.reference = c->reference;
+            out.parts = c->parts;
+            out.sequence = c->sequence;
         }
     }
+    const std::uint8_t* body = ud + headerOctets;
+    const std::size_t bodyOctets = have - headerOctets;
     switch (alphabet) {
     case Alphabet::Gsm7: {
         // 23.040 clause 9.2.3.24: the text starts on the first septet
@@ -327,22 +359,20 @@ bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord
         const std::size_t headerSeptets = (headerBits + 6) / 7;
         const std::size_t bodySeptets = udl > headerSeptets ? udl - headerSeptets : 0;
         std::uint8_t septets[232];
-        const std::size_t count = unpackSeptets(ud + headerOctets, have - headerOctets,
-                                                static_cast<int>(headerSeptets * 7 - headerBits), bodySeptets,
-                                                septets, sizeof septets);
+        const std::size_t count = unpackSeptets(body, bodyOctets, static_cast<int>(headerSeptets * 7 - headerBits),
+                                                bodySeptets, septets, sizeof septets);
         out.length = static_cast<std::int32_t>(gsmDecode(septets, count, out.text, 161));
         break;
     }
     case Alphabet::Octets:
         // The length counts octets, not the characters they make.
-        octetText(ud + headerOctets, have - headerOctets, out.text, 161);
-        out.length = static_cast<std::int32_t>(have - headerOctets);
+        octetText(body, bodyOctets, out.text, 161);
+        out.length = static_cast<std::int32_t>(bodyOctets);
         break;
     case Alphabet::Ucs2: {
-        std::size_t chars = (have - headerOctets) / 2;
+        std::size_t chars = bodyOctets / 2;
         if (chars > 161) chars = 161;
-        for (std::size_t i = 0; i < chars; ++i)
-            out.text[i] = static_cast<char16_t>(ud[headerOctets + 2 * i] << 8 | ud[headerOctets + 2 * i + 1]);
+        for (std::size_t i = 0; i < chars; ++i) out.text[i] = static_cast<char16_t>(body[2 * i] << 8 | body[2 * i + 1]);
         out.ucs2 = 1;
         out.length = static_cast<std::int32_t>(chars * 2);
         break;
@@ -353,30 +383,111 @@ bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord
     return true;
 }
 
+// 23.040 clause 9.2.2.3, behind the first octet: TP-MR, TP-RA, TP-SCTS,
+// TP-DT, TP-ST. The record gets the recipient, the discharge time as
+// "yy-MM-dd(hh:mm:ss)" and the status octet's two hex digits as written
+// (statusHex points at the digits of the TPDU's first octet).
+bool readStatusReport(OctetReader& r, const char* statusHex, SmsRecord& out) {
+    if (!r.skip(1) || !readAddress(r, out.address) || !r.skip(7) || !readTimestamp(r, out.timestamp, true))
+        return false;
+    std::uint8_t status;
+    if (!r.next(status)) return false;
+    const char* digits = statusHex + 2 * (r.pos - 1);
+    out.text[0] = static_cast<char16_t>(digits[0]);
+    out.text[1] = static_cast<char16_t>(digits[1]);
+    out.length = 2;
+    out.statusReport = 1;
+    return true;
+}
+
+std::optional<PduType> decodeTpdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out,
+                                  OctetTextDecoder octetText) {
+    out = SmsRecord{};
+    const long long n = static_cast<long long>(hexLength);
+    const long long l = tpduLength;
+    if (!hex || n <= 0 || l < 0 || l >= n || n < 2 * l) return std::nullopt;
+    const std::size_t smscDigits = static_cast<std::size_t>(n - 2 * l);
+    out.hasSmsc = smscDigits >= 5 ? 1 : 0;
+    const char* tpduHex = hex + smscDigits;
+    std::uint8_t tpdu[kMaxTpduOctets];
+    OctetReader r{tpdu, hexToOctets(tpduHex, hexLength - smscDigits, tpdu, sizeof tpdu)};
+
+    std::uint8_t firstOctet;
+    if (!r.next(firstOctet)) return std::nullopt;
+    // 23.040 clause 9.2.3.1: the message type indicator decides the layout
+    // (00 DELIVER, 01 SUBMIT, 10 STATUS-REPORT, 11 reserved).
+    PduType type;
+    switch (firstOctet & 0x03) {
+    case 0x00: type = PduType::Deliver; break;
+    case 0x01: type = PduType::Submit; break;
+    case 0x02: type = PduType::StatusReport; break;
+    default: return std::nullopt;
+    }
+    if (type == PduType::StatusReport) {
+        if (!readStatusReport(r, tpduHex, out)) return std::nullopt;
+        return type;
+    }
+    // 9.2.3.4/9.2.3.5: SRR of a SUBMIT, SRI of a DELIVER.
+    out.statusReport = (firstOctet & 0x20) ? 1 : 0;
+    if (type == PduType::Submit && !r.skip(1)) return std::nullopt;  // TP-MR
+    if (!readAddress(r, out.address)) return std::nullopt;
+    std::uint8_t pid, dcs;
+    if (!r.next(pid) || !r.next(dcs)) return std::nullopt;
+    const bool header = type == PduType::Submit ? readValidity(r, firstOctet, out) : readTimestamp(r, out.timestamp, false);
+    if (!header) return std::nullopt;
+    // 9.2.3.23: UDHI says a header leads the user data.
+    if (!readUserData(r, firstOctet & 0x40, alphabetOf(dcs), out, octetText)) return std::nullopt;
+    return type;
+}
+
+} // namespace
+
+bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out, OctetTextDecoder octetText) {
+    if (decodeTpdu(hex, hexLength, tpduLength, out, octetText)) return true;
+    out = SmsRecord{};  // nothing half-read
+    return false;
+}
+
 int tpduLengthFromSmsc(const char* hex, std::size_t hexLength) {
-    if (!hex || hexLength < 2) return -1;
-    const int hi = hexValue(hex[0]), lo = hexValue(hex[1]);
-    if (hi < 0 || lo < 0) return -1;
-    const long long l = static_cast<long long>(hexLength / 2) - 1 - (hi << 4 | lo);
+    std::uint8_t smscLength;
+    if (!hex || hexToOctets(hex, hexLength, &smscLength, 1) != 1) return -1;
+    const long long l = static_cast<long long>(hexLength / 2) - 1 - smscLength;
     return l > 0 ? static_cast<int>(l) : -1;
 }
 
 bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out) {
+    const int tpduLength = tpduLengthFromSmsc(hex, hexLength);
+    if (tpduLength > 0 && decodeTpdu(hex, hexLength, tpduLength, out, latin1Decoder) == PduType::StatusReport)
+        return true;
     out = SmsRecord{};
-    if (!hex) return false;
-    OctetReader r{hex, hexLength, 0};
-    std::uint8_t smscLength, firstOctet;
-    // 23.040 clause 9.2.2.3: SCA, first octet, TP-MR, TP-RA, TP-SCTS,
-    // TP-DT, TP-ST.
-    if (!r.next(smscLength) || !r.skip(smscLength) || !r.next(firstOctet) || !r.skip(1)) return false;
-    if (!readAddress(r, out.address, false)) return false;
-    std::uint8_t status;
-    if (!r.skip(7) || !readTimestamp(r, out.timestamp, true) || !r.next(status)) return false;
-    // The status octet's two digits as the card wrote them.
-    out.text[0] = static_cast<char16_t>(hex[r.pos - 2]);
-    out.text[1] = static_cast<char16_t>(hex[r.pos - 1]);
-    out.length = 2;
-    return true;
+    return false;
+}
+
+namespace {
+bool isReference(int reference) { return reference >= 0 && reference < 256; }
+} // namespace
+
+void ReferenceTable::markSeen(int reference) {
+    if (isReference(reference)) seen_[reference] = true;
+}
+
+void ReferenceTable::markSent(int reference) {
+    if (!isReference(reference)) return;
+    seen_[reference] = true;
+    cursor_ = (reference + 1) % 256;
+}
+
+int ReferenceTable::nextFree() {
+    for (int i = 0; i < 256; ++i) {
+        const int r = (cursor_ + i) % 256;
+        if (!seen_[r]) return r;
+    }
+    std::fill(std::begin(seen_), std::end(seen_), false);
+    return cursor_;
+}
+
+void ReferenceTable::setCursor(int reference) {
+    if (isReference(reference)) cursor_ = reference;
 }
 
 } // namespace korven::sms

@@ -20,6 +20,7 @@ std::size_t latin1Decoder(const std::uint8_t* octets, std::size_t count, char16_
 
 // 23.040 clause 9.2.3.12.1: hours to the relative validity octet, as the
 // card's tools compute it (integer division throughout, capped at 255).
+// Hours <= 0 mean none given and take 24 hours.
 int validityOctet(int hours);
 // Text mode's own table (AT+CSMP), hours not listed give 168; five days
 // and a week take the relative formula.
@@ -45,9 +46,14 @@ struct EncodedSubmit {
 void encodeSubmit(const SmsRecord& record, EncodedSubmit& out);
 
 // Decodes the hex text of one PDU whose TPDU is tpduLength octets (the
-// service-centre part is what comes before). Fills out (zeroed first);
-// false when the lengths do not fit or the header is cut short. A body cut
-// short or broken by a non-hex digit gives a shorter text.
+// service-centre part is what comes before), by its message type:
+// - DELIVER and SUBMIT: the message. A user data header is read element by
+//   element; only a concatenation element (8- or 16-bit reference) makes
+//   the record a part of a long message.
+// - STATUS-REPORT: as decodeStatusReport fills it.
+// Fills out (zeroed first); false, with out zeroed, when the lengths do not
+// fit, the type is reserved or the header is cut short. A body cut short or
+// broken by a non-hex digit gives a shorter text.
 bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out,
                OctetTextDecoder octetText = latin1Decoder);
 
@@ -55,27 +61,31 @@ bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord
 int tpduLengthFromSmsc(const char* hex, std::size_t hexLength);
 
 // Reads a SMS-STATUS-REPORT (23.040 clause 9.2.2.3) by following its own
-// length octets: recipient into address, discharge time as
-// "yy-MM-dd(hh:mm:ss)" into timestamp, the status octet's two hex digits,
-// as written, into text. False when the PDU is cut short.
+// length octets: recipient into address ('+' when international),
+// discharge time as "yy-MM-dd(hh:mm:ss)" into timestamp, the status
+// octet's two hex digits, as written, into text, and the status-report
+// flag. False when the PDU is cut short or is not a status report.
 bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out);
 
-// One flag per concatenation reference 0..255.
+// The concatenation references 0..255 of long messages. References are
+// handed out in turn from behind the last one sent, skipping those seen
+// in parts sent or received since; once every reference has been seen the
+// flags start afresh, so no reference is ever stuck.
 class ReferenceTable {
 public:
-    void set(int reference) {
-        if (reference >= 0 && reference < 256) used_[reference] = true;
-    }
-    bool isSet(int reference) const { return reference >= 0 && reference < 256 && used_[reference]; }
-    // Lowest clear reference; 255 when all are set.
-    int nextFree() const {
-        for (int r = 0; r < 256; ++r)
-            if (!used_[r]) return r;
-        return 255;
-    }
+    // A part with this reference was sent or received.
+    void markSeen(int reference);
+    // A part with this reference was sent: the next one comes after it.
+    void markSent(int reference);
+    // The reference for the next long message.
+    int nextFree();
+    // The first reference nextFree considers; kept across runs.
+    int cursor() const { return cursor_; }
+    void setCursor(int reference);
 
 private:
-    bool used_[256] = {};
+    bool seen_[256] = {};
+    int cursor_ = 0;
 };
 
 } // namespace korven::sms

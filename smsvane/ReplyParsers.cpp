@@ -7,8 +7,8 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-// Leading optional spaces, then decimal digits. False when no digit.
-bool readNumber(std::string_view s, int& value) {
+// Leading optional spaces, then decimal digits; nullopt when no digit.
+std::optional<int> readNumber(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
     bool any = false;
@@ -17,8 +17,8 @@ bool readNumber(std::string_view s, int& value) {
         if (v < 100000000) v = v * 10 + (s[i] - '0');
         any = true;
     }
-    value = static_cast<int>(v);
-    return any;
+    if (!any) return std::nullopt;
+    return static_cast<int>(v);
 }
 
 // The body of the line that starts with prefix (prefix excluded), or npos.
@@ -29,21 +29,22 @@ std::size_t findAfter(std::string_view s, std::string_view prefix, std::size_t f
 
 // "<number>\r\n<pdu>\r\n" behind a "+CMT:"/"+CDS:"/"+CMGR:" prefix: the
 // length after the last comma of the header line and the next line.
-bool lengthAndPdu(std::string_view text, std::size_t fieldStart, PduLine& out) {
+std::optional<PduLine> lengthAndPdu(std::string_view text, std::size_t fieldStart, int status = 0) {
     const std::size_t lineEnd = text.find("\r\n", fieldStart);
-    if (lineEnd == npos) return false;
-    if (!readNumber(text.substr(fieldStart, lineEnd - fieldStart), out.tpduLength)) return false;
+    if (lineEnd == npos) return std::nullopt;
+    const auto length = readNumber(text.substr(fieldStart, lineEnd - fieldStart));
+    if (!length) return std::nullopt;
     std::size_t pduStart = lineEnd + 2;
     while (text.substr(pduStart, 2) == "\r\n") pduStart += 2;
     std::size_t pduEnd = text.find("\r\n", pduStart);
     if (pduEnd == npos) pduEnd = text.size();
-    out.pdu = text.substr(pduStart, pduEnd - pduStart);
-    return true;
+    if (pduEnd == pduStart) return std::nullopt;
+    return PduLine{status, *length, text.substr(pduStart, pduEnd - pduStart)};
 }
 
 void decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context) {
     if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText)) return;
-    if (record.concatenated && context.references) context.references->set(record.reference);
+    if (record.concatenated && context.references) context.references->markSeen(record.reference);
 }
 
 void setDigitText(SmsRecord& record, char c) {
@@ -131,56 +132,61 @@ int textStatus(std::string_view s) {
 
 } // namespace
 
-bool parseCpmsRead(std::string_view reply, int& used, int& total) {
+std::optional<Capacity> parseCpmsRead(std::string_view reply) {
     const std::size_t at = findAfter(reply, "+CPMS:");
-    if (at == npos) return false;
+    if (at == npos) return std::nullopt;
     const std::size_t c1 = reply.find(',', at);
-    if (c1 == npos) return false;
+    if (c1 == npos) return std::nullopt;
     const std::size_t c2 = reply.find(',', c1 + 1);
-    if (c2 == npos) return false;
+    if (c2 == npos) return std::nullopt;
     std::size_t c3 = reply.find_first_of(",\r", c2 + 1);
     if (c3 == npos) c3 = reply.size();
-    return readNumber(reply.substr(c1 + 1, c2 - c1 - 1), used) &&
-           readNumber(reply.substr(c2 + 1, c3 - c2 - 1), total);
+    const auto used = readNumber(reply.substr(c1 + 1, c2 - c1 - 1));
+    const auto total = readNumber(reply.substr(c2 + 1, c3 - c2 - 1));
+    if (!used || !total) return std::nullopt;
+    return Capacity{*used, *total};
 }
 
-bool parseCregRead(std::string_view reply, int& status) {
+std::optional<int> parseCregRead(std::string_view reply) {
     const std::size_t at = findAfter(reply, "+CREG:");
-    if (at == npos) return false;
+    if (at == npos) return std::nullopt;
     const std::size_t comma = reply.find(',', at);
-    if (comma == npos) return false;
-    return readNumber(reply.substr(comma + 1), status);
+    if (comma == npos) return std::nullopt;
+    return readNumber(reply.substr(comma + 1));
 }
 
-bool parseCscaRead(std::string_view reply, std::string_view& number) {
+std::optional<std::string_view> parseCscaRead(std::string_view reply) {
     const std::size_t at = findAfter(reply, "+CSCA:");
-    if (at == npos) return false;
+    if (at == npos) return std::nullopt;
     const std::size_t open = reply.find('"', at);
-    if (open == npos) return false;
+    if (open == npos) return std::nullopt;
     const std::size_t close = reply.find('"', open + 1);
-    if (close == npos) return false;
-    number = reply.substr(open + 1, close - open - 1);
-    return true;
+    if (close == npos) return std::nullopt;
+    return reply.substr(open + 1, close - open - 1);
 }
 
-bool parseCmgrPdu(std::string_view reply, PduLine& out) {
+std::optional<PduLine> parseCmgrPdu(std::string_view reply) {
     const std::size_t at = findAfter(reply, "+CMGR:");
-    if (at == npos || !readNumber(reply.substr(at), out.status)) return false;
+    if (at == npos) return std::nullopt;
+    const auto status = readNumber(reply.substr(at));
     const std::size_t c1 = reply.find(',', at);
     const std::size_t c2 = c1 == npos ? npos : reply.find(',', c1 + 1);
-    return c2 != npos && lengthAndPdu(reply, c2 + 1, out);
+    if (!status || c2 == npos) return std::nullopt;
+    return lengthAndPdu(reply, c2 + 1, *status);
 }
 
-bool parseCmtPdu(std::string_view text, PduLine& out) {
+std::optional<PduLine> parseCmtPdu(std::string_view text) {
     const std::size_t at = findAfter(text, "+CMT:");
-    if (at == npos) return false;
+    if (at == npos) return std::nullopt;
     const std::size_t comma = text.find(',', at);
-    return comma != npos && lengthAndPdu(text, comma + 1, out);
+    if (comma == npos) return std::nullopt;
+    return lengthAndPdu(text, comma + 1);
 }
 
-bool parseCdsPdu(std::string_view text, PduLine& out) {
+std::optional<PduLine> parseCdsPdu(std::string_view text) {
     const std::size_t at = findAfter(text, "+CDS:");
-    return at != npos && lengthAndPdu(text, at, out);
+    if (at == npos) return std::nullopt;
+    return lengthAndPdu(text, at);
 }
 
 int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context) {
@@ -196,21 +202,21 @@ int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const Li
         if (c1 == npos) return -1;
         std::string_view indexField = reply.substr(at, c1 - at);
         if (indexField.size() > 19) indexField = indexField.substr(0, 19);
-        readNumber(indexField, r.index);
+        r.index = readNumber(indexField).value_or(0);
         const std::size_t c2 = reply.find(',', c1 + 1);
         if (c2 == npos) return -1;
-        readNumber(reply.substr(c1 + 1, c2 - c1 - 1), r.status);
+        r.status = readNumber(reply.substr(c1 + 1, c2 - c1 - 1)).value_or(0);
         // An empty (or empty quoted) alpha field announces a PDU entry.
         const std::size_t c3 = reply.find(',', c2 + 1);
         if (c3 != npos && c3 - c2 <= 3) {
-            PduLine line;
-            if (!lengthAndPdu(reply, c3 + 1, line)) return -1;
+            const auto line = lengthAndPdu(reply, c3 + 1);
+            if (!line) return -1;
             const int index = r.index, status = r.status;
-            decodeInto(line.pdu, line.tpduLength, r, context);  // zero-fills r
+            decodeInto(line->pdu, line->tpduLength, r, context);  // zero-fills r
             r.storage = context.storage;
             r.index = index;
             r.status = status;
-            pos = static_cast<std::size_t>(line.pdu.data() + line.pdu.size() - reply.data());
+            pos = static_cast<std::size_t>(line->pdu.data() + line->pdu.size() - reply.data());
         } else {
             setDigitText(r, c2 + 1 < reply.size() ? reply[c2 + 1] : '\0');
             pos = c2 + 1;
@@ -231,7 +237,7 @@ int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const L
         r.storage = context.storage;
         const std::size_t c1 = reply.find(',', at);
         if (c1 == npos) return -1;
-        readNumber(reply.substr(at, c1 - at), r.index);
+        r.index = readNumber(reply.substr(at, c1 - at)).value_or(0);
         std::size_t p = c1 + 1;
         std::string_view field;
         if (p < reply.size() && reply[p] == '"') {
@@ -242,10 +248,9 @@ int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const L
             ++parsed;
             continue;
         }
-        int coding = 0;
         const std::size_t c2 = reply.find(',', p);
         if (c2 == npos) return -1;
-        readNumber(reply.substr(p, c2 - p), coding);
+        const int coding = readNumber(reply.substr(p, c2 - p)).value_or(0);
         p = c2 + 1;
         if (!quoted(reply, p, field)) return -1;
         r.status = textStatus(field);
@@ -274,25 +279,26 @@ int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const L
     return parsed;
 }
 
-bool parseCmtText(std::string_view text, SmsRecord& out, const ListContext& context) {
+std::optional<SmsRecord> parseCmtText(std::string_view text, const ListContext& context) {
     const std::size_t at = findAfter(text, "+CMT:");
-    if (at == npos) return false;
+    if (at == npos) return std::nullopt;
     std::size_t p = text.find('"', at);
     std::string_view field;
-    if (p == npos || !quoted(text, p, field)) return true;
+    if (p == npos || !quoted(text, p, field)) return std::nullopt;
+    const std::size_t lineEnd = text.find("\r\n", p);
+    if (lineEnd == npos) return std::nullopt;
+    SmsRecord out{};
     ansiInto(field.substr(0, 21), out.address, 21, context);
     // Skip the alpha field, then the quoted time stamp.
-    const std::size_t lineEnd = text.find("\r\n", p);
-    const std::size_t stamp = text.rfind('"', lineEnd == npos ? text.size() : lineEnd);
+    const std::size_t stamp = text.rfind('"', lineEnd);
     if (stamp != npos && stamp > p) {
         const std::size_t open = text.rfind('"', stamp - 1);
         if (open != npos && open >= p) textTimestamp(text.substr(open + 1, stamp - open - 1), out.timestamp);
     }
-    if (lineEnd == npos) return true;
     std::size_t bodyEnd = text.find("\r\n", lineEnd + 2);
     if (bodyEnd == npos) bodyEnd = text.size();
     textBody(text.substr(lineEnd + 2, bodyEnd - lineEnd - 2), false, out, context);
-    return true;
+    return out;
 }
 
 } // namespace korven::sms

@@ -2,6 +2,7 @@
 // Parsers for the card's replies to the SMS commands: plain functions from
 // the reply bytes to a result, apart from the exchange that reads the port.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "smsvane/ISms.h"
@@ -9,24 +10,30 @@
 
 namespace korven::sms {
 
+// Each parser gives its whole result or nullopt, never part of one.
+
 // "+CPMS: "SM",3,50,...": used is the field after the first comma, total
 // the one after the second.
-bool parseCpmsRead(std::string_view reply, int& used, int& total);
+struct Capacity {
+    int used = 0;
+    int total = 0;
+};
+std::optional<Capacity> parseCpmsRead(std::string_view reply);
 // "+CREG: 0,1": the number after the comma.
-bool parseCregRead(std::string_view reply, int& status);
+std::optional<int> parseCregRead(std::string_view reply);
 // "+CSCA: "+8613800100500",145": the text between the first two quotes.
-bool parseCscaRead(std::string_view reply, std::string_view& number);
+std::optional<std::string_view> parseCscaRead(std::string_view reply);
 
 // "+CMGR: <stat>,[<alpha>],<length>\r\n<pdu>\r\n" (PDU mode).
 struct PduLine {
     int status = 0;
     int tpduLength = 0;
-    std::string_view pdu;
+    std::string_view pdu;  // never empty
 };
-bool parseCmgrPdu(std::string_view reply, PduLine& out);
+std::optional<PduLine> parseCmgrPdu(std::string_view reply);
 // "+CMT: [<alpha>],<length>\r\n<pdu>\r\n" and "+CDS: <length>\r\n<pdu>\r\n".
-bool parseCmtPdu(std::string_view text, PduLine& out);
-bool parseCdsPdu(std::string_view text, PduLine& out);
+std::optional<PduLine> parseCmtPdu(std::string_view text);
+std::optional<PduLine> parseCdsPdu(std::string_view text);
 
 // Fills up to slots records from a "+CMGL:" list and returns how many were
 // parsed, or -1 when an entry lacks a comma or line end it needs. Entries
@@ -40,7 +47,8 @@ struct ListContext {
 int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);
 int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);
 
-// Text mode "+CMT: "<oa>",[<alpha>],"<scts>"\r\n<text>".
-bool parseCmtText(std::string_view text, SmsRecord& out, const ListContext& context);
+// Text mode "+CMT: "<oa>",[<alpha>],"<scts>"\r\n<text>": nullopt without
+// the quoted originator or the line end before the text.
+std::optional<SmsRecord> parseCmtText(std::string_view text, const ListContext& context);
 
 } // namespace korven::sms

@@ -12,6 +12,7 @@
 #include "platform/ProgramPaths.h"
 #include "smsvane/AnsiText.h"
 #include "smsvane/GsmAlphabet.h"
+#include "smsvane/ReferenceFile.h"
 #include "smsvane/ReplyParsers.h"
 #include "smsvane/SmsInput.h"
 #include "smsvane/SmsService.h"
@@ -180,12 +181,13 @@ int SmsService::readOne(int index, SmsRecord* out) {
     }
     *out = SmsRecord{};
     const ListContext context{storage_, ansiDecoder, &references_};
+    bool parsed = false;
     if (mode_ == 0) {
-        PduLine line;
-        if (parseCmgrPdu(reply(), line)) {
-            decodePdu(line.pdu.data(), line.pdu.size(), line.tpduLength, *out, ansiDecoder);
-            if (out->concatenated) references_.set(out->reference);
-            out->status = line.status;
+        const auto line = parseCmgrPdu(reply());
+        parsed = line && decodePdu(line->pdu.data(), line->pdu.size(), line->tpduLength, *out, ansiDecoder);
+        if (parsed) {
+            if (out->concatenated) references_.markSeen(out->reference);
+            out->status = line->status;
         }
     } else {
         // Text mode answers like one list entry.
@@ -193,8 +195,13 @@ int SmsService::readOne(int index, SmsRecord* out) {
         const std::size_t at = entry.find("+CMGR:");
         if (at != std::string::npos) {
             entry.replace(at, 6, "+CMGL: " + std::to_string(index) + ",");
-            parseCmglText(entry, out, 1, context);
+            parsed = parseCmglText(entry, out, 1, context) == 1;
         }
+    }
+    if (!parsed) {
+        *out = SmsRecord{};
+        fail(kSmsErrReadOne, "!! ReadSMS Fail !!\r\n");
+        return 0;
     }
     out->index = index;
     out->storage = storage_;
@@ -215,7 +222,11 @@ bool SmsService::sendPduLocked(SmsRecord& message) {
         fail(kSmsErrSend, "!! Send sms fail !!\r\n");
         return false;
     }
-    references_.set(pdu.reference);
+    // A single message carries no reference: only parts move the turn on.
+    if (message.concatenated) {
+        references_.markSent(pdu.reference);
+        if (referenceFile_) saveReference(*referenceFile_, references_.cursor());
+    }
     return true;
 }
 
@@ -303,13 +314,14 @@ int SmsService::parseDeliver(const char* text, SmsRecord* out) {
     const std::string_view chunk(text);
     if (chunk.find("+CMT:") == std::string_view::npos) return 0;
     const ListContext context{storage_, ansiDecoder, &references_};
-    if (mode_ != 0) return parseCmtText(chunk, *out, context) ? 1 : 0;
-    PduLine line;
-    if (parseCmtPdu(chunk, line)) {
-        // Success even when the PDU does not decode: the line was there.
-        if (decodePdu(line.pdu.data(), line.pdu.size(), line.tpduLength, *out, ansiDecoder) && out->concatenated)
-            references_.set(out->reference);
+    if (mode_ != 0) {
+        const auto record = parseCmtText(chunk, context);
+        if (record) *out = *record;
+        return record ? 1 : 0;
     }
+    const auto line = parseCmtPdu(chunk);
+    if (!line || !decodePdu(line->pdu.data(), line->pdu.size(), line->tpduLength, *out, ansiDecoder)) return 0;
+    if (out->concatenated) references_.markSeen(out->reference);
     return 1;
 }
 
@@ -321,9 +333,8 @@ int SmsService::parseStatusReport(const char* text, SmsRecord* out) {
     if (!text) return 0;
     const std::string_view chunk(text);
     if (chunk.find("+CDS:") == std::string_view::npos) return 0;
-    PduLine line;
-    if (parseCdsPdu(chunk, line)) decodeStatusReport(line.pdu.data(), line.pdu.size(), *out);
-    return 1;
+    const auto line = parseCdsPdu(chunk);
+    return line && decodeStatusReport(line->pdu.data(), line->pdu.size(), *out) ? 1 : 0;
 }
 
 } // namespace korven::sms
@@ -332,7 +343,10 @@ extern "C" __attribute__((visibility("default"))) int CreateSMS(korven::ISms** o
     if (!out) return 0;
     *out = nullptr;
     try {
-        *out = new korven::sms::SmsService(korven::sms::readSmsSettings(korven::platform::timeoutIniPath()));
+        auto sms = std::make_unique<korven::sms::SmsService>(
+            korven::sms::readSmsSettings(korven::platform::timeoutIniPath()));
+        if (const auto file = korven::sms::defaultReferenceFile()) sms->keepReferencesIn(*file);
+        *out = sms.release();
     } catch (...) {
         *out = nullptr;
     }

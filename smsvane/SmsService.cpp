@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
+#include "smsvane/ReferenceFile.h"
 #include "smsvane/ReplyParsers.h"
 #include "smsvane/SmsInput.h"
 
@@ -115,10 +116,8 @@ int SmsService::disableEcho() {
 
 int SmsService::networkStatus() {
     std::lock_guard guard(lock_);
-    int status = 0;
-    if (exchange("AT+CREG=0\r\n", settings_.readOneTimeout) && exchange("AT+CREG?\r\n", settings_.readOneTimeout) &&
-        parseCregRead(reply(), status))
-        return status;
+    if (exchange("AT+CREG=0\r\n", settings_.readOneTimeout) && exchange("AT+CREG?\r\n", settings_.readOneTimeout))
+        if (const auto status = parseCregRead(reply())) return *status;
     fail(kSmsErrNetworkStatus, "!! QueryNetStatus Fail !!\r\n");
     return 4;
 }
@@ -129,9 +128,9 @@ const char16_t* SmsService::queryServiceCentre() {
         fail(kSmsErrQueryServiceCentre, "!! QueryServiceCenter Fail !!\r\n");
         return nullptr;
     }
-    std::string_view number;
-    if (!parseCscaRead(reply(), number)) return nullptr;
-    serviceCentre_ = platform::fromAnsi(number);
+    const auto number = parseCscaRead(reply());
+    if (!number) return nullptr;
+    serviceCentre_ = platform::fromAnsi(*number);
     return serviceCentre_.c_str();
 }
 
@@ -215,16 +214,16 @@ int SmsService::selectStorages(int readStorage, int writeStorage) {
 }
 
 int SmsService::capacityLocked(int* total, int* used) {
-    int t = 0, u = 0;
     if (total) *total = 0;
     if (used) *used = 0;
-    if (!exchange("AT+CPMS?\r\n", settings_.readOneTimeout) || !parseCpmsRead(reply(), u, t)) {
+    const auto parsed = exchange("AT+CPMS?\r\n", settings_.readOneTimeout) ? parseCpmsRead(reply()) : std::nullopt;
+    if (!parsed) {
         fail(kSmsErrCapacity, "!! QueryCapacity Fail !!\r\n");
         return 0;
     }
-    used_ = u;
-    if (total) *total = t;
-    if (used) *used = u;
+    used_ = parsed->used;
+    if (total) *total = parsed->total;
+    if (used) *used = parsed->used;
     return 1;
 }
 
@@ -255,8 +254,16 @@ void SmsService::release() { destroy(); }
 
 void SmsService::destroy() { delete this; }
 
+void SmsService::keepReferencesIn(std::filesystem::path file) {
+    std::lock_guard guard(lock_);
+    referenceFile_ = std::move(file);
+}
+
 int SmsService::nextFreeReference() {
     std::lock_guard guard(lock_);
+    // Another run may have sent long messages since.
+    if (referenceFile_)
+        if (const auto stored = loadReference(*referenceFile_)) references_.setCursor(*stored);
     return references_.nextFree();
 }
 

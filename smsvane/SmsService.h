@@ -3,9 +3,11 @@
 // main port and every operation of ISms built on it.
 #include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "smsvane/ISms.h"
@@ -21,6 +23,9 @@ class SmsService final : public ISms {
 public:
     explicit SmsService(const SmsSettings& settings);
     ~SmsService();
+    // Keeps the next long-message reference in file across runs; without
+    // it the references start from 0 with each object.
+    void keepReferencesIn(std::filesystem::path file);
 
     void setLogFile(const char16_t* path) override;
     void closeLog() override;
@@ -101,6 +106,7 @@ private:
     int slots_ = 0;
     std::deque<int> pending_;
     ReferenceTable references_;
+    std::optional<std::filesystem::path> referenceFile_;
     std::u16string serviceCentre_;
     std::string capacityText_;
 };

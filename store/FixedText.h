@@ -22,6 +22,14 @@ void setText(char16_t (&field)[N], std::u16string_view text) {
     for (std::size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : u'\0';
 }
 
+// For a field whose text may fill the whole array (no NUL behind it,
+// textOf reads it all): copies at most N characters, zero-fills the rest.
+template <std::size_t N>
+void setFieldText(char16_t (&field)[N], std::u16string_view text) {
+    const std::size_t n = std::min(text.size(), N);
+    for (std::size_t i = 0; i < N; ++i) field[i] = i < n ? text[i] : u'\0';
+}
+
 // Makes a field read from outside end within its array.
 template <std::size_t N>
 void terminate(char16_t (&field)[N]) {

@@ -20,7 +20,7 @@ struct MessageEntry {
     std::uint32_t ucs2;           // body is 16-bit
     std::uint32_t hasSmsc;        // carried a service-centre address
     char16_t name[241];           // correspondent, at most 240 characters
-    char16_t address[21];         // at most 20 characters
+    char16_t address[21];         // at most 21 characters: NUL-terminated only when shorter
     char16_t timestamp[20];       // as in SmsRecord: "yy-MM-dd hh:mm:ss"
     char16_t text[162];           // at most 161 characters
 };

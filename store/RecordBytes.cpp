@@ -37,7 +37,7 @@ MessageEntry readMessageRecord(std::span<const std::uint8_t, kMessageRecordBytes
     r.text(m.timestamp);
     r.text(m.text);
     terminate(m.name);
-    terminate(m.address);
+    // The address may fill its field: "+" and 20 digits, read with textOf.
     terminate(m.timestamp);
     terminate(m.text);
     return m;

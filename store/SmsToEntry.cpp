@@ -19,7 +19,9 @@ std::vector<std::vector<std::size_t>> gatherMessages(std::span<const SmsRecord> 
         if (!r.concatenated || r.parts < 2) continue;
         for (std::size_t j = i + 1; j < records.size(); ++j) {
             const SmsRecord& other = records[j];
-            if (taken[j] || !other.concatenated || other.reference != r.reference || other.parts != r.parts) continue;
+            if (taken[j] || !other.concatenated || other.reference != r.reference || other.parts != r.parts ||
+                textOf(other.address) != textOf(r.address))
+                continue;
             bool seqTaken = std::any_of(parts.begin(), parts.end(),
                                         [&](std::size_t k) { return records[k].sequence == other.sequence; });
             if (seqTaken) continue;
@@ -50,9 +52,19 @@ MessageEntry messageFromSms(const SmsRecord& r, int storage) {
     m.index = std::uint32_t(r.index);
     m.ucs2 = std::uint32_t(r.ucs2);
     m.hasSmsc = std::uint32_t(r.hasSmsc);
-    setText(m.address, textOf(r.address));
-    setText(m.timestamp, textOf(r.timestamp));
+    setFieldText(m.address, textOf(r.address));
     std::u16string_view text = textOf(r.text);
+    if (isDecodedStatusReport(r)) {
+        // Status 00: received by the recipient (23.040 clause 9.2.3.15).
+        setText(m.text, text == u"00" ? std::u16string(kTextStatusReportReceived) : u"状态报告:" + std::u16string(text));
+        // "yy-MM-dd(hh:mm:ss)" in the form of every other entry.
+        std::u16string stamp(textOf(r.timestamp));
+        std::erase(stamp, u')');
+        std::replace(stamp.begin(), stamp.end(), u'(', u' ');
+        setText(m.timestamp, stamp);
+        return m;
+    }
+    setText(m.timestamp, textOf(r.timestamp));
     // A listed status report has no PDU, hence no address, and only a digit
     // for its text; 0 means delivered.
     const bool statusReportEntry = r.statusReport && textOf(r.address).empty();

@@ -15,7 +15,7 @@ inline constexpr char16_t kTextStatusReportReceived[] = u"状态报告:已收到
 
 // Groups the list's records into messages, in list order of their first
 // record found. A part of a message of two or more parts gathers every
-// record not yet taken with the same reference and number of parts, ordered
+// record not yet taken with the same sender, reference and number of parts, ordered
 // by sequence number; a second record with a sequence number already taken
 // stays for a later message. Each group holds indices into records.
 std::vector<std::vector<std::size_t>> gatherMessages(std::span<const SmsRecord> records);

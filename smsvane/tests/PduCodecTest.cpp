@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "smsvane/GsmAlphabet.h"
@@ -66,22 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
     Vectors, EncodeSubmit,
     ::testing::Values(
         // Filler F in upper case, digits swapped in pairs; "abc" packs to 61 F1 18.
-        EncodeRow{"abc_international", outgoing(u"+12345", u"abc"), "0011000591" "2143F5" "000000" "03" "61f118", 14},
+        EncodeRow{"abc_international", outgoing(u"+12345", u"abc"), "0011000591" "2143F5" "0000a7" "03" "61f118", 14},
         EncodeRow{"hellohello_national", outgoing(u"12345", u"hellohello"),
-                  "0011000581" "2143F5" "000000" "0a" "e8329bfd4697d9ec37", 20},
+                  "0011000581" "2143F5" "0000a7" "0a" "e8329bfd4697d9ec37", 20},
         // Header 050003, then 'a' shifted left by one (C2), then "bc" packed.
         EncodeRow{"concatenated_7bit", concatenated(outgoing(u"+12345", u"abc"), 7, 3, 2),
-                  "0051000591" "2143F5" "000000" "0a" "0500030703" "02" "c2e231", 20},
+                  "0051000591" "2143F5" "0000a7" "0a" "0500030703" "02" "c2e231", 20},
         EncodeRow{"ucs2_two_chars", outgoing(u"10086", u"\u4F60\u597D", true),
-                  "0011000581" "0180F6" "000800" "04" "4f60597d", 15},
+                  "0011000581" "0180F6" "0008a7" "04" "4f60597d", 15},
         EncodeRow{"ucs2_concatenated", concatenated(outgoing(u"10086", u"\u4F60\u597D", true), 0, 2, 1),
-                  "0051000581" "0180F6" "000800" "0a" "050003000201" "4f60597d", 21},
+                  "0051000581" "0180F6" "0008a7" "0a" "050003000201" "4f60597d", 21},
         // Status report requested (0x20), 24 hours -> 167 (a7).
         EncodeRow{"report_and_validity", withReport(outgoing(u"+46708251358", u"hellohello"), 96),
                   "0031000b91" "6407281553F8" "0000aa" "0a" "e8329bfd4697d9ec37", 23},
         // GSM 03.38: '@' is septet 0, '$' 2, '_' 17, '[' escape 3C, euro escape 65.
-        EncodeRow{"gsm_default_and_extension", outgoing(u"1", u"@\u00A3$"), "0011000181" "F1" "000000" "03" "808000", 12},
-        EncodeRow{"euro_escape", outgoing(u"1", u"\u20AC"), "0011000181" "F1" "000000" "02" "9b32", 11}),
+        EncodeRow{"gsm_default_and_extension", outgoing(u"1", u"@\u00A3$"), "0011000181" "F1" "0000a7" "03" "808000", 12},
+        EncodeRow{"euro_escape", outgoing(u"1", u"\u20AC"), "0011000181" "F1" "0000a7" "02" "9b32", 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeRow {
@@ -147,7 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeRow{"deliver_gsm_extension", "00" "04" "0481213B" "0000" "32105121430523" "04" "80C0A60C", 19, u"12#3",
                   u"@\u00A3\u20AC", 3, 0, u"23-01-15 12:34:50", 0, 0, 0, 0, 0, 0},
         DecodeRow{"empty_body", "00" "04" "0481213B" "0000" "32105121430523" "00", 15, u"12#3", u"", 0, 0,
-                  u"23-01-15 12:34:50", 0, 0, 0, 0, 0, 0}),
+                  u"23-01-15 12:34:50", 0, 0, 0, 0, 0, 0},
+        // User data headers as WAP pushes and other phones write them,
+        // checked against an independent decoder. Port addressing (IEI 05)
+        // before the concatenation element: reference A7, part 1 of 3.
+        DecodeRow{"port_then_concatenation_8bit",
+                  "00" "44" "0B911634092142F4" "0004" "62208061250540" "0E" "0B05040B8423F00003A70301" "C4F4", 33,
+                  u"+61439012244", u"Äô", 2, 0, u"26-02-08 16:52:50", 0, 0, 1, 0xA7, 3, 1},
+        // Port addressing alone: a header, but a single message.
+        DecodeRow{"port_only_8bit", "00" "44" "0B911634092142F4" "0004" "62208061250540" "09" "06050415811581" "6869",
+                  28, u"+61439012244", u"hi", 2, 0, u"26-02-08 16:52:50", 0, 0, 0, 0, 0, 0},
+        DecodeRow{"port_only_7bit", "00" "44" "0B911634092142F4" "0000" "62208061250540" "0B" "06050415811581" "61F118",
+                  29, u"+61439012244", u"abc", 3, 0, u"26-02-08 16:52:50", 0, 0, 0, 0, 0, 0},
+        // 16-bit reference (IEI 08) keeps its high byte; the 7-octet
+        // header ends on a septet boundary, no fill bits.
+        DecodeRow{"reference_16bit_7bit", "00" "44" "0B911634092142F4" "0000" "62208061250540" "0D" "06080412340302"
+                  "E8329BFD06", 31, u"+61439012244", u"hello", 5, 0, u"26-02-08 16:52:50", 0, 0, 1, 0x1234, 3, 2},
+        // A 12-octet header: the text starts after two fill bits.
+        DecodeRow{"port_then_concatenation_7bit_fill_bits",
+                  "00" "44" "0B911634092142F4" "0000" "62208061250540" "17" "0B05040B8423F00003A70302"
+                  "98D36C36489CA6CF01", 40, u"+61439012244", u"fill bits", 9, 0, u"26-02-08 16:52:50", 0, 0, 1, 0xA7, 3, 2},
+        // 23.040 clause 9.2.3.24.1: sequence 0 is not a valid part; the
+        // element is ignored and the message stands alone.
+        DecodeRow{"concatenation_sequence_0_ignored", "00" "44" "0B911634092142F4" "0000" "62208061250540" "0A" "050003070300"
+                  "C2E231", 28, u"+61439012244", u"abc", 3, 0, u"26-02-08 16:52:50", 0, 0, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecodePdu, RefusesLengthsThatDoNotFit) {
@@ -172,7 +197,7 @@ TEST(DecodePdu, BrokenDigitsGiveAShorterBody) {
 TEST(PduRoundTrip, DecodeThenEncodeGivesTheSameHex) {
     for (const char* hex : {"0011000B916407281553F80000AA0AE8329BFD4697D9EC37",
                             "0051000591" "2143F5" "0000A7" "0A" "050003070302" "C2E231",
-                            "0011000581" "0180F6" "000800" "04" "4F60597D"}) {
+                            "0011000581" "0180F6" "0008A7" "04" "4F60597D"}) {
         const std::string in = hex;
         SmsRecord r;
         ASSERT_TRUE(decodePdu(in.data(), in.size(), static_cast<int>(in.size() / 2) - 1, r)) << hex;
@@ -210,7 +235,8 @@ TEST(Gsm7, EveryAlphabetCharacterSurvivesPackAndUnpack) {
 }
 
 TEST(Validity, HoursToOctet) {
-    const std::pair<int, int> rows[] = {{-5, 0}, {0, 0},     {1, 11},    {6, 71},    {12, 143},  {24, 167},
+    // No hours (0 or less) means a day, never octet 0 (five minutes).
+    const std::pair<int, int> rows[] = {{-5, 167}, {0, 167}, {1, 11},    {6, 71},    {12, 143},  {24, 167},
                                         {72, 169}, {168, 173}, {720, 196}, {800, 196}, {100000, 255}};
     for (const auto& [hours, octet] : rows) EXPECT_EQ(validityOctet(hours), octet) << hours << " h";
     EXPECT_EQ(textModeValidityOctet(0), 167);
@@ -221,16 +247,37 @@ TEST(Validity, HoursToOctet) {
     EXPECT_EQ(textModeValidityOctet(168), 173);
 }
 
-TEST(ReferenceTable, LowestClearReference) {
+TEST(ReferenceTable, TakesTurnsAndSkipsReferencesSeen) {
     ReferenceTable t;
     EXPECT_EQ(t.nextFree(), 0);
-    t.set(0);
+    t.markSent(0);
     EXPECT_EQ(t.nextFree(), 1);
-    t.set(2);
-    EXPECT_EQ(t.nextFree(), 1);
-    for (int r = 0; r < 256; ++r) t.set(r);
+    t.markSeen(1);  // a received part
+    EXPECT_EQ(t.nextFree(), 2);
+    t.markSent(254);
     EXPECT_EQ(t.nextFree(), 255);
-    t.set(300);  // out of range: ignored
+    t.markSent(255);
+    EXPECT_EQ(t.nextFree(), 2);  // wraps, still skipping 0 and 1
+    t.markSeen(300);             // a 16-bit reference: not ours to track
+    t.setCursor(-1);
+    EXPECT_EQ(t.cursor(), 0);
+}
+
+TEST(ReferenceTable, NeverSticksOnceEveryReferenceWasUsed) {
+    ReferenceTable alone, busy;
+    std::vector<int> sent;
+    int previous = -1;
+    for (int message = 0; message < 600; ++message) {
+        sent.push_back(alone.nextFree());
+        alone.markSent(sent.back());
+        const int r = busy.nextFree();
+        EXPECT_NE(r, previous) << message;
+        busy.markSent(previous = r);
+        busy.markSeen((r + 7) % 256);  // parts received meanwhile
+    }
+    // Any 256 long messages in a row use 256 different references.
+    for (std::size_t from = 0; from + 256 <= sent.size(); from += 86)
+        EXPECT_EQ(std::set<int>(sent.begin() + from, sent.begin() + from + 256).size(), 256u) << from;
 }
 
 TEST(StatusReport, FollowsTheLengthOctetsForAnyServiceCentre) {
@@ -239,7 +286,7 @@ TEST(StatusReport, FollowsTheLengthOctetsForAnyServiceCentre) {
     for (const std::string smsc : {"0891683108200505F0", "069168310820F5", "00"}) {
         const std::string hex = smsc + "06" "0D" "0D91683112345678F9" "32105121430523" "32105121530523" "00";
         ASSERT_TRUE(decodeStatusReport(hex.data(), hex.size(), r)) << smsc;
-        EXPECT_EQ(u16(r.address), u"8613214365879") << smsc;
+        EXPECT_EQ(u16(r.address), u"+8613214365879") << smsc;
         EXPECT_EQ(u16(r.timestamp), u"23-01-15(12:35:50)") << smsc;
         EXPECT_EQ(u16(r.text), u"00") << smsc;
     }
@@ -249,6 +296,53 @@ TEST(StatusReport, FollowsTheLengthOctetsForAnyServiceCentre) {
     EXPECT_EQ(u16(r.text), u"4a");
     const std::string cut = "0891683108200505F0060D0D9168";
     EXPECT_FALSE(decodeStatusReport(cut.data(), cut.size(), r));
+}
+
+// Status reports (message type 10) as phones and cards store them, read
+// wherever a PDU is decoded; checked against an independent decoder.
+TEST(StatusReport, ReadByItsMessageType) {
+    struct Row {
+        const char* name;
+        const char* hex;
+        int tpduLength;
+        const char16_t *address, *timestamp, *status;
+    } rows[] = {
+        // As "+CMGR: 3,,29" gives it: parameter indicator 07 and an empty body behind the status.
+        {"captured_international", "07916164260220F0" "06" "45" "0B911634092142F4" "62208061250540" "62208061252540" "00"
+                                   "07000000", 29, u"+61439012244", u"26-02-08(16:52:52)", u"00"},
+        {"national_failed", "07916164260220F0" "06" "09" "0981" "21436587F9" "62208061250540" "62208061252540" "46", 24,
+         u"123456789", u"26-02-08(16:52:52)", u"46"},
+        {"no_service_centre", "00" "06" "09" "0981" "21436587F9" "62208061250540" "62208061252540" "00", 24,
+         u"123456789", u"26-02-08(16:52:52)", u"00"},
+    };
+    for (const Row& row : rows) {
+        const std::string hex = row.hex;
+        SmsRecord listed, unsolicited;
+        ASSERT_TRUE(decodePdu(hex.data(), hex.size(), row.tpduLength, listed)) << row.name;
+        ASSERT_TRUE(decodeStatusReport(hex.data(), hex.size(), unsolicited)) << row.name;
+        for (const SmsRecord* r : {&listed, &unsolicited}) {
+            EXPECT_EQ(u16(r->address), row.address) << row.name;
+            EXPECT_EQ(u16(r->timestamp), row.timestamp) << row.name;
+            EXPECT_EQ(u16(r->text), row.status) << row.name;
+            EXPECT_EQ(r->statusReport, 1) << row.name;
+            EXPECT_EQ(r->concatenated, 0) << row.name;
+            EXPECT_TRUE(isDecodedStatusReport(*r)) << row.name;
+        }
+    }
+}
+
+TEST(StatusReport, OtherTypesAreNotReports) {
+    // A DELIVER whose sender asked for a report (SRI 0x20) is a message.
+    const std::string deliver = "00" "24" "0481213B" "0000" "32105121430523" "03" "61F118";
+    SmsRecord r;
+    ASSERT_TRUE(decodePdu(deliver.data(), deliver.size(), 18, r));
+    EXPECT_EQ(r.statusReport, 1);
+    EXPECT_FALSE(isDecodedStatusReport(r));
+    EXPECT_FALSE(decodeStatusReport(deliver.data(), deliver.size(), r));
+    EXPECT_EQ(u16(r.address), u"");  // nothing left half-read
+    // Message type 11 is reserved: nothing to read.
+    const std::string reserved = "00" "07" "0481213B" "0000" "32105121430523" "03" "61F118";
+    EXPECT_FALSE(decodePdu(reserved.data(), reserved.size(), 18, r));
 }
 
 TEST(TpduLength, FromTheServiceCentreOctet) {

@@ -78,9 +78,9 @@ TEST_F(Card, NewMessagesAreAnnouncedListedAndReadBack) {
     // Listed once: now read.
     EXPECT_EQ(list()[0].status, 1);
     const std::string read = at("AT+CMGR=2");
-    sms::PduLine line;
-    ASSERT_TRUE(sms::parseCmgrPdu(read, line)) << read;
-    EXPECT_EQ(line.status, 1);
+    const auto line = sms::parseCmgrPdu(read);
+    ASSERT_TRUE(line) << read;
+    EXPECT_EQ(line->status, 1);
     EXPECT_EQ(at("AT+CMGR=9"), "\r\nERROR\r\n");
 }
 
@@ -156,15 +156,16 @@ TEST_F(Card, ModesRegistrationAndLink) {
 
 TEST_F(Card, DirectMessageAndStatusReportLines) {
     const std::string cmt = ctl({"sms-deliver", "+8613912345678", "hi"});
-    sms::PduLine line;
-    ASSERT_TRUE(sms::parseCmtPdu(out.urcs, line)) << out.urcs;
+    auto line = sms::parseCmtPdu(out.urcs);
+    ASSERT_TRUE(line) << out.urcs;
     SmsRecord r;
-    ASSERT_TRUE(sms::decodePdu(line.pdu.data(), line.pdu.size(), line.tpduLength, r));
+    ASSERT_TRUE(sms::decodePdu(line->pdu.data(), line->pdu.size(), line->tpduLength, r));
     EXPECT_EQ(std::u16string(r.text), u"hi");
     out.urcs.clear();
     ctl({"sms-report", "8613912345678", "0", "+861380"});  // a short service centre
-    ASSERT_TRUE(sms::parseCdsPdu(out.urcs, line)) << out.urcs;
-    ASSERT_TRUE(sms::decodeStatusReport(line.pdu.data(), line.pdu.size(), r));
+    line = sms::parseCdsPdu(out.urcs);
+    ASSERT_TRUE(line) << out.urcs;
+    ASSERT_TRUE(sms::decodeStatusReport(line->pdu.data(), line->pdu.size(), r));
     EXPECT_EQ(std::u16string(r.address), u"8613912345678");
     EXPECT_EQ(std::u16string(r.text), u"00");
 }

@@ -150,13 +150,12 @@ TEST_F(SmsOnCard, SendOneAndThreePartsThenReadThemBack) {
         EXPECT_EQ(r->concatenated, 1);
         EXPECT_EQ(r->parts, 3);
         EXPECT_EQ(r->sequence, i);
-        // A successful send marks its record's reference even without a
-        // header, so the one-part message took 0 and the long one gets 1.
-        EXPECT_EQ(r->reference, 1);
+        // A one-part message carries no reference: the long one gets the first.
+        EXPECT_EQ(r->reference, 0);
         joined += r->text;
     }
     EXPECT_EQ(joined, longText);
-    EXPECT_EQ(sms_->nextFreeReference(), 2);
+    EXPECT_EQ(sms_->nextFreeReference(), 1);
     SmsRecord read;
     ASSERT_EQ(sms_->readOne(sms_->recordAt(2)->index, &read), 1);
     EXPECT_EQ(std::u16string(read.text), std::u16string(sms_->recordAt(2)->text));

@@ -194,7 +194,7 @@ TEST_F(Send, AnnouncesTheLengthThenSendsThePduWithCtrlZ) {
     EXPECT_EQ(sms->send(&r, 0), 1);
     ASSERT_EQ(port.written.size(), 2u);
     EXPECT_EQ(port.written[0], "AT+CMGS=20\r\n");
-    EXPECT_EQ(port.written[1], "0051000591" "2143F5" "000000" "0a" "050003000201" "c2e231" "\x1A");
+    EXPECT_EQ(port.written[1], "0051000591" "2143F5" "0000a7" "0a" "050003000201" "c2e231" "\x1A");
     EXPECT_EQ(sms->nextFreeReference(), 1);
 }
 
@@ -209,12 +209,78 @@ TEST_F(Send, PromptThatNeverComesFailsAndLeavesTheReferenceFree) {
     EXPECT_EQ(sms->nextFreeReference(), 0);
 }
 
+// A scratch folder under the system's temporary folder, removed at the end.
+struct ScratchFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("smsvane-state-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    ScratchFolder() { std::filesystem::create_directories(path); }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    static inline int counter = 0;
+};
+
+// XDG_STATE_HOME pointed at a scratch folder while it lives.
+struct ScratchStateHome {
+    ScratchFolder dir;
+    const char* before = std::getenv("XDG_STATE_HOME");
+    std::string saved = before ? before : "";
+    ScratchStateHome() { setenv("XDG_STATE_HOME", dir.path.c_str(), 1); }
+    ~ScratchStateHome() {
+        if (before) setenv("XDG_STATE_HOME", saved.c_str(), 1);
+        else unsetenv("XDG_STATE_HOME");
+    }
+};
+
+TEST(References, LongMessagesTakeTurnsAcrossRuns) {
+    ScratchFolder dir;
+    const auto file = dir.path / "sms-reference";
+    SmsSettings settings;
+    settings.retryTimes = 2;
+    std::vector<int> used;
+    for (int run = 0; run < 3; ++run) {
+        ScriptedPort port;
+        port.answer("AT+CMGS=", {"\r\n> "});
+        port.answer("00", {kOk});
+        SmsService* sms = new SmsService(settings);
+        sms->keepReferencesIn(file);
+        sms->setPort(&port);
+        // A single message carries no reference and moves nothing on.
+        SmsRecord single = message(u"+12345", u"hi");
+        ASSERT_EQ(sms->send(&single, 0), 1);
+        const int reference = sms->nextFreeReference();
+        SmsRecord part = message(u"+12345", u"abc");
+        part.concatenated = 1;
+        part.reference = reference;
+        part.parts = 2;
+        part.sequence = 1;
+        ASSERT_EQ(sms->send(&part, 0), 1);
+        used.push_back(reference);
+        sms->release();
+    }
+    EXPECT_EQ(used, (std::vector<int>{0, 1, 2}));
+    // A file that holds something else is no reference; the run goes on.
+    std::ofstream(file) << "-3\n";
+    SmsService* sms = new SmsService(settings);
+    sms->keepReferencesIn(file);
+    EXPECT_EQ(sms->nextFreeReference(), 0);
+    sms->release();
+}
+
+TEST(References, FactoryKeepsThemInTheUserStateFolder) {
+    ScratchStateHome home;
+    std::filesystem::create_directories(home.dir.path / "korven");
+    std::ofstream(home.dir.path / "korven" / "sms-reference") << "41\n";
+    ISms* sms = nullptr;
+    ASSERT_EQ(CreateSMS(&sms), 1);
+    EXPECT_EQ(sms->nextFreeReference(), 41);
+    sms->release();
+}
+
 TEST_F(Send, TextOutsideTheGsmAlphabetGoesAsUcs2) {
     port.answer("AT+CMGS=", {"\r\n> "});
     port.answer("00", {kOk});
     SmsRecord r = message(u"10086", u"\u4F60\u597D");  // 7-bit asked for
     EXPECT_EQ(sms->send(&r, 0), 1);
-    EXPECT_EQ(port.written[1], "0011000581" "0180F6" "000800" "04" "4f60597d" "\x1A");
+    EXPECT_EQ(port.written[1], "0011000581" "0180F6" "0008a7" "04" "4f60597d" "\x1A");
     EXPECT_EQ(r.ucs2, 0);  // the caller's record is left as it was
 }
 
@@ -268,6 +334,39 @@ TEST_F(Pending, PollTakesIndicationsInOrderAndDiscardEmptiesTheQueue) {
     sms->checkConnection();  // the drain before it queues 5 again
     sms->discardPending();
     EXPECT_EQ(sms->nextPending(&index), 0);
+}
+
+using Read = ServiceFixture;
+
+TEST_F(Read, ByReplyTable) {
+    struct Row {
+        const char* name;
+        const char* reply;
+        int result;
+        const char16_t *address, *text;
+        int statusReport;
+    } rows[] = {
+        {"deliver", "\r\n+CMGR: 1,,28\r\n07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37\r\n\r\nOK\r\n",
+         1, u"27838890001", u"hellohello", 0},
+        // As phones store a delivery report: message type 10, not a DELIVER.
+        {"status_report", "\r\n+CMGR: 3,,29\r\n07916164260220F006450B911634092142F46220806125054062208061252540000"
+                          "7000000\r\n\r\nOK\r\n", 1, u"+61439012244", u"00", 1},
+        {"no_cmgr_line", "\r\nOK\r\n", 0, u"", u"", 0},
+        {"lengths_do_not_fit", "\r\n+CMGR: 1,,99\r\n0011000581\r\n\r\nOK\r\n", 0, u"", u"", 0},
+    };
+    for (const Row& row : rows) {
+        ScriptedPort p;
+        p.answer("AT+CMGR=4", {row.reply});
+        sms->setPort(&p);
+        SmsRecord r;
+        r.status = 99;
+        EXPECT_EQ(sms->readOne(4, &r), row.result) << row.name;
+        EXPECT_EQ(std::u16string(r.address), row.address) << row.name;
+        EXPECT_EQ(std::u16string(r.text), row.text) << row.name;
+        EXPECT_EQ(r.statusReport, row.statusReport) << row.name;
+        EXPECT_EQ(r.index, row.result ? 4 : 0) << row.name;
+        if (!row.result) EXPECT_EQ(sms->lastError(), kSmsErrReadOne) << row.name;
+    }
 }
 
 using List = ServiceFixture;
@@ -401,9 +500,10 @@ TEST_F(Unsolicited, DeliverLine) {
     ASSERT_EQ(sms->parseDeliver(line, &r), 1);
     EXPECT_EQ(std::u16string(r.address), u"+8613214365879");
     EXPECT_EQ(std::u16string(r.text), u"\u4F60\u597D");
-    // A PDU that does not decode still counts as a line found.
-    EXPECT_EQ(sms->parseDeliver("+CMT: ,99\r\n00\r\n", &r), 1);
-    EXPECT_EQ(r.text[0], u'\0');
+    // A line whose PDU does not decode is not a message.
+    EXPECT_EQ(sms->parseDeliver("+CMT: ,99\r\n00\r\n", &r), 0);
+    EXPECT_EQ(r.address[0], u'\0');
+    EXPECT_EQ(sms->parseDeliver("+CMT: ,24\r\n\r\n", &r), 0);
 }
 
 TEST_F(Unsolicited, StatusReportLineWithAShortServiceCentre) {
@@ -411,9 +511,13 @@ TEST_F(Unsolicited, StatusReportLineWithAShortServiceCentre) {
     EXPECT_EQ(sms->parseStatusReport("\r\n+CMT: ,3\r\n", &r), 0);
     const char* line = "\r\n+CDS: 25\r\n069168310820F5060D0D91683112345678F9321051214305233210512153052300\r\n";
     ASSERT_EQ(sms->parseStatusReport(line, &r), 1);
-    EXPECT_EQ(std::u16string(r.address), u"8613214365879");
+    EXPECT_EQ(std::u16string(r.address), u"+8613214365879");
     EXPECT_EQ(std::u16string(r.timestamp), u"23-01-15(12:35:50)");
     EXPECT_EQ(std::u16string(r.text), u"00");
+    // A "+CDS:" whose PDU is cut short or is no report fills nothing.
+    EXPECT_EQ(sms->parseStatusReport("+CDS: 25\r\n069168310820F5060D0D9168\r\n", &r), 0);
+    EXPECT_EQ(sms->parseStatusReport("+CDS: 18\r\n00040481213B0000321051214305230361F118\r\n", &r), 0);
+    EXPECT_EQ(r.text[0], u'\0');
 }
 
 TEST(SmsLogFile, FailureLinesAreUtf16WithoutByteOrderMark) {
@@ -448,6 +552,7 @@ TEST(SmsSettingsFile, ReadsTheSmsSectionWithDefaults) {
 }
 
 TEST(Factory, MakesAnObjectAndRefusesNull) {
+    ScratchStateHome home;  // no reference kept from earlier runs
     EXPECT_EQ(CreateSMS(nullptr), 0);
     ISms* sms = nullptr;
     ASSERT_EQ(CreateSMS(&sms), 1);

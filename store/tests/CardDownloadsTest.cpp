@@ -11,6 +11,11 @@ namespace {
 
 using namespace test;
 
+SmsRecord from(SmsRecord r, std::u16string_view address) {
+    setText(r.address, address);
+    return r;
+}
+
 SmsRecord sms(int index, std::u16string_view text, int ref = 0, int parts = 0, int seq = 0) {
     SmsRecord r{};
     r.index = index;
@@ -255,6 +260,10 @@ TEST(GatherMessages, Table) {
          {sms(1, u"", 5, 2, 1), sms(2, u"", 5, 2, 1), sms(3, u"", 5, 2, 2), sms(4, u"", 5, 2, 2)},
          {{0, 2}, {1, 3}}},
         {"one-part header is a single", {sms(1, u"", 5, 1, 1), sms(2, u"", 5, 1, 1)}, {{0}, {1}}},
+        {"same reference from another sender stays apart",
+         {sms(1, u"", 5, 2, 1), from(sms(2, u"", 5, 2, 2), u"+8613900000000"), from(sms(3, u"", 5, 2, 1), u"+8613900000000"),
+          sms(4, u"", 5, 2, 2)},
+         {{0, 3}, {2, 1}}},
     };
     for (const Row& row : rows) EXPECT_EQ(gatherMessages(row.records), row.expected) << row.label;
 }
@@ -264,12 +273,33 @@ TEST(SmsToEntry, StorageAndStateMaps) {
     const std::uint16_t states[] = {2, 1, 4, 3, 0};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(locationOfSmsStorage(i), locations[i]) << i;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(stateOfSmsStatus(i), states[i]) << i;
-    SmsRecord longAddress = sms(1, u"");
-    setText(longAddress.address, u"+123456789012345678901");  // 21 characters
-    EXPECT_EQ(textOf(messageFromSms(longAddress, 0).address).size(), 20u);
+    // "+" and 20 digits, the longest address: kept whole.
+    const SmsRecord longAddress = from(sms(1, u""), u"+12345678901234567890");
+    EXPECT_EQ(textOf(messageFromSms(longAddress, 0).address), u"+12345678901234567890");
     SmsRecord textZero = sms(1, u"0");
     textZero.statusReport = 1;  // a message that asked for a report, not a report
     EXPECT_EQ(textOf(messageFromSms(textZero, 0).text), u"0");
+}
+
+TEST(SmsToEntry, StatusReportsDecodedFromTheirPdu) {
+    struct Row {
+        const char* label;
+        const char16_t* status;
+        const char16_t* text;
+    } rows[] = {
+        {"delivered", u"00", kTextStatusReportReceived},
+        {"validity expired", u"46", u"状态报告:46"},
+    };
+    for (const Row& row : rows) {
+        SmsRecord report = from(sms(7, row.status), u"+61439012244");
+        report.statusReport = 1;
+        setText(report.timestamp, u"26-02-08(16:52:52)");
+        const MessageEntry m = messageFromSms(report, 1);
+        EXPECT_EQ(textOf(m.text), row.text) << row.label;
+        EXPECT_EQ(textOf(m.address), u"+61439012244") << row.label;
+        EXPECT_EQ(textOf(m.timestamp), u"26-02-08 16:52:52") << row.label;
+        EXPECT_EQ(m.location, 4) << row.label;  // SIM1
+    }
 }
 
 } // namespace

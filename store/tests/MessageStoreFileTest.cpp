@@ -109,6 +109,27 @@ TEST(MessageStoreFile, RoundTripKeepsEveryField) {
     EXPECT_EQ(std::memcmp(original.memo(0), copy.memo(0), sizeof(MemoEntry)), 0);
 }
 
+TEST(MessageStoreFile, AddressFillingItsFieldKeepsEveryDigit) {
+    // "+" and 20 digits fill the 21-unit field with no terminator behind;
+    // the time stamp that follows in the record stays whole.
+    ScratchFolder dir;
+    CInfoStore store;
+    MessageEntry full = makeMessage(u"full");
+    setFieldText(full.address, u"+12345678901234567890");
+    store.addMessage(full);
+    store.addMessage(makeMessage(u"short"));
+    ASSERT_TRUE(writeMessageStore(&store, dir / "a.msf").ok);
+    const auto bytes = readBytes(dir / "a.msf");
+    EXPECT_EQ(u16Text(bytes, 84 + 510, 21), u"+12345678901234567890");
+    EXPECT_EQ(u16Text(bytes, 84 + 552, 20), u"24-05-17 09:30:00");
+    CInfoStore copy;
+    ASSERT_TRUE(readMessageStore(&copy, dir / "a.msf").ok);
+    ASSERT_EQ(copy.messageCount(), 2);
+    EXPECT_EQ(textOf(copy.message(0)->record.address), u"+12345678901234567890");
+    EXPECT_EQ(textOf(copy.message(0)->record.timestamp), u"24-05-17 09:30:00");
+    EXPECT_EQ(textOf(copy.message(1)->record.address), u"+8613800138000");
+}
+
 TEST(MessageStoreFile, OnlyComputerMemos) {
     ScratchFolder dir;
     CInfoStore store;

@@ -1,0 +1,72 @@
+// The reply parsers against replies as cards write them: each gives its
+// whole result or nothing, never part of one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "smsvane/ReplyParsers.h"
+
+using namespace korven;
+using namespace korven::sms;
+
+namespace {
+
+TEST(ReplyParsers, CpmsRead) {
+    struct Row {
+        const char* name;
+        const char* reply;
+        bool parsed;
+        int used, total;
+    } rows[] = {
+        {"three_storages", "\r\n+CPMS: \"SM\",3,50,\"SM\",3,50,\"SM\",3,50\r\n\r\nOK\r\n", true, 3, 50},
+        {"one_storage_spaces", "+CPMS: \"ME\", 0, 100\r\nOK\r\n", true, 0, 100},
+        {"total_missing", "\r\n+CPMS: \"SM\",3,\r\n\r\nOK\r\n", false, 0, 0},
+        {"used_only", "\r\n+CPMS: \"SM\",3\r\nOK\r\n", false, 0, 0},
+        {"no_line", "\r\nOK\r\n", false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        const auto c = parseCpmsRead(row.reply);
+        ASSERT_EQ(c.has_value(), row.parsed) << row.name;
+        if (!c) continue;
+        EXPECT_EQ(c->used, row.used) << row.name;
+        EXPECT_EQ(c->total, row.total) << row.name;
+    }
+}
+
+TEST(ReplyParsers, CregAndCsca) {
+    EXPECT_EQ(parseCregRead("\r\n+CREG: 0,5\r\n\r\nOK\r\n"), 5);
+    EXPECT_EQ(parseCregRead("\r\n+CREG: 0,\r\n\r\nOK\r\n"), std::nullopt);
+    EXPECT_EQ(parseCregRead("\r\n+CREG: 2\r\n"), std::nullopt);
+    EXPECT_EQ(parseCscaRead("\r\n+CSCA: \"+8613800100500\",145\r\n\r\nOK\r\n"), "+8613800100500");
+    EXPECT_EQ(parseCscaRead("\r\n+CSCA: \"+86138\r\n"), std::nullopt);
+}
+
+TEST(ReplyParsers, PduLines) {
+    const auto read = parseCmgrPdu("\r\n+CMGR: 3,,29\r\n07916164260220F0\r\n\r\nOK\r\n");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 3);
+    EXPECT_EQ(read->tpduLength, 29);
+    EXPECT_EQ(read->pdu, "07916164260220F0");
+    const auto named = parseCmtPdu("\r\n+CMT: \"Anna\",24\r\n0891683108200505F0\r\n");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->tpduLength, 24);
+    EXPECT_EQ(parseCdsPdu("\r\n+CDS: 25\r\n00\r\n")->tpduLength, 25);
+    for (const char* broken : {"\r\n+CMGR: 3,,\r\n00\r\n", "\r\n+CMGR: ,,29\r\n00\r\n", "\r\n+CMGR: 3,29\r\n00\r\n",
+                               "\r\n+CMGR: 3,,29\r\n\r\n", "\r\n+CMGR: 3,,29"})
+        EXPECT_FALSE(parseCmgrPdu(broken)) << broken;
+    EXPECT_FALSE(parseCmtPdu("\r\n+CMT: 24\r\n00\r\n"));
+    EXPECT_FALSE(parseCdsPdu("\r\n+CMT: ,24\r\n00\r\n"));
+}
+
+TEST(ReplyParsers, CmtText) {
+    const ListContext context;
+    const auto r = parseCmtText("\r\n+CMT: \"+8613912345678\",,\"23/01/15,12:34:50+32\"\r\nhello\r\n", context);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(std::u16string(r->address), u"+8613912345678");
+    EXPECT_EQ(std::u16string(r->timestamp), u"23-01-15 12:34:50");
+    EXPECT_EQ(std::u16string(r->text), u"hello");
+    for (const char* broken : {"\r\n+CMT: 24\r\nhello\r\n", "\r\n+CMT: \"+86139", "\r\n+CMT: \"+8613912345678\",,\"23/01/15"})
+        EXPECT_FALSE(parseCmtText(broken, context)) << broken;
+}
+
+} // namespace
