@@ -10,6 +10,9 @@ enum ResourceId : unsigned {
     kMenuMain = 128,      // menu bar of the main frame, cut at creation
     kMenuTray = 142,      // tray pop-up
     kToolBarMain = 139,
+    kMenuInfoFrame = 141, // menu bar of the information window, pruned at creation
+    kMenuInfoList = 144,  // context menu of the information list
+    kToolBarInfo = 202,   // tool bar of the information window
 };
 
 // Command ids carried by menu items and tool-bar buttons.
@@ -27,6 +30,35 @@ enum CommandId : unsigned {
     kCmdAppAbout = 57664,
     kCmdAppExit = 57665,
     kCmdHelpIndex = 57667,
+
+    // The information window.
+    kCmdNewEntry = 32784,
+    kCmdDelete = 32786,
+    kCmdToggleContentBar = 32790,
+    kCmdToggleCategoryBar = 32791,
+    kCmdLoadAll = 32805,
+    kCmdLoadMessages = 32785,
+    kCmdLoadPhonebook = 32806,
+    kCmdLoadMemos = 32807,
+    kCmdLoadGroups = 32808,
+    kCmdEdit = 32809,
+    kCmdExportMemos = 32813,
+    kCmdImportMemos = 32814,
+    kCmdSyncMemos = 32815,
+    kCmdCopyToComputer = 32816,
+    kCmdCopyToPhoneMemory = 32817,
+    kCmdCopyToSim1 = 32818,
+    kCmdCopyToSim2 = 32819,
+    kCmdCopyToSim3 = 32852,
+    kCmdCopyToSim4 = 32854,
+    kCmdNewMessage = 32840,
+    kCmdNewPhonebookEntry = 32841,
+    kCmdNewMemo = 32842,
+    kCmdFileOpen = 57601,
+    kCmdFileSave = 57603,
+    kCmdFileSaveAs = 57604,
+    kCmdCopy = 57634,
+    kCmdSelectAll = 57642,
 };
 
 struct MenuItem {
@@ -49,7 +81,7 @@ struct ToolBarButton {
     int image;   // index into the 32 x 32 image strips, -1 for none
 };
 
-// Tool bar 139: its buttons in order.
+// Tool bars 139 and 202: their buttons in order (command 0: separator).
 std::span<const ToolBarButton> toolBarButtons(unsigned toolBarId);
 
 } // namespace korven::resources

@@ -28,6 +28,27 @@ enum StringId : unsigned {
     kStrRadioOther = 61576,        // " "
     kStrRoaming = 61575,           // "漫游", pane 2
     kStrSimUnusable = 61974,
+    kStrProgramPathTooLong = 63225,
+
+    // Information window.
+    kStrContentBar = 61462,        // "内容"
+    kStrCategoryBar = 61463,       // "类别"
+    kStrComputer = 61456,
+    kStrPhoneMemory = 61642,
+    kStrSim1 = 61448,
+    kStrSim2 = 61449,
+    kStrSim3 = 61995,
+    kStrSim4 = 61997,
+    kStrUnknownName = 61674,       // "未知%d"
+    kStrDeleteFailed = 61656,      // "删除失败!"
+    kStrSelectedItems = 63200,     // "已选择条目："
+    kStrSavePrompt = 63222,        // "您是否需要保存当前所有信息？"
+    kStrConfirmDelete = 63223,     // "您确认要删除吗?"
+    kStrBackupFilter = 63224,      // "back up file (*.msf)"
+    kStrButtonOk = 63226,
+    kStrButtonCancel = 63227,
+    kStrButtonYes = 63228,
+    kStrButtonNo = 63229,
 };
 
 } // namespace korven::resources

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QProgressBar>
+#include <QHelpEvent>
 #include <QResizeEvent>
+#include <QToolTip>
 
 namespace korven::shell {
 namespace {
@@ -68,6 +70,30 @@ QRect CSkinStatusBar::paneRect(int index) const {
     for (int i = 0; i < index; ++i)
         x += panes_[i].width + kPaneGap;
     return QRect(x, 2, panes_[index].width, height() - 4);
+}
+
+QString CSkinStatusBar::clippedTextAt(const QPoint& pos) const {
+    const QFontMetrics fm(font());
+    for (int i = 0; i < int(panes_.size()); ++i) {
+        const QRect r = paneRect(i);
+        if (!r.contains(pos) || panes_[i].disabled) continue;
+        const int room = r.width() - (i == 0 ? 4 : 2);
+        return fm.horizontalAdvance(panes_[i].text) > room ? panes_[i].text : QString();
+    }
+    return {};
+}
+
+bool CSkinStatusBar::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString whole = clippedTextAt(help->pos());
+        if (whole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), whole, this);
+        return true;
+    }
+    return QStatusBar::event(event);
 }
 
 void CSkinStatusBar::setIcon(int paneIndex, const QPixmap& icon) {

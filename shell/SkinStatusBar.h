@@ -28,12 +28,16 @@ public:
     QString paneText(int index) const;
     quint32 paneColour(int index) const;
     QRect paneRect(int index) const;
+    // The whole text of the pane under pos when it does not fit its pane;
+    // empty otherwise.
+    QString clippedTextAt(const QPoint& pos) const;
 
     // The icon is drawn at the top-left corner of its pane, 32 x 32.
     void setIcon(int paneIndex, const QPixmap& icon);
     QProgressBar* progressBar() const { return progress_; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

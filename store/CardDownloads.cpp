@@ -17,12 +17,14 @@ struct CardStorage {
     std::uint16_t location;
     int sim;  // 0 for the card memory
     const char16_t* name;
+    unsigned nameId;
 };
 
 // The order in which the storages are downloaded.
 constexpr CardStorage kCardStorages[] = {
-    {kStoragePhoneMemory, 0, u"手机存储器"}, {kStorageSim1, 1, u"SIM卡1"}, {kStorageSim2, 2, u"SIM卡2"},
-    {kStorageSim3, 3, u"SIM卡3"},           {kStorageSim4, 4, u"SIM卡4"},
+    {kStoragePhoneMemory, 0, u"手机存储器", kStrPhoneMemory}, {kStorageSim1, 1, u"SIM卡1", kStrSim1},
+    {kStorageSim2, 2, u"SIM卡2", kStrSim2},                  {kStorageSim3, 3, u"SIM卡3", kStrSim3},
+    {kStorageSim4, 4, u"SIM卡4", kStrSim4},
 };
 
 // The format with each "%s" replaced by the next argument.
@@ -40,15 +42,46 @@ std::u16string fill(std::u16string_view format, std::initializer_list<std::u16st
     return out;
 }
 
-void addFailure(DownloadResult& r, const char16_t* name) {
+void addFailure(DownloadResult& r, std::u16string_view name) {
     if (!r.failures.empty()) r.failures += u',';
     r.failures += name;
 }
+
+// String-table ids of the texts the downloads show.
+enum TextId : unsigned {
+    kIdNoAnswer = 61655,
+    kIdNoResources = 61670,
+    kIdSyncCaption = 61963,
+    kIdLoadingPhonebook = 63230,
+    kIdPhonebookOfStorageDone = 63231,
+    kIdDownloadFailed = 63232,
+    kIdPhonebookDone = 63233,
+    kIdDownloadDone = 63234,
+    kIdNoRecords = 63235,
+    kIdLoadingMemos = 63236,
+    kIdMemosDone = 63237,
+    kIdLoadingGroups = 63238,
+    kIdGroupsDoneStep = 63239,
+    kIdGroupsDone = 63240,
+    kIdLoadingMessages = 63241,
+    kIdMessagesOfStorageDone = 63242,
+    kIdMessagesDone = 63243,
+    kIdSmsModeFailed = 63244,
+    kIdWhatMessages = 63245,
+    kIdWhatPhonebook = 63246,
+    kIdWhatMemos = 63247,
+    kIdWhatGroups = 63248,
+};
 
 } // namespace
 
 CardDownloads::CardDownloads(CInfoStore& store, CardState& card, DownloadUi& ui, CardModules modules)
     : store_(store), card_(card), ui_(ui), modules_(modules) {}
+
+std::u16string CardDownloads::text(unsigned id, std::u16string_view builtin) const {
+    std::u16string t = texts_ ? texts_(id) : std::u16string();
+    return t.empty() ? std::u16string(builtin) : t;
+}
 
 DownloadResult CardDownloads::downloadPhonebook() { return run(Kind::Phonebook); }
 DownloadResult CardDownloads::downloadMemos() { return run(Kind::Memos); }
@@ -82,7 +115,7 @@ DownloadResult CardDownloads::run(Kind kind) {
     try {
         r = body(kind);
     } catch (const std::bad_alloc&) {
-        ui_.messageBox(kTextNoResources, {}, MessageIcon::Warning);
+        ui_.messageBox(text(kIdNoResources, kTextNoResources), {}, MessageIcon::Warning);
         ui_.progress(platform::kProgressEnd, 0);
         ui_.setBusy(false);
         r.ran = true;
@@ -125,10 +158,11 @@ DownloadResult CardDownloads::phonebookBody() {
             ++empty;  // an absent SIM holds nothing
             continue;
         }
-        ui_.statusText(fill(u"正在下载%s中的电话簿...", {s.name}));
+        const std::u16string name = text(s.nameId, s.name);
+        ui_.statusText(fill(text(kIdLoadingPhonebook, u"正在下载%s中的电话簿..."), {name}));
         int used = 0, capacity = 0;
         if (!pb || !pb->selectStorage(s.location) || !pb->read(&used, &capacity, 1)) {
-            addFailure(r, s.name);
+            addFailure(r, name);
             continue;
         }
         if (used <= 0) ++empty;
@@ -153,11 +187,11 @@ DownloadResult CardDownloads::phonebookBody() {
         }
         ui_.progress(platform::kProgressEnd, total);
         if (r.cardLost) break;
-        ui_.statusText(fill(u"%s中电话簿下载完成！", {s.name}));
+        ui_.statusText(fill(text(kIdPhonebookOfStorageDone, u"%s中电话簿下载完成！"), {name}));
     }
     r.allEmpty = empty == int(std::size(kCardStorages));
-    reportFailures(r, u"电话簿");
-    ui_.statusText(u"电话本下载完成");
+    reportFailures(r, text(kIdWhatPhonebook, u"电话簿"));
+    ui_.statusText(text(kIdPhonebookDone, u"电话本下载完成"));
     ui_.setModified();
     refreshViews(r.added, kKindPhonebook);
     return r;
@@ -171,9 +205,9 @@ DownloadResult CardDownloads::memosBody() {
     int count = 0, capacity = 0;
     if (!memo || !memo->selectStorage(kStoragePhoneMemory) || !memo->read(&count, &capacity)) {
         // Reported like a storage of the phonebook, never as a success.
-        addFailure(r, u"手机存储器");
+        addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
     } else {
-        ui_.statusText(u"正在下载日程表...");
+        ui_.statusText(text(kIdLoadingMemos, u"正在下载日程表..."));
         r.allEmpty = count <= 0;
         const int total = count > 0 ? count : 100;
         ui_.progress(platform::kProgressStart, total);
@@ -191,8 +225,8 @@ DownloadResult CardDownloads::memosBody() {
         }
         ui_.progress(platform::kProgressEnd, total);
     }
-    reportFailures(r, u"日程表");
-    ui_.statusText(u"日程表下载完成");
+    reportFailures(r, text(kIdWhatMemos, u"日程表"));
+    ui_.statusText(text(kIdMemosDone, u"日程表下载完成"));
     ui_.setModified();
     refreshViews(r.added, kKindMemos);
     return r;
@@ -205,10 +239,10 @@ DownloadResult CardDownloads::groupsBody() {
     store_.removeDeviceGroups();
     int count = 0, capacity = 0;
     if (!groups || !groups->selectStorage(int(kGroupStorageCard)) || !groups->read(&count, &capacity)) {
-        addFailure(r, u"手机存储器");
+        addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
         count = 0;
     }
-    ui_.statusText(u"正在下载电话群组...");
+    ui_.statusText(text(kIdLoadingGroups, u"正在下载电话群组..."));
     for (int i = 0; i < count; ++i) {
         ui_.pumpPending();
         if (!card_.isConnected()) {
@@ -220,7 +254,7 @@ DownloadResult CardDownloads::groupsBody() {
             ++r.added;
         }
     }
-    ui_.statusText(u"电话群组下载完成!");
+    ui_.statusText(text(kIdGroupsDoneStep, u"电话群组下载完成!"));
     r.allEmpty = r.added == 0 && r.failures.empty();
     if (card_.mmiVersion() == 2) {
         // Version 2 cards keep each SIM's contacts in a group of its own.
@@ -242,8 +276,8 @@ DownloadResult CardDownloads::groupsBody() {
     const std::uint32_t kind = categoryKind(current);
     if (r.added > 0 && current <= kLastCategoryCode && (kind == kKindGroups || kind == kKindGroupMembers))
         ui_.updateViews(kHintSelectCategory, current);
-    ui_.statusText(u"电话群组下载完成");
-    reportFailures(r, u"电话群组");
+    ui_.statusText(text(kIdGroupsDone, u"电话群组下载完成"));
+    reportFailures(r, text(kIdWhatGroups, u"电话群组"));
     ui_.setModified();
     return r;
 }
@@ -255,7 +289,7 @@ DownloadResult CardDownloads::messagesBody() {
     store_.removeDeviceMessages();
     ui_.updateViews(kHintSelectCategory, ui_.currentCategory());
     if (!sms || !sms->setMode(0)) {
-        ui_.messageBox(kTextSmsModeFailed, {}, MessageIcon::Warning);
+        ui_.messageBox(text(kIdSmsModeFailed, kTextSmsModeFailed), {}, MessageIcon::Warning);
         r.stopped = true;
         return r;
     }
@@ -274,10 +308,11 @@ DownloadResult CardDownloads::messagesBody() {
         }
         // SIM1 needs selecting only when the card has another SIM.
         if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) continue;
-        ui_.statusText(fill(u"正在下载%s中的短消息...", {s.name}));
+        const std::u16string name = text(s.nameId, s.name);
+        ui_.statusText(fill(text(kIdLoadingMessages, u"正在下载%s中的短消息..."), {name}));
         int count = 0;
         if (!sms->selectStorage(storage) || !sms->listAll(&count)) {
-            addFailure(r, s.name);
+            addFailure(r, name);
             continue;
         }
         std::vector<SmsRecord> records;
@@ -305,19 +340,20 @@ DownloadResult CardDownloads::messagesBody() {
         }
         ui_.progress(platform::kProgressEnd, total);
         if (r.cardLost) break;
-        ui_.statusText(fill(u"%s中短消息下载完成！", {s.name}));
+        ui_.statusText(fill(text(kIdMessagesOfStorageDone, u"%s中短消息下载完成！"), {name}));
     }
     r.allEmpty = empty == int(std::size(kCardStorages));
-    ui_.statusText(u"短消息下载完成");
-    reportFailures(r, u"短消息");
+    ui_.statusText(text(kIdMessagesDone, u"短消息下载完成"));
+    reportFailures(r, text(kIdWhatMessages, u"短消息"));
     ui_.setModified();
     refreshViews(r.added, kKindMessages);
     return r;
 }
 
-void CardDownloads::reportFailures(const DownloadResult& r, const char16_t* what) {
+void CardDownloads::reportFailures(const DownloadResult& r, const std::u16string& what) {
     if (r.failures.empty()) return;
-    ui_.messageBox(fill(u"下载%s从“%s”失败！\n请再试一次！", {what, r.failures}), {}, MessageIcon::None);
+    ui_.messageBox(fill(text(kIdDownloadFailed, u"下载%s从“%s”失败！\n请再试一次！"), {what, r.failures}), {},
+                   MessageIcon::None);
 }
 
 void CardDownloads::refreshViews(int added, std::uint32_t kind) {
@@ -330,10 +366,10 @@ void CardDownloads::summary(const DownloadResult& r) {
     if (combined_) return;
     ui_.setBusy(false);
     if (card_.isConnected()) {
-        ui_.messageBox(std::u16string(kTextDownloadDone) + (r.allEmpty ? kTextNoRecords : u""), kTextSyncCaption,
-                       MessageIcon::None);
+        ui_.messageBox(text(kIdDownloadDone, kTextDownloadDone) + (r.allEmpty ? text(kIdNoRecords, kTextNoRecords) : u""),
+                       text(kIdSyncCaption, kTextSyncCaption), MessageIcon::None);
     } else {
-        ui_.messageBox(kTextNoAnswer, {}, MessageIcon::Warning);
+        ui_.messageBox(text(kIdNoAnswer, kTextNoAnswer), {}, MessageIcon::Warning);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "grouplex/IGroups.h"
 #include "smsvane/ISms.h"
 #include "store/DownloadUi.h"
+#include "store/StoreStrings.h"
 
 namespace korven::store {
 
@@ -46,6 +47,10 @@ public:
     DownloadResult downloadGroups();     // command 32808
     DownloadResult downloadMessages();   // command 32785
 
+    // Texts by string id in the selected language; unset, or an id it
+    // lacks, gives the built-in Chinese text.
+    void setTextLookup(StringLookup lookup) { texts_ = std::move(lookup); }
+
     // Everything as one larger download: groups, phonebook, memos (when
     // asked) and messages, with one summary at the end.
     DownloadAllResult downloadAll(bool withMemos);
@@ -59,15 +64,17 @@ private:
     DownloadResult memosBody();
     DownloadResult groupsBody();
     DownloadResult messagesBody();
-    void reportFailures(const DownloadResult& result, const char16_t* what);
+    void reportFailures(const DownloadResult& result, const std::u16string& what);
     void summary(const DownloadResult& result);
     void refreshViews(int added, std::uint32_t kind);
+    std::u16string text(unsigned id, std::u16string_view builtin) const;
 
     CInfoStore& store_;
     CardState& card_;
     DownloadUi& ui_;
     CardModules modules_;
     bool combined_ = false;  // part of a larger download: no summaries
+    StringLookup texts_;
 };
 
 // Texts the downloads show.

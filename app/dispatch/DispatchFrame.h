@@ -25,7 +25,8 @@ public:
     virtual void messageBox(std::u16string_view text) = 0;
     virtual bool infoWindowExists() = 0;
     virtual bool infoWindowHidden() = 0;
-    // A command to the main window itself, handled before this returns.
+    // A command to the main window itself, handled before this returns when
+    // its enable rule allows it, as a menu choice would be.
     virtual void sendCommand(unsigned command) = 0;
     // A command to the information window, handled before this returns.
     virtual void sendInfoWindowCommand(unsigned command) = 0;

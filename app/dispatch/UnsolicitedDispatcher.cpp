@@ -80,8 +80,18 @@ void UnsolicitedDispatcher::route(std::string_view result) {
     if (routes.statusNotification && m_model) m_model->onStatusNotification(chunk);
 }
 
+// String ids of the texts the dispatcher shows.
+constexpr unsigned kIdNewMessage = 62005;
+constexpr unsigned kIdSentTo = 62006;
+constexpr unsigned kIdNotSentTo = 62007;
+
+std::u16string UnsolicitedDispatcher::localText(unsigned id, const char16_t* builtin) const {
+    std::u16string t = m_text ? m_text(id) : std::u16string();
+    return t.empty() ? std::u16string(builtin) : t;
+}
+
 void UnsolicitedDispatcher::onNewMessageIndex() {
-    m_frame.setPaneText(status::PaneMessage, u"收到新短信", status::kDefaultColour);
+    m_frame.setPaneText(status::PaneMessage, localText(kIdNewMessage, u"收到新短信"), status::kDefaultColour);
     if (!m_autoLoadSms || m_autoLoadSms() != 1) return;
     if (!m_frame.infoWindowExists() || m_frame.infoWindowHidden()) m_frame.sendCommand(kCmdInfoSync);
     // Asked again: the command above may just have opened the window.
@@ -94,7 +104,7 @@ void UnsolicitedDispatcher::onDeliveredMessage(const char* text) {
     m_sms->parseDeliver(text, &record);
     const std::u16string_view body = recordText(record.text, std::size(record.text));
     if (body.empty()) return;
-    m_frame.messageBox(std::u16string(u"收到新短信") + u": " + std::u16string(body));
+    m_frame.messageBox(localText(kIdNewMessage, u"收到新短信") + u": " + std::u16string(body));
 }
 
 void UnsolicitedDispatcher::onStatusReport(const char* text) {
@@ -103,7 +113,8 @@ void UnsolicitedDispatcher::onStatusReport(const char* text) {
     const std::u16string_view status = recordText(record.text, std::size(record.text));
     if (status.empty()) return;
     const std::u16string_view address = recordText(record.address, std::size(record.address));
-    m_frame.messageBox(std::u16string(status == u"00" ? u"已发送至：" : u"未发送至：") + std::u16string(address));
+    m_frame.messageBox((status == u"00" ? localText(kIdSentTo, u"已发送至：") : localText(kIdNotSentTo, u"未发送至：")) +
+                       std::u16string(address));
 }
 
 } // namespace korven::dispatch

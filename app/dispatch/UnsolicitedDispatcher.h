@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "app/dispatch/ChunkAssembler.h"
@@ -49,6 +50,8 @@ public:
 
     void setSms(ISms* sms) { m_sms = sms; }
     void setStatusModel(status::StatusModel* model) { m_model = model; }
+    // Texts by string id in the selected language; unset, the built-in ones.
+    void setTextLookup(std::function<std::u16string(unsigned id)> lookup) { m_text = std::move(lookup); }
 
     // Message 1226: the received bytes, valid during the call. An
     // unfinished framed line waits for the rest of it.
@@ -72,6 +75,8 @@ private:
     status::StatusModel* m_model;
     ISms* m_sms;
     std::function<int()> m_autoLoadSms;
+    std::function<std::u16string(unsigned id)> m_text;
+    std::u16string localText(unsigned id, const char16_t* builtin) const;
     Ringing m_ringing;
     ChunkAssembler m_assembler{kChunkBufferSize - 1};
     std::array<char, kChunkBufferSize> m_chunk{};

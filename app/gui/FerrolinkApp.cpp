@@ -5,6 +5,7 @@
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/ConnectView.h"
 #include "app/gui/FerrolinkDoc.h"
+#include "app/gui/InfoWindow.h"
 #include "app/gui/InfoWindowHost.h"
 #include "app/gui/MSInfoView.h"
 #include "app/gui/MainFrame.h"
@@ -31,6 +32,18 @@ const LanguageLibrary* g_language = nullptr;
 const char16_t* languageText(unsigned id) { return g_language ? g_language->text(id) : nullptr; }
 
 QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+// The string-table text of a failed start-up, in the selected language when
+// the language library was already loaded.
+unsigned startupFailureId(StartupResult result) {
+    switch (result) {
+    case StartupResult::AlreadyRunning: return resources::kStrAlreadyRunning;
+    case StartupResult::ConfigPathTooLong: return resources::kStrProgramPathTooLong;
+    case StartupResult::ModulesFailed:
+    case StartupResult::Ok: break;
+    }
+    return resources::kStrNoResources;
+}
 
 } // namespace
 
@@ -61,8 +74,8 @@ bool CFerrolinkApp::initInstance() {
     g_language = core_->language();
     resources::setLanguage(g_language ? &languageText : nullptr);
     if (started != StartupResult::Ok) {
-        boxes_->show(nullptr, text(resources::kStrAppName), QString::fromStdU16String(std::u16string(startupFailureText(started))),
-                     BoxButtons::Ok, BoxIcon::Warning);
+        boxes_->show(nullptr, text(resources::kStrAppName), text(startupFailureId(started)), BoxButtons::Ok,
+                     BoxIcon::Warning);
         return false;
     }
 
@@ -90,10 +103,16 @@ bool CFerrolinkApp::initInstance() {
     frame_ = std::make_unique<CMainFrame>(*doc_, *router_, *boxes_,
                                           MainFrameSettings{{settings.loadDialPage, settings.syncEnable}, settings.useMux});
     frame_->setConnectedQuery([this] { return core_->device().connected != 0; });
+    if (!infoHost_) {
+        ownInfoHost_ = std::make_unique<CInfoWindow>(*this, std::move(options_.fileDialogs));
+        infoHost_ = ownInfoHost_.get();
+        doc_->setInfoWindowHost(infoHost_);
+    }
     frame_->setInfoWindowHost(infoHost_);
     // The card's unsolicited results; the status model joins at step 14.
     dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, nullptr, core_->sms(),
                                                                    dispatch::autoLoadSmsSetting(core_->configPath()));
+    dispatcher_->setTextLookup([](unsigned id) { return resources::string(id); });
     frame_->setPortDataHandler([this](const char* bytes, int count) { dispatcher_->onPortData(bytes, std::size_t(count)); });
     frame_->setTimerHandler([this](unsigned timerId) {
         if (timerId == dispatch::kBlinkTimerId)
@@ -151,6 +170,13 @@ void CFerrolinkApp::exitInstance() {
     if (logic_)
         logic_->setFrame(nullptr);
     dispatcher_.reset();
+    // The information window goes before the main window it hangs below.
+    if (ownInfoHost_) {
+        if (frame_) frame_->setInfoWindowHost(nullptr);
+        doc_->setInfoWindowHost(nullptr);
+        infoHost_ = nullptr;
+        ownInfoHost_.reset();
+    }
     msInfo_ = nullptr;
     frame_.reset();
     core_->exitInstance();

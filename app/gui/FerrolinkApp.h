@@ -8,6 +8,7 @@
 
 #include "app/core/AppCore.h"
 #include "app/gui/MessageBoxService.h"
+#include "browser/InfoEnvironment.h"
 
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
@@ -35,6 +36,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> lockFolder;
     ModuleFactories factories;
     std::unique_ptr<MessageBoxService> boxes;  // the Qt one when null
+    std::unique_ptr<browser::FileDialogs> fileDialogs;  // the Qt ones when null
     bool showMainWindow = true;
 };
 
@@ -56,6 +58,8 @@ public:
     CMainFrame* mainFrame() const { return frame_.get(); }
     CMSInfoView* msInfoView() const { return msInfo_; }
     link::CConnectLogic* connection() const { return logic_.get(); }
+    link::CMmiHandshake& handshake() { return *handshake_; }
+    InfoWindowHost* infoWindowHost() const { return infoHost_; }
     dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
     MessageBoxService& messageBoxes() { return *boxes_; }
     void setInfoWindowHost(InfoWindowHost* host);
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
     std::unique_ptr<link::DeviceWatcher> devices_;
     std::unique_ptr<link::ResumeWatcher> resume_;
+    std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
     bool exited_ = false;
 };

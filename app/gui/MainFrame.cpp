@@ -288,7 +288,9 @@ bool CMainFrame::infoWindowExists() { return infoHost_ && infoHost_->window(); }
 
 bool CMainFrame::infoWindowHidden() { return !infoWindowVisible(); }
 
-void CMainFrame::sendCommand(unsigned command) { router_.dispatch(command); }
+// As a menu choice would: a command its rule disables (32773 while no card is
+// connected) does not run.
+void CMainFrame::sendCommand(unsigned command) { router_.execute(command); }
 
 void CMainFrame::sendInfoWindowCommand(unsigned command) {
     if (infoHost_ && infoHost_->window())

@@ -8,9 +8,9 @@ class QWidget;
 
 namespace korven::gui {
 
-enum class BoxButtons { Ok, OkCancel };
-enum class BoxIcon { None, Information, Warning };
-enum class BoxResult { Ok, Cancel };
+enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxIcon { None, Information, Warning, Exclamation };
+enum class BoxResult { Ok, Cancel, Yes, No };
 
 class MessageBoxService {
 public:
@@ -19,7 +19,8 @@ public:
                            BoxIcon icon) = 0;
 };
 
-// The real one: a modal QMessageBox.
+// The real one: a modal QMessageBox whose buttons read in the selected
+// language.
 std::unique_ptr<MessageBoxService> makeQtMessageBoxService();
 
 } // namespace korven::gui

@@ -52,16 +52,18 @@ TEST(StringTable, LanguageFallsBackToBuiltinPerId) {
 }
 
 TEST(StringTable, MenusAndToolBarUseKnownTexts) {
-    for (unsigned menuId : {unsigned(kMenuMain), unsigned(kMenuTray)}) {
+    for (unsigned menuId : {unsigned(kMenuMain), unsigned(kMenuTray), unsigned(kMenuInfoFrame), unsigned(kMenuInfoList)}) {
         std::vector<unsigned> ids;
         collectTextIds(loadMenu(menuId), ids);
         ASSERT_FALSE(ids.empty()) << menuId;
         for (unsigned id : ids)
             EXPECT_TRUE(hasString(id)) << "menu " << menuId << " text " << id;
     }
-    for (const ToolBarButton& button : toolBarButtons(kToolBarMain)) {
-        if (button.image >= 0) {
-            EXPECT_TRUE(hasString(button.command)) << "tip of " << button.command;
+    for (unsigned bar : {unsigned(kToolBarMain), unsigned(kToolBarInfo)}) {
+        for (const ToolBarButton& button : toolBarButtons(bar)) {
+            if (button.image >= 0) {
+                EXPECT_TRUE(hasString(button.command)) << "tip of " << button.command;
+            }
         }
     }
     EXPECT_TRUE(loadMenu(999).empty());

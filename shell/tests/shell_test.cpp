@@ -104,6 +104,18 @@ TEST(SkinStatusBar, DrawsPaneTextsInTheirColoursAndHidesDisabledOnes) {
     EXPECT_EQ(bar.paneText(9), QString());
 }
 
+TEST(SkinStatusBar, OnlyATextWiderThanItsPaneHasAToolTip) {
+    app();
+    CSkinStatusBar bar;
+    bar.resize(695, 26);
+    bar.setPanes({83, 207, 50});
+    bar.setPaneText(0, QStringLiteral("请确认设备是否已经正常接入电脑！"));
+    bar.setPaneText(1, QStringLiteral("短"));
+    EXPECT_EQ(bar.clippedTextAt(bar.paneRect(0).center()), QStringLiteral("请确认设备是否已经正常接入电脑！"));
+    EXPECT_EQ(bar.clippedTextAt(bar.paneRect(1).center()), QString());
+    EXPECT_EQ(bar.paneRect(0).width(), 83) << "the pane keeps its width";
+}
+
 // Bounding box of the dark (text) pixels inside a pane.
 static QRect darkBounds(const QImage& image, const QRect& area) {
     QRect box;

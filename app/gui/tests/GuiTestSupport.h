@@ -27,13 +27,14 @@ struct ShownBox {
     BoxIcon icon;
 };
 
-// Records every box and answers with the next queued answer (OK when none).
+// Records every box and answers with the next queued answer (OK, or Yes
+// for a Yes/No box, when none).
 class RecordingBoxes final : public MessageBoxService {
 public:
     BoxResult show(QWidget*, const QString& caption, const QString& text, BoxButtons buttons, BoxIcon icon) override {
         shown.push_back({caption, text, buttons, icon});
         if (answers.empty())
-            return BoxResult::Ok;
+            return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
         BoxResult answer = answers.front();
         answers.erase(answers.begin());
         return answer;

@@ -1,0 +1,127 @@
+#include "app/gui/InfoWindow.h"
+
+#include <QMetaObject>
+
+#include "app/core/InfoServices.h"
+#include "app/gui/FerrolinkApp.h"
+#include "app/gui/FerrolinkDoc.h"
+#include "app/gui/MainFrame.h"
+#include "browser/SMSDoc.h"
+#include "browser/SMSFrame.h"
+#include "link/ConnectLogic.h"
+#include "link/MmiHandshake.h"
+#include "link/MmiReply.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "store/InfoStore.h"
+#include "store/PresetFile.h"
+
+namespace korven::gui {
+
+// The card as the downloads see it: the application's device state.
+struct CInfoWindow::Card final : store::CardState {
+    Card(CFerrolinkApp& app, std::function<void()> changed) : app(app), changed(std::move(changed)) {}
+    // The readiness check repeats the handshake: a SIM put in or taken out
+    // since the window opened shows from here on.
+    bool isDeviceReady() override {
+        const bool ready = app.connection() && app.connection()->IsDeviceReady(1) != 0;
+        if (ready) {
+            link::DeviceState& state = app.core().device();
+            state.simMask = app.handshake().simMask();
+            state.simCount = app.handshake().simCount();
+            state.mmiVersion = app.handshake().mmiVersion();
+        }
+        changed();
+        return ready;
+    }
+    bool isConnected() override { return app.core().device().connected != 0; }
+    bool isSimSlotAvailable(int slot) override { return link::isSimSlotAvailable(app.core().device().simMask, slot); }
+    int simCount() override { return app.core().device().simCount; }
+    int mmiVersion() override { return app.core().device().mmiVersion; }
+    CFerrolinkApp& app;
+    std::function<void()> changed;
+};
+
+CInfoWindow::CInfoWindow(CFerrolinkApp& app, std::unique_ptr<browser::FileDialogs> dialogs)
+    : app_(app), dialogs_(dialogs ? std::move(dialogs) : browser::makeQtFileDialogs()), card_(std::make_unique<Card>(app, [this] { onCardChanged(); })) {
+    QObject::connect(&app_.document(), &CDocument::commandStateChanged, &app_.document(), [this] { onCardChanged(); });
+}
+
+CInfoWindow::~CInfoWindow() { discard(); }
+
+QWidget* CInfoWindow::window() const { return frame_.get(); }
+
+bool CInfoWindow::open() {
+    if (frame_) return true;
+    AppCore& core = app_.core();
+    if (!store_) store_ = store::CInfoStore::create([](unsigned id) { return resources::string(id); });
+    if (!store_) {
+        app_.messageBoxes().show(app_.mainFrame(), QString::fromStdU16String(resources::string(resources::kStrAppName)),
+                                 QString::fromStdU16String(resources::string(resources::kStrNoResources)),
+                                 BoxButtons::Ok, BoxIcon::Warning);
+        return false;
+    }
+    // The card's information services: re-initialise (its result does not
+    // matter), then the handshake's view of the card, the clock and limits.
+    link::CMmiHandshake& handshake = app_.handshake();
+    handshake.setPort(core.mainPort());
+    handshake.reinitialise();
+    prepareInfoServices(core, {handshake.simMask(), handshake.simCount(), handshake.mmiVersion()},
+                        platform::localNow());
+
+    browser::InfoEnvironment env;
+    env.store = store_.get();
+    env.card = card_.get();
+    env.modules = {core.sms(), core.groups(), core.phonebook(), core.memo()};
+    env.boxes = &app_.messageBoxes();
+    env.dialogs = dialogs_.get();
+    env.calendarEnable = core.settings().calendarEnable;
+    env.simMask = [&core] { return core.device().simMask; };
+    const std::filesystem::path folder = core.programPath().parent_path();
+    env.presetRead = store::presetFileForReading(folder);
+    env.presetWrite = store::presetFileForWriting(folder);
+
+    doc_ = std::make_unique<browser::CSMSDoc>(std::move(env));
+    shownMask_ = core.device().simMask;
+    shownConnected_ = core.device().connected;
+    frame_ = std::make_unique<browser::CSMSFrame>(*doc_);
+    frame_->setOnClosed([this] {
+        // Not inside the frame's own close event.
+        QMetaObject::invokeMethod(
+            &app_.document(), [this] { discard(); }, Qt::QueuedConnection);
+    });
+    frame_->placeBelow(app_.mainFrame());
+    frame_->show();
+    frame_->initialUpdate();
+    return true;
+}
+
+void CInfoWindow::onCardChanged() {
+    if (!doc_) return;
+    const link::DeviceState& device = app_.core().device();
+    if (device.simMask != shownMask_) {
+        shownMask_ = device.simMask;
+        doc_->updateAllViews(nullptr, store::kHintRebuildCategories, nullptr);
+    }
+    if (device.connected != shownConnected_) {
+        // Card records read "未连接设备" while no card is connected.
+        shownConnected_ = device.connected;
+        const std::uint32_t code = doc_->currentCategory();
+        doc_->updateAllViews(nullptr, store::kHintSelectCategory, &code);
+        doc_->commands().refresh();
+    }
+}
+
+void CInfoWindow::sendCommand(unsigned command) {
+    if (doc_) doc_->commands().dispatch(command);
+}
+
+void CInfoWindow::discard() {
+    if (!frame_ && !store_) return;
+    frame_.reset();
+    doc_.reset();
+    store_.reset();
+    emit app_.document().commandStateChanged();
+}
+
+} // namespace korven::gui

@@ -1,0 +1,464 @@
+// The information window against korven-cardsim: opening through 32773,
+// the category tree, loading the phonebook and memos, the list's commands,
+// the backup file and the presets, and the card going away.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/gui/FerrolinkApp.h"
+#include "app/gui/FerrolinkDoc.h"
+#include "app/gui/InfoWindow.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/ModuleFactoryTable.h"
+#include "app/gui/docview/CommandRouter.h"
+#include "app/gui/tests/GuiTestSupport.h"
+#include "browser/CaptionBar.h"
+#include "browser/CategoryView.h"
+#include "browser/ContentView.h"
+#include "browser/CoolBar.h"
+#include "browser/InfoListView.h"
+#include "browser/SMSDoc.h"
+#include "browser/SMSFrame.h"
+#include "browser/SkinMenu.h"
+#include "cardsim/testkit/SimulatedCard.h"
+#include "resources/MenuData.h"
+#include "shell/SkinStatusBar.h"
+#include "store/InfoStore.h"
+#include "store/PresetFile.h"
+
+using namespace korven;
+using namespace korven::gui;
+using namespace korven::gui::test;
+using namespace korven::resources;
+using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::SimulatedCard;
+using nlohmann::json;
+
+namespace {
+
+json entry(int index, const char* name, const char* mobile) {
+    return {{"index", index}, {"name", name}, {"mobile", mobile}, {"office", ""}, {"home", ""},
+            {"fax", ""},      {"email", ""},  {"group", 0}};
+}
+
+json cardState(const std::string& mmi) {
+    json memo = {{"index", 1},
+                 {"cycle", 1},
+                 {"alarm", {2026, 12, 24, 18, 30}},
+                 {"start", {2026, 12, 24, 0, 0}},
+                 {"end", {2026, 12, 24, 0, 0}},
+                 {"weekdays", 0},
+                 {"fromEditor", true},
+                 {"wideText", true},
+                 {"title", "平安夜晚会"}};
+    return {{"card", {{"mmiText", mmi}}},
+            {"clock", {{"offsetSeconds", -3600}}},
+            {"phonebook",
+             {{"me",
+               {{"capacity", 500},
+                {"nameLength", 14},
+                {"numberLength", 30},
+                {"entries",
+                 {entry(1, "张伟", "13800138000"), entry(2, "Anna Petrova", "+79161234567"), entry(3, "李娜", "139"),
+                  entry(4, "", "555"), entry(5, "Bob", "1"), entry(6, "Carl", "2"), entry(7, "Dora", "3"),
+                  entry(8, "", "556")}}}},
+              {"sim1", {{"entries", {{{"index", 1}, {"name", "Eve"}, {"number", "+4912345"}}}}}}}},
+            {"memos", {{"capacity", 100}, {"entries", {memo}}}}};
+}
+
+// Answers the file choosers with fixed paths.
+class FixedDialogs final : public browser::FileDialogs {
+public:
+    QString openFile(QWidget*, const QString&, const QString&) override { return openPath; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return savePath; }
+    QString openPath, savePath;
+};
+
+struct Program {
+    Program(SimulatedCard& card, int calendarEnable, int autoLoadSms = 0) {
+        app();
+        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
+        folder = card.folder() / "program";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "korven.ini") << "[Setting]\r\nCalendarEnable=" << calendarEnable
+                                             << "\r\n[AutoTest]\r\nAutoLoadSMS=" << autoLoadSms << "\r\n";
+        AppOptions options;
+        options.programPath = folder / "korven";
+        options.lockFolder = folder;
+        options.factories = linkedModuleFactories();
+        auto recording = std::make_unique<RecordingBoxes>();
+        boxes = recording.get();
+        options.boxes = std::move(recording);
+        auto fixed = std::make_unique<FixedDialogs>();
+        dialogs = fixed.get();
+        options.fileDialogs = std::move(fixed);
+        program = std::make_unique<CFerrolinkApp>(std::move(options));
+        started = program->initInstance();
+    }
+    ~Program() { program->exitInstance(); }
+
+    CInfoWindow& host() { return *static_cast<CInfoWindow*>(program->infoWindowHost()); }
+    browser::CSMSFrame* frame() { return host().frame(); }
+    browser::CInfoListView& list() { return *frame()->listView(); }
+    bool sync() { return program->commands().execute(kCmdInfoSync); }
+    bool run(unsigned command) { return frame()->document().commands().execute(command); }
+    bool select(std::uint32_t code) { return frame()->categoryView()->selectCode(code); }
+
+    std::vector<QString> column(int c) {
+        std::vector<QString> out;
+        auto& m = list().listModel();
+        for (int r = 0; r < m.rowCount(); ++r) out.push_back(m.data(m.index(r, c), Qt::DisplayRole).toString());
+        return out;
+    }
+
+    std::vector<std::uint32_t> phonebookNodes() {
+        std::vector<std::uint32_t> codes;
+        QTreeWidgetItem* root = frame()->categoryView()->topLevelItem(0);
+        for (int i = 0; root && i < root->childCount(); ++i) codes.push_back(root->child(i)->data(0, Qt::UserRole).toUInt());
+        return codes;
+    }
+
+    std::filesystem::path folder;
+    RecordingBoxes* boxes = nullptr;
+    FixedDialogs* dialogs = nullptr;
+    std::unique_ptr<CFerrolinkApp> program;
+    bool started = false;
+};
+
+class InfoWindowOnCard : public ::testing::Test {
+protected:
+    InfoWindowOnCard() : card(CardOptions{cardState("ver2,05")}) {}
+    SimulatedCard card;
+};
+
+TEST_F(InfoWindowOnCard, OpensHidesAndShowsWithItsCheckMarkAndPreparesTheCard) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+
+    ASSERT_TRUE(p.sync());
+    ASSERT_NE(p.frame(), nullptr);
+    EXPECT_TRUE(p.frame()->isVisible());
+    EXPECT_EQ(p.frame()->windowTitle(), QStringLiteral("信息同步"));
+    EXPECT_TRUE(p.program->commands().state(kCmdInfoSync).checked);
+    // Directly below the main window, as wide as it.
+    EXPECT_EQ(p.frame()->geometry().top(), p.program->mainFrame()->frameGeometry().bottom() + 1);
+    // The card's limits and clock were read: names of 14, a clock an hour behind.
+    EXPECT_EQ(p.program->core().phonebookLimits[0], 14);
+    EXPECT_EQ(p.program->core().phonebookLimits[2], 500);
+    EXPECT_NEAR(double(p.program->core().clockOffset.count()), 3600.0, 5.0);
+
+    ASSERT_TRUE(p.sync());
+    EXPECT_FALSE(p.frame()->isVisible());
+    EXPECT_FALSE(p.program->commands().state(kCmdInfoSync).checked);
+    ASSERT_TRUE(p.sync());
+    EXPECT_TRUE(p.frame()->isVisible());
+    EXPECT_TRUE(p.program->commands().state(kCmdInfoSync).checked);
+
+    // Closing discards the window; the check mark goes with it.
+    p.frame()->close();
+    ASSERT_TRUE(waitFor([&] { return p.frame() == nullptr; }));
+    EXPECT_FALSE(p.program->commands().state(kCmdInfoSync).checked);
+}
+
+TEST_F(InfoWindowOnCard, NewMessageOpensTheWindowOnlyWhileSyncIsEnabled) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    p.program->document().setSyncEnabled(0);
+    card.urc("+CMTI: \"SM\",1");
+    ASSERT_TRUE(waitFor([&] { return p.program->mainFrame()->paneText(1) == QStringLiteral(" "); }));
+    EXPECT_EQ(p.frame(), nullptr) << "32773 is disabled: the window stays closed";
+
+    p.program->document().setSyncEnabled(1);
+    card.urc("+CMTI: \"SM\",2");
+    ASSERT_TRUE(waitFor([&] { return p.frame() != nullptr; }));
+    EXPECT_TRUE(p.frame()->isVisible());
+    EXPECT_TRUE(p.program->commands().state(kCmdInfoSync).checked);
+}
+
+struct TreeRow {
+    const char* name;
+    int calendar;
+    const char* mmi;
+    std::vector<std::uint32_t> phonebook;
+};
+
+class CategoryTreeOnCard : public ::testing::TestWithParam<TreeRow> {};
+
+TEST_P(CategoryTreeOnCard, ShowsThePresentSims) {
+    const TreeRow& row = GetParam();
+    SimulatedCard card(CardOptions{cardState(row.mmi)});
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, row.calendar);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    auto* tree = p.frame()->categoryView();
+    ASSERT_EQ(tree->topLevelItemCount(), row.calendar ? 2 : 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("电话簿"));
+    if (row.calendar) {
+        EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("日程表"));
+        EXPECT_EQ(tree->topLevelItem(1)->childCount(), 2);
+    }
+    EXPECT_EQ(p.phonebookNodes(), row.phonebook);
+    // The first root is the current category.
+    EXPECT_EQ(p.frame()->document().currentCategory(), 0x1FFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, CategoryTreeOnCard,
+                         ::testing::Values(TreeRow{"mask0_nocalendar", 0, "ver2,00", {0x10001, 0x10002, 0x10004}},
+                                           TreeRow{"mask5_calendar", 1, "ver2,05", {0x10001, 0x10002, 0x10004, 0x10100}},
+                                           TreeRow{"mask15", 1, "ver2,15",
+                                                   {0x10001, 0x10002, 0x10004, 0x10008, 0x10100, 0x10200}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InfoWindowOnCard, TreeIsRebuiltWhenTheCardComesBackWithOtherSims) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.select(0x10100));
+    EXPECT_EQ(p.phonebookNodes(), (std::vector<std::uint32_t>{0x10001, 0x10002, 0x10004, 0x10100}));
+    // SIM2 and SIM4 put in: the next command that asks the card sees them.
+    card.ctl({"mmi", "ver2,15"});
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    EXPECT_EQ(p.phonebookNodes(), (std::vector<std::uint32_t>{0x10001, 0x10002, 0x10004, 0x10008, 0x10100, 0x10200}));
+    EXPECT_EQ(p.frame()->document().currentCategory(), 0x10100u) << "the selected node stays selected";
+    card.ctl({"mmi", "ver2,01"});
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    EXPECT_EQ(p.phonebookNodes(), (std::vector<std::uint32_t>{0x10001, 0x10002, 0x10004}));
+}
+
+TEST_F(InfoWindowOnCard, LoadsThePhonebookWithProgressIntoASortedList) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    auto* bar = p.frame()->skinStatusBar()->progressBar();
+    std::vector<int> positions;
+    int maximum = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        positions.push_back(v);
+        maximum = std::max(maximum, bar->maximum());
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ticker.stop();
+    EXPECT_GT(ticks, 0) << "the window handled its events while loading";
+    EXPECT_GE(maximum, 8);
+    EXPECT_GE(positions.size(), 8u);
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_FALSE(p.boxes->shown.empty());
+    EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("下载完成！\n"));
+    EXPECT_EQ(p.boxes->shown.back().caption, QStringLiteral("信息同步"));
+    EXPECT_TRUE(p.frame()->isEnabled());
+
+    ASSERT_TRUE(p.select(0x10002));
+    EXPECT_EQ(p.column(1), (std::vector<QString>{QStringLiteral("未知1"), QStringLiteral("未知2"),
+                                                 QStringLiteral("Anna Petrova"), QStringLiteral("Bob"),
+                                                 QStringLiteral("Carl"), QStringLiteral("Dora"),
+                                                 QStringLiteral("李娜"), QStringLiteral("张伟")}));
+    ASSERT_TRUE(p.select(0x10004));
+    EXPECT_EQ(p.column(1), (std::vector<QString>{QStringLiteral("Eve")}));
+    EXPECT_EQ(p.frame()->captionBar()->text(), QStringLiteral("电话簿|SIM卡1(1)"));
+    EXPECT_EQ(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("电话簿|SIM卡1(1)"));
+    EXPECT_EQ(p.frame()->document().currentCategory(), 0x10004u);
+    // Phonebook categories hide the content bar and disable its toggle.
+    EXPECT_FALSE(p.frame()->contentBar()->isVisible());
+    EXPECT_FALSE(p.frame()->document().commands().state(kCmdToggleContentBar).enabled);
+}
+
+TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    auto& list = p.list();
+    ASSERT_EQ(list.listModel().rowCount(), 8);
+
+    // Nothing selected: copy and delete are off, select all is on.
+    EXPECT_FALSE(p.frame()->document().commands().state(kCmdCopy).enabled);
+    EXPECT_FALSE(p.frame()->document().commands().state(kCmdDelete).enabled);
+    ASSERT_TRUE(p.run(kCmdSelectAll));
+    EXPECT_EQ(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("已选择条目：8"));
+
+    // Rows 2 and 3 to the clipboard.
+    list.clearSelection();
+    for (int r : {3, 2}) list.selectionModel()->select(list.listModel().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(p.run(kCmdCopy));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("手机存储器,Anna Petrova,+79161234567,,,,\r\n手机存储器,Bob,1,,,,\r\n"));
+
+    // Rows 2, 5 and 7 (Anna, Dora, 张伟): one question, deleted 7, 5, 2,
+    // then the row now at index 4 is selected.
+    list.clearSelection();
+    for (int r : {2, 5, 7}) list.selectionModel()->select(list.listModel().index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::size_t boxesBefore = p.boxes->shown.size();
+    ASSERT_TRUE(p.run(kCmdDelete));
+    ASSERT_EQ(p.boxes->shown.size(), boxesBefore + 1);
+    EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("您确认要删除吗?"));
+    EXPECT_EQ(p.boxes->shown.back().caption, QStringLiteral("Tavo"));
+    EXPECT_EQ(p.boxes->shown.back().buttons, BoxButtons::YesNo);
+    EXPECT_EQ(p.column(1), (std::vector<QString>{QStringLiteral("未知1"), QStringLiteral("未知2"), QStringLiteral("Bob"),
+                                                 QStringLiteral("Carl"), QStringLiteral("李娜")}));
+    EXPECT_EQ(list.selectedRows(), (std::vector<int>{4}));
+    // The card lost them too.
+    std::vector<std::string> names;
+    for (const auto& e : card.state()["phonebook"]["me"]["entries"]) names.push_back(e["name"]);
+    EXPECT_EQ(names.size(), 5u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Dora"), 0);
+    EXPECT_TRUE(p.frame()->document().isModified());
+
+    // Answering No deletes nothing.
+    p.boxes->answers = {BoxResult::No};
+    ASSERT_TRUE(p.run(kCmdDelete));
+    EXPECT_EQ(list.listModel().rowCount(), 5);
+}
+
+TEST_F(InfoWindowOnCard, ContextMenusFollowTheCategory) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "!"));
+        return out.join(',');
+    };
+    ASSERT_TRUE(p.select(0x1FFFF));
+    std::unique_ptr<QMenu> root(p.list().buildContextMenu(false));
+    EXPECT_EQ(texts(root.get()), QStringLiteral("新建(&N)!,-,复制(&C)!,-,删除(&D)!,-,全选(&A),-"));
+    ASSERT_TRUE(p.select(0x10002));
+    p.list().selectRow(0);
+    std::unique_ptr<QMenu> storage(p.list().buildContextMenu(true));
+    EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N)!,-,复制(&C),-,删除(&D),-,全选(&A),-,复制移动到..."));
+    QMenu* copyTo = storage->actions().back()->menu();
+    ASSERT_NE(copyTo, nullptr);
+    // SIM2 and SIM4 are absent (mask 5); the items wait for the copy commands.
+    EXPECT_EQ(texts(copyTo), QStringLiteral("计算机!,手机存储器!,SIM卡1!,SIM卡3!"));
+}
+
+TEST_F(InfoWindowOnCard, MemosShowTheContentBarWithTheSelectedTitle) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadMemos));
+    ASSERT_TRUE(p.select(0x20002));
+    EXPECT_TRUE(p.frame()->contentBar()->isVisibleTo(p.frame()));
+    EXPECT_TRUE(p.frame()->document().commands().state(kCmdToggleContentBar).enabled);
+    ASSERT_EQ(p.list().listModel().rowCount(), 1);
+    EXPECT_EQ(p.column(4), (std::vector<QString>{QStringLiteral("18:30")}));
+    p.list().selectRow(0);
+    EXPECT_EQ(p.frame()->contentView()->toPlainText(), QStringLiteral("平安夜晚会"));
+    p.list().clearSelection();
+    EXPECT_EQ(p.frame()->contentView()->toPlainText(), QString());
+    ASSERT_TRUE(p.select(0x10001));
+    EXPECT_FALSE(p.frame()->contentBar()->isVisibleTo(p.frame()));
+}
+
+TEST_F(InfoWindowOnCard, SavesAndOpensABackupAndKeepsThePresets) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    const std::filesystem::path backup = p.folder / "all.msf";
+    p.dialogs->savePath = QString::fromStdString(backup.string());
+    ASSERT_TRUE(p.run(kCmdFileSave));
+    EXPECT_FALSE(p.frame()->document().isModified());
+    ASSERT_TRUE(std::filesystem::exists(backup));
+
+    // A preset in the store is written when the window closes.
+    store::PresetRecord preset{};
+    store::setText(preset.name, u"Late");
+    store::setText(preset.text, u"I will be late");
+    p.host().store()->addPreset(preset);
+    p.frame()->close();
+    ASSERT_TRUE(waitFor([&] { return p.frame() == nullptr; }));
+    const std::filesystem::path presets = store::presetFileForReading(p.folder);
+    EXPECT_EQ(std::filesystem::file_size(presets), 88u + 392u);
+
+    // Opened again: the presets come back; the backup adds its entries and
+    // the list shows them.
+    ASSERT_TRUE(p.sync());
+    EXPECT_EQ(p.host().store()->presetCount(), 1);
+    p.dialogs->openPath = QString::fromStdString(backup.string());
+    ASSERT_TRUE(p.select(0x10001));
+    ASSERT_TRUE(p.run(kCmdFileOpen));
+    EXPECT_EQ(p.list().listModel().rowCount(), 9);
+
+    // Modified, closing asks once to save.
+    p.frame()->document().setModified();
+    const std::size_t before = p.boxes->shown.size();
+    p.boxes->answers = {BoxResult::No};
+    p.frame()->close();
+    ASSERT_TRUE(waitFor([&] { return p.frame() == nullptr; }));
+    ASSERT_EQ(p.boxes->shown.size(), before + 1);
+    EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("您是否需要保存当前所有信息？"));
+    EXPECT_EQ(p.boxes->shown.back().caption, QStringLiteral("信息同步"));
+}
+
+TEST_F(InfoWindowOnCard, CardRecordsReadNoDeviceOnceTheCardStopsAnswering) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x1FFFF));
+    EXPECT_EQ(p.column(0).front(), QStringLiteral("手机存储器"));
+    card.ctl({"silent", "*"});
+    // The load first checks the card; it does not answer, so nothing runs.
+    p.run(kCmdLoadPhonebook);
+    ASSERT_FALSE(p.program->core().device().connected);
+    ASSERT_NE(p.frame(), nullptr);
+    EXPECT_EQ(p.list().listModel().rowCount(), 9);
+    for (const QString& place : p.column(0)) EXPECT_EQ(place, QStringLiteral("未连接设备"));
+    EXPECT_FALSE(p.frame()->document().commands().state(kCmdLoadPhonebook).enabled);
+}
+
+TEST_F(InfoWindowOnCard, CardGoneDuringALoadLeavesAConsistentStore) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    // The card answers slowly; it is pulled out while the load runs.
+    card.ctl({"delay", "150", "AT+CPBR"});
+    std::thread puller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        card.unplug();
+    });
+    p.run(kCmdLoadPhonebook);
+    puller.join();
+    ASSERT_FALSE(p.boxes->shown.empty());
+    EXPECT_TRUE(p.frame() == nullptr || p.frame()->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 0; }));
+    // Whatever was added is whole: every card entry has its number.
+    if (store::CInfoStore* s = p.host().store()) {
+        for (int i = 0; i < s->entryCount(); ++i) EXPECT_NE(s->entry(i)->mobile[0], u'\0');
+    }
+    if (p.frame()) {
+        ASSERT_TRUE(p.select(0x10002));
+        for (const QString& place : p.column(0)) EXPECT_EQ(place, QStringLiteral("未连接设备"));
+    }
+}
+
+} // namespace

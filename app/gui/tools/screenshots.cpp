@@ -1,0 +1,161 @@
+// Renders the main window and the information window (tree, list, content
+// bar, a context menu) offscreen to PNG files, in Chinese, English and
+// Russian, against korven-cardsim with the demo state.
+//
+//   korven_screenshots STATE.json OUTPUT_FOLDER
+//
+// KORVEN_TEST_BIN names the folder of korven-cardsim and the language
+// libraries (scripts/screenshots.sh sets it).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include "app/gui/FerrolinkApp.h"
+#include "app/gui/FerrolinkDoc.h"
+#include "app/gui/InfoWindow.h"
+#include "app/gui/MainFrame.h"
+#include "app/gui/ModuleFactoryTable.h"
+#include "app/gui/docview/CommandRouter.h"
+#include "browser/CategoryView.h"
+#include "browser/InfoListView.h"
+#include "browser/SMSDoc.h"
+#include "browser/SMSFrame.h"
+#include "browser/SkinMenu.h"
+#include "cardsim/testkit/SimulatedCard.h"
+#include "resources/MenuData.h"
+
+using namespace korven;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SilentBoxes final : public gui::MessageBoxService {
+public:
+    gui::BoxResult show(QWidget*, const QString&, const QString&, gui::BoxButtons buttons, gui::BoxIcon) override {
+        return buttons == gui::BoxButtons::YesNo ? gui::BoxResult::No : gui::BoxResult::Ok;
+    }
+};
+
+class NoDialogs final : public browser::FileDialogs {
+public:
+    QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+bool waitFor(const std::function<bool()>& pred, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pred();
+}
+
+bool save(QWidget* w, const fs::path& file) {
+    const bool ok = w->grab().save(QString::fromStdString(file.string()));
+    std::cout << (ok ? "wrote " : "could not write ") << file.string() << "\n";
+    return ok;
+}
+
+// The window with its context menu painted over it at the list's middle.
+bool saveWithMenu(browser::CSMSFrame* frame, QMenu* menu, const fs::path& file) {
+    QPixmap shot = frame->grab();
+    menu->ensurePolished();
+    menu->adjustSize();
+    const QPixmap popup = menu->grab();
+    QPainter p(&shot);
+    const QPoint at = frame->listView()->mapTo(frame, frame->listView()->rect().center()) - QPoint(60, 60);
+    p.drawPixmap(at, popup);
+    p.end();
+    const bool ok = shot.save(QString::fromStdString(file.string()));
+    std::cout << (ok ? "wrote " : "could not write ") << file.string() << "\n";
+    return ok;
+}
+
+bool render(const nlohmann::json& state, int lang, const char* tag, const fs::path& out) {
+    cardsim::testkit::SimulatedCard card(cardsim::testkit::CardOptions{state});
+    if (!card.started()) {
+        std::cerr << "the simulated card did not start: " << card.error() << "\n";
+        return false;
+    }
+    setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
+    const fs::path folder = card.folder() / "program";
+    fs::create_directories(folder);
+    const fs::path bin = std::getenv("KORVEN_TEST_BIN") ? std::getenv("KORVEN_TEST_BIN") : ".";
+    for (const char* lib : {"libLexaqua.so", "libLexterra.so"})
+        if (fs::exists(bin / lib)) fs::create_symlink(fs::absolute(bin / lib), folder / lib);
+    std::ofstream(folder / "korven.ini") << "[Lang]\r\nlang=" << lang
+                                         << "\r\n[Setting]\r\nCalendarEnable=1\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n";
+
+    gui::AppOptions options;
+    options.programPath = folder / "korven";
+    options.lockFolder = folder;
+    options.factories = gui::linkedModuleFactories();
+    options.boxes = std::make_unique<SilentBoxes>();
+    options.fileDialogs = std::make_unique<NoDialogs>();
+    gui::CFerrolinkApp program(std::move(options));
+    if (!program.initInstance()) return false;
+    bool ok = waitFor([&] { return program.document().syncEnabled() == 1; });
+    card.urc("^SYSINFO:2,3,0,15,1");
+    card.urc("+COPS: 0,2,\"46000\",2");
+    card.urc("+CSQ: 160,99");
+    waitFor([&] { return program.mainFrame()->signalIconId() != 160; }, 3000);
+    ok = save(program.mainFrame(), out / ("main-" + std::string(tag) + ".png")) && ok;
+
+    program.commands().execute(resources::kCmdInfoSync);
+    auto* host = static_cast<gui::CInfoWindow*>(program.infoWindowHost());
+    browser::CSMSFrame* frame = host->frame();
+    if (!frame) return false;
+    frame->document().commands().execute(resources::kCmdLoadPhonebook);
+    frame->document().commands().execute(resources::kCmdLoadMemos);
+    frame->categoryView()->selectCode(0x1FFFF);
+    frame->listView()->selectRow(1);
+    QApplication::processEvents();
+    ok = save(frame, out / ("info-" + std::string(tag) + ".png")) && ok;
+
+    frame->categoryView()->selectCode(0x10002);
+    frame->listView()->selectRow(0);
+    std::unique_ptr<QMenu> menu(frame->listView()->buildContextMenu(true));
+    ok = saveWithMenu(frame, menu.get(), out / ("info-menu-" + std::string(tag) + ".png")) && ok;
+
+    frame->categoryView()->selectCode(0x20002);
+    frame->listView()->selectRow(0);
+    QApplication::processEvents();
+    ok = save(frame, out / ("info-memo-" + std::string(tag) + ".png")) && ok;
+
+    frame->document().setModified(false);
+    frame->close();
+    waitFor([&] { return host->frame() == nullptr; }, 2000);
+    program.exitInstance();
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: korven_screenshots STATE.json OUTPUT_FOLDER\n";
+        return 2;
+    }
+    QApplication qapp(argc, argv);
+    nlohmann::json state;
+    try {
+        std::ifstream in(argv[1]);
+        state = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        std::cerr << "cannot read " << argv[1] << ": " << e.what() << "\n";
+        return 1;
+    }
+    const fs::path out = argv[2];
+    fs::create_directories(out);
+    bool ok = true;
+    const struct {
+        int lang;
+        const char* tag;
+    } languages[] = {{0, "zh"}, {1, "en"}, {2, "ru"}};
+    for (const auto& l : languages) ok = render(state, l.lang, l.tag, out) && ok;
+    return ok ? 0 : 1;
+}

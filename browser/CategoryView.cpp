@@ -1,0 +1,109 @@
+#include "browser/CategoryView.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QTreeWidgetItemIterator>
+
+#include "browser/SMSDoc.h"
+#include "browser/rules/CategoryTree.h"
+#include "store/DownloadUi.h"
+#include "store/InfoStore.h"
+
+namespace korven::browser {
+
+using namespace korven::store;
+
+namespace {
+
+constexpr int kCodeRole = Qt::UserRole;
+
+// The tree's 16 x 16 images: one small coloured tile per node image index.
+QIcon imageOf(int image) {
+    static const QColor colours[] = {QColor(70, 110, 180), QColor(60, 140, 80), QColor(200, 120, 40),
+                                     QColor(140, 80, 160), QColor(90, 90, 90)};
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colours[(image / 2) % 5]);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 12, 12), 3, 3);
+    return QIcon(pm);
+}
+
+void addItems(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<TreeItem>& items) {
+    for (const TreeItem& item : items) {
+        auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+        node->setText(0, QString::fromStdU16String(item.text));
+        node->setIcon(0, imageOf(item.image));
+        node->setData(0, kCodeRole, item.code);
+        addItems(node, tree, item.children);
+    }
+}
+
+} // namespace
+
+CCategoryView::CCategoryView(CSMSDoc& doc, QWidget* parent) : QTreeWidget(parent), doc_(doc) {
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::currentItemChanged, this, [this] { onSelection(); });
+    doc.addView(this);
+}
+
+// The tree's own teardown changes the current item: nobody hears it.
+CCategoryView::~CCategoryView() { blockSignals(true); }
+
+void CCategoryView::onInitialUpdate() {
+    build(false);
+    // The first root's code becomes the current category.
+    if (QTreeWidgetItem* first = topLevelItem(0)) setCurrentItem(first);
+}
+
+void CCategoryView::onUpdate(gui::CView*, unsigned hint, const void*) {
+    if (hint == kHintRebuildCategories) build(true);
+}
+
+void CCategoryView::build(bool keepSelection) {
+    const QTreeWidgetItem* current = currentItem();
+    const std::uint32_t before = current ? current->data(0, kCodeRole).toUInt() : 0;
+    rebuilding_ = true;
+    setUpdatesEnabled(false);
+    clear();
+    const int mask = doc_.env().simMask ? doc_.env().simMask() : 0;
+    addItems(nullptr, this, buildCategoryTree(doc_.store().nodes(), doc_.env().calendarEnable != 0, mask));
+    expandAll();
+    if (keepSelection && before) {
+        if (QTreeWidgetItem* again = itemOfCode(before)) setCurrentItem(again);
+    }
+    setUpdatesEnabled(true);
+    rebuilding_ = false;
+    // The node selected before may be gone (a SIM taken out): show what is
+    // selected now.
+    if (keepSelection && currentItem() && currentItem()->data(0, kCodeRole).toUInt() != before) onSelection();
+    if (keepSelection && !currentItem() && topLevelItem(0)) setCurrentItem(topLevelItem(0));
+}
+
+QTreeWidgetItem* CCategoryView::itemOfCode(std::uint32_t code) const {
+    QTreeWidgetItemIterator it(const_cast<CCategoryView*>(this));
+    for (; *it; ++it)
+        if ((*it)->data(0, kCodeRole).toUInt() == code) return *it;
+    return nullptr;
+}
+
+bool CCategoryView::selectCode(std::uint32_t code) {
+    QTreeWidgetItem* item = itemOfCode(code);
+    if (item) setCurrentItem(item);
+    return item != nullptr;
+}
+
+void CCategoryView::onSelection() {
+    if (rebuilding_ || !currentItem()) return;
+    const std::uint32_t code = currentItem()->data(0, kCodeRole).toUInt();
+    doc_.setCurrentCategory(code);
+    doc_.updateAllViews(this, kHintSelectCategory, &code);
+    emit doc_.commandStateChanged();
+}
+
+} // namespace korven::browser

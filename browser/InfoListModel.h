@@ -1,0 +1,34 @@
+#pragma once
+// The rows of the information list as a table model over the store: row
+// texts are made when the view asks for them, so a large phonebook appears
+// at once.
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "browser/rules/ListRows.h"
+
+namespace korven::browser {
+
+class InfoListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(std::vector<ListRow> rows, std::vector<store::Column> columns, RowTextContext context);
+    const ListRow* rowAt(int row) const;
+    const std::vector<store::Column>& columns() const { return columns_; }
+    // Every cell of a row, for the clipboard.
+    std::vector<std::u16string> rowTexts(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<ListRow> rows_;
+    std::vector<store::Column> columns_;
+    RowTextContext context_;
+};
+
+} // namespace korven::browser

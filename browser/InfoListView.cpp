@@ -1,0 +1,286 @@
+#include "browser/InfoListView.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include "browser/SMSDoc.h"
+#include "browser/SkinMenu.h"
+#include "browser/rules/ListActions.h"
+#include "components/StorageLocation.h"
+#include "resources/MenuData.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "store/InfoStore.h"
+
+namespace korven::browser {
+
+using namespace korven::resources;
+using namespace korven::store;
+
+namespace {
+
+QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+std::u16string lookup(unsigned id) { return resources::string(id); }
+
+// The commands the list answers or keeps the rules of.
+constexpr unsigned kListCommands[] = {kCmdCopy,          kCmdSelectAll,         kCmdDelete,         kCmdNewEntry,
+                                      kCmdNewPhonebookEntry, kCmdNewMemo,       kCmdEdit,           kCmdExportMemos,
+                                      kCmdImportMemos,   kCmdSyncMemos,         kCmdCopyToComputer, kCmdCopyToPhoneMemory,
+                                      kCmdCopyToSim1,    kCmdCopyToSim2,        kCmdCopyToSim3,     kCmdCopyToSim4};
+
+} // namespace
+
+CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* parent)
+    : QTableView(parent), doc_(doc), ui_(ui), model_(this) {
+    setModel(&model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(true);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (selectionModel()->selectedRows().isEmpty()) doc_.updateAllViews(this, kHintShowItem, nullptr);
+        emit doc_.commandStateChanged();
+    });
+    doc.addView(this);
+    registerCommands();
+}
+
+CInfoListView::~CInfoListView() {
+    // The view's teardown clears its selection: nobody hears it.
+    selectionModel()->disconnect(this);
+    for (unsigned id : kListCommands) doc_.commands().setHandler(id, {});
+}
+
+void CInfoListView::registerCommands() {
+    gui::CCommandRouter& r = doc_.commands();
+    auto rule = [this](unsigned id) {
+        return [this, id](gui::CommandState& s) { s.enabled = s.enabled && infoCommandEnabled(id, state()).value_or(false); };
+    };
+    r.setHandler(kCmdCopy, [this] { copySelection(); }, rule(kCmdCopy));
+    r.setHandler(kCmdSelectAll, [this] { selectAllRows(); }, rule(kCmdSelectAll));
+    r.setHandler(kCmdDelete, [this] { deleteSelection(); }, rule(kCmdDelete));
+    // New, edit, copy to a storage and the memo exchange: their rules are in
+    // place; without a handler they stay disabled.
+    for (unsigned id : kListCommands)
+        if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
+}
+
+void CInfoListView::onInitialUpdate() {}
+
+void CInfoListView::onUpdate(gui::CView* sender, unsigned hint, const void* object) {
+    if (hint != kHintSelectCategory || sender == this || !object) return;
+    refresh(*static_cast<const std::uint32_t*>(object));
+}
+
+void CInfoListView::refresh(std::uint32_t code) {
+    category_ = code;
+    fill(code);
+    setCaption(code);
+}
+
+void CInfoListView::fill(std::uint32_t code) {
+    CInfoStore& s = doc_.store();
+    std::vector<Column> columns = listColumns(s, code);
+    const bool newColumns = code <= kLastCategoryCode && std::int64_t(categoryKind(code)) != columnKind_;
+    RowTextContext context{&s, &lookup, doc_.cardReady()};
+    model_.reset(listRows(s, code), std::move(columns), std::move(context));
+    if (newColumns) {
+        columnKind_ = categoryKind(code);
+        for (int i = 0; i < int(model_.columns().size()); ++i) setColumnWidth(i, model_.columns()[std::size_t(i)].width);
+    }
+    if (reselect_ >= 0 && reselect_ < model_.rowCount()) {
+        const QModelIndex index = model_.index(reselect_, 0);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(index);
+    } else {
+        reselect_ = -1;
+    }
+    emit doc_.commandStateChanged();
+}
+
+void CInfoListView::setCaption(std::uint32_t code) {
+    if (caption_) caption_(QString::fromStdU16String(doc_.store().caption(code)));
+}
+
+std::vector<int> CInfoListView::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+ListState CInfoListView::state(bool clickOnRow) const {
+    ListState s;
+    s.category = category_;
+    s.selected = int(selectionModel()->selectedRows().size());
+    s.rows = model_.rowCount();
+    s.clickOnRow = clickOnRow;
+    s.cardReady = doc_.cardReady();
+    s.simMask = doc_.env().simMask ? doc_.env().simMask() : 0;
+    s.memos = doc_.store().memoCount();
+    return s;
+}
+
+void CInfoListView::onCurrentChanged(const QModelIndex& current) {
+    const ListRow* row = model_.rowAt(current.row());
+    if (!row) {
+        doc_.updateAllViews(this, kHintShowItem, nullptr);
+        return;
+    }
+    const ShownItem item{categoryKind(category_),
+                         row->entry ? static_cast<const void*>(row->entry) : static_cast<const void*>(row->memo)};
+    doc_.updateAllViews(this, kHintShowItem, &item);
+}
+
+void CInfoListView::showSelectedCount() {
+    const int n = int(selectionModel()->selectedRows().size());
+    if (n > 0) ui_.statusText(selectedItemsText(resources::string(kStrSelectedItems), n));
+}
+
+void CInfoListView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    showSelectedCount();
+}
+
+void CInfoListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    reselect_ = index.row();
+    doc_.commands().execute(kCmdEdit);
+    setFocus();
+}
+
+CSkinMenu* CInfoListView::buildContextMenu(bool clickOnRow) {
+    auto* menu = new CSkinMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    gui::CCommandRouter& router = doc_.commands();
+    std::function<void(QMenu*, const std::vector<ContextItem>&)> add = [&](QMenu* m,
+                                                                          const std::vector<ContextItem>& items) {
+        for (const ContextItem& item : items) {
+            if (item.isSeparator()) {
+                m->addSeparator();
+            } else if (!item.items.empty() || item.command == 0) {
+                auto* sub = static_cast<CSkinMenu*>(m)->addSkinMenu(text(item.textId));
+                sub->setEnabled(item.enabled);
+                sub->menuAction()->setEnabled(item.enabled);
+                add(sub, item.items);
+            } else {
+                QAction* a = m->addAction(text(item.textId));
+                a->setData(item.command);
+                a->setEnabled(item.enabled && router.state(item.command).enabled);
+                const unsigned id = item.command;
+                connect(a, &QAction::triggered, this, [&router, id] { router.execute(id); });
+            }
+        }
+    };
+    add(menu, contextMenu(state(clickOnRow)));
+    return menu;
+}
+
+void CInfoListView::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (index.isValid()) {
+        reselect_ = index.row();
+        if (!selectionModel()->isRowSelected(index.row(), {}))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    CSkinMenu* menu = buildContextMenu(index.isValid());
+    if (menu->isEmpty()) {
+        menu->deleteLater();
+        return;
+    }
+    menu->popup(event->globalPos());
+}
+
+void CInfoListView::copySelection() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<std::vector<std::u16string>> rows;
+    for (int row : selectedRows()) rows.push_back(model_.rowTexts(row));
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdU16String(clipboardText(rows)));
+    QApplication::restoreOverrideCursor();
+}
+
+void CInfoListView::selectAllRows() {
+    setFocus();
+    selectAll();
+    showSelectedCount();
+}
+
+bool CInfoListView::deleteRecord(const ListRow& row) {
+    CInfoStore& s = doc_.store();
+    const InfoEnvironment& env = doc_.env();
+    auto failed = [&] {
+        env.boxes->show(this, text(kStrAppName), text(kStrDeleteFailed), gui::BoxButtons::Ok, gui::BoxIcon::Warning);
+        return false;
+    };
+    if (PhonebookEntry* e = row.entry) {
+        if (e->location != kStorageComputer && (!env.modules.phonebook || !env.modules.phonebook->deleteEntry(e)))
+            return failed();
+        doc_.setModified();
+        if (s.groupCount() > 0 && e->location != kStorageComputer)
+            if (GroupRecord* g = s.findGroupById(e->groupId); g && g->memberCount > 0) --g->memberCount;
+        s.removeEntry(e);
+    } else if (MemoEntry* m = row.memo) {
+        if (m->location != kStorageComputer &&
+            (!env.card || !env.card->isDeviceReady() || !env.modules.memo || !env.modules.memo->deleteEntry(m)))
+            return failed();
+        s.removeMemo(m);
+    }
+    setCaption(category_);
+    return true;
+}
+
+void CInfoListView::deleteSelection() {
+    const std::vector<int> order = deletionOrder(selectedRows());
+    if (order.empty()) return;
+    ui_.setBusy(true);
+    const gui::BoxResult answer = doc_.env().boxes->show(this, text(kStrAppTitle), text(kStrConfirmDelete),
+                                                         gui::BoxButtons::YesNo, gui::BoxIcon::Exclamation);
+    if (answer != gui::BoxResult::Yes) {
+        ui_.setBusy(false);
+        return;
+    }
+    // Rows point into the store: take them all before the first removal.
+    std::vector<ListRow> rows;
+    for (int i : order) rows.push_back(*model_.rowAt(i));
+    setUpdatesEnabled(false);
+    ui_.progress(platform::kProgressStart, int(rows.size()));
+    int deleted = 0;
+    for (const ListRow& row : rows) {
+        ui_.pumpPending();
+        ui_.progress(platform::kProgressStep, deleted + 1);
+        if (!deleteRecord(row)) break;
+        ++deleted;
+    }
+    ui_.progress(platform::kProgressEnd, 0);
+    reselect_ = rowAfterDelete(order, deleted, model_.rowCount());
+    const bool phonebook = categoryKind(category_) == kKindPhonebook;
+    fill(category_);
+    if (phonebook) {
+        doc_.store().refreshGroupNodes();
+        doc_.updateAllViews(this, kHintRebuildCategories, nullptr);
+    } else {
+        doc_.updateAllViews(this, kHintShowItem, nullptr);
+    }
+    setUpdatesEnabled(true);
+    doc_.setModified();
+    ui_.setBusy(false);
+}
+
+} // namespace korven::browser

@@ -1,0 +1,69 @@
+#pragma once
+// The list of the information window: the phonebook entries or memos of the
+// category chosen in the tree, with copy to the clipboard, select all,
+// delete and the context menu. Editors and copying between storages come
+// later; their commands keep their rules and stay disabled until then.
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+#include "app/gui/docview/View.h"
+#include "browser/InfoListModel.h"
+#include "browser/rules/InfoCommands.h"
+#include "store/DownloadUi.h"
+
+namespace korven::browser {
+
+class CSMSDoc;
+class CSkinMenu;
+
+class CInfoListView final : public QTableView, public gui::CView {
+    Q_OBJECT
+public:
+    CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* parent = nullptr);
+    ~CInfoListView() override;
+
+    // The caption of the current category goes to the caption bar and the
+    // status bar's first pane.
+    void setCaptionSink(std::function<void(const QString&)> sink) { caption_ = std::move(sink); }
+
+    void onInitialUpdate() override;
+    void onUpdate(gui::CView* sender, unsigned hint, const void* object) override;
+
+    void refresh(std::uint32_t code);
+    void fill(std::uint32_t code);
+    void setCaption(std::uint32_t code);
+
+    // The commands (also reached through the document's router).
+    void copySelection();
+    void selectAllRows();
+    void deleteSelection();
+
+    std::uint32_t category() const { return category_; }
+    InfoListModel& listModel() { return model_; }
+    std::vector<int> selectedRows() const;
+    ListState state(bool clickOnRow = false) const;
+    // The context menu the list would show now (for a click on a row or not).
+    CSkinMenu* buildContextMenu(bool clickOnRow);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void registerCommands();
+    void onCurrentChanged(const QModelIndex& current);
+    void showSelectedCount();
+    bool deleteRecord(const ListRow& row);
+
+    CSMSDoc& doc_;
+    store::DownloadUi& ui_;
+    InfoListModel model_;
+    std::function<void(const QString&)> caption_;
+    std::uint32_t category_ = 0xFF;
+    std::int64_t columnKind_ = -1;
+    int reselect_ = -1;
+};
+
+} // namespace korven::browser

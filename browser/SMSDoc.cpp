@@ -1,0 +1,140 @@
+#include "browser/SMSDoc.h"
+
+#include "browser/rules/InfoCommands.h"
+#include "resources/MenuData.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "store/InfoStore.h"
+#include "store/MessageStoreFile.h"
+#include "store/PresetFile.h"
+
+namespace korven::browser {
+
+using namespace korven::resources;
+
+namespace {
+
+QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdString()); }
+
+// File texts as the store reports them, in the selected language.
+QString fileText(const std::u16string& message) {
+    struct Known {
+        const char16_t* builtin;
+        unsigned id;
+    };
+    static const Known known[] = {{store::kTextCannotOpenFile, 63249},
+                                  {store::kTextWrongFileType, 63250},
+                                  {store::kTextNoResources, 61670},
+                                  {store::kTextUnknownError, 63251}};
+    for (const Known& k : known)
+        if (message == k.builtin) return text(k.id);
+    return QString::fromStdU16String(message);
+}
+
+} // namespace
+
+CSMSDoc::CSMSDoc(InfoEnvironment env, QObject* parent) : CDocument(parent), env_(std::move(env)) {
+    registerCommands();
+    readPresets();
+}
+
+CSMSDoc::~CSMSDoc() = default;
+
+void CSMSDoc::setDownloadUi(store::DownloadUi* ui, QWidget* window) {
+    ui_ = ui;
+    window_ = window;
+}
+
+void CSMSDoc::setModified(bool modified) { modified_ = modified; }
+
+bool CSMSDoc::cardReady() const { return env_.card && env_.card->isConnected(); }
+
+void CSMSDoc::registerCommands() {
+    auto rule = [this](unsigned id) {
+        return [this, id](gui::CommandState& s) {
+            ListState state;
+            state.category = category_;
+            state.cardReady = cardReady();
+            s.enabled = s.enabled && infoCommandEnabled(id, state).value_or(true);
+        };
+    };
+    router_.setHandler(kCmdLoadPhonebook, [this] { downloadPhonebook(); }, rule(kCmdLoadPhonebook));
+    router_.setHandler(kCmdLoadMemos, [this] { downloadMemos(); }, rule(kCmdLoadMemos));
+    router_.setHandler(kCmdLoadGroups, [this] { downloadGroups(); }, rule(kCmdLoadGroups));
+    router_.setHandler(kCmdLoadMessages, [this] { downloadMessages(); }, rule(kCmdLoadMessages));
+    router_.setHandler(kCmdFileOpen, [this] { openFile(); });
+    router_.setHandler(kCmdFileSave, [this] { saveFile(); });
+    router_.setHandler(kCmdFileSaveAs, [this] { saveFile(); });
+}
+
+store::CardDownloads CSMSDoc::downloads() {
+    store::CardDownloads d(*env_.store, *env_.card, *ui_, env_.modules);
+    d.setTextLookup([](unsigned id) { return resources::string(id); });
+    return d;
+}
+
+void CSMSDoc::downloadPhonebook() {
+    if (ui_ && env_.card) downloads().downloadPhonebook();
+}
+void CSMSDoc::downloadMemos() {
+    if (ui_ && env_.card) downloads().downloadMemos();
+}
+void CSMSDoc::downloadGroups() {
+    if (ui_ && env_.card) downloads().downloadGroups();
+}
+void CSMSDoc::downloadMessages() {
+    if (ui_ && env_.card) downloads().downloadMessages();
+}
+
+void CSMSDoc::readPresets() {
+    if (env_.presetRead.empty()) return;
+    const store::FileResult r = store::readPresetFile(env_.store, env_.presetRead);
+    if (!r.ok && !r.message.empty()) showFileFailure(r.message);
+}
+
+void CSMSDoc::onClose() {
+    if (env_.presetWrite.empty()) return;
+    const store::FileResult r = store::writePresetFile(env_.store, env_.presetWrite);
+    if (!r.ok && !r.message.empty()) showFileFailure(r.message);
+}
+
+bool CSMSDoc::saveModified() {
+    if (!modified_ || !env_.boxes) return true;
+    const gui::BoxResult answer =
+        env_.boxes->show(window_, text(kStrInfoSync), text(kStrSavePrompt), gui::BoxButtons::YesNo, gui::BoxIcon::None);
+    if (answer == gui::BoxResult::Yes) saveFile();
+    return true;
+}
+
+bool CSMSDoc::openFile(const QString& given) {
+    QString path = given;
+    if (path.isEmpty() && env_.dialogs) path = env_.dialogs->openFile(window_, text(kStrBackupFilter), QStringLiteral("msf"));
+    if (path.isEmpty()) return false;
+    const store::FileResult r = store::readMessageStore(env_.store, toPath(path));
+    if (!r.ok && !r.message.empty()) showFileFailure(r.message);
+    // Whatever the reader left in the store is shown.
+    updateAllViews(nullptr, store::kHintSelectCategory, &category_);
+    return r.ok;
+}
+
+bool CSMSDoc::saveFile(const QString& given) {
+    QString path = given;
+    if (path.isEmpty() && env_.dialogs) path = env_.dialogs->saveFile(window_, text(kStrBackupFilter), QStringLiteral("msf"));
+    if (path.isEmpty()) return false;
+    const store::FileResult r = store::writeMessageStore(env_.store, toPath(path));
+    if (!r.ok) {
+        if (!r.message.empty()) showFileFailure(r.message);
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+void CSMSDoc::showFileFailure(const std::u16string& message) {
+    if (env_.boxes)
+        env_.boxes->show(window_, text(kStrAppName), fileText(message), gui::BoxButtons::Ok, gui::BoxIcon::Warning);
+}
+
+} // namespace korven::browser

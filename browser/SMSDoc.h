@@ -1,0 +1,68 @@
+#pragma once
+// The information window's document: the current category, the modified
+// flag, the download, file and preset commands over the application's
+// store. The list's commands are registered on the same router by the list.
+#include <cstdint>
+#include <memory>
+
+#include "app/gui/docview/CommandRouter.h"
+#include "app/gui/docview/Document.h"
+#include "browser/InfoEnvironment.h"
+
+namespace korven::browser {
+
+// The object argument of the show-item hint.
+struct ShownItem {
+    std::uint32_t kind = 0;  // category kind
+    const void* record = nullptr;
+};
+
+class CSMSDoc final : public gui::CDocument {
+    Q_OBJECT
+public:
+    explicit CSMSDoc(InfoEnvironment env, QObject* parent = nullptr);
+    ~CSMSDoc() override;
+
+    const InfoEnvironment& env() const { return env_; }
+    store::CInfoStore& store() const { return *env_.store; }
+    gui::CCommandRouter& commands() { return router_; }
+
+    // The window that shows the downloads' progress, texts and boxes.
+    void setDownloadUi(store::DownloadUi* ui, QWidget* window);
+
+    std::uint32_t currentCategory() const { return category_; }
+    void setCurrentCategory(std::uint32_t code) { category_ = code; }
+    bool isModified() const { return modified_; }
+    void setModified(bool modified = true);
+    bool cardReady() const;
+
+    // Reads the preset file into the store (creation and a new document).
+    void readPresets();
+    // Asks to save when modified; false when the window must stay open.
+    bool saveModified();
+    // Writes the preset file (the document is closing).
+    void onClose();
+
+    // Open and save of a message store file; empty path: ask with a dialog.
+    bool openFile(const QString& path = {});
+    bool saveFile(const QString& path = {});
+
+    void downloadPhonebook();
+    void downloadMemos();
+    void downloadGroups();
+    void downloadMessages();
+
+private:
+    void registerCommands();
+    store::CardDownloads downloads();
+    void showFileFailure(const std::u16string& message);
+
+    InfoEnvironment env_;
+    gui::CCommandRouter router_;
+    store::DownloadUi* ui_ = nullptr;
+    QWidget* window_ = nullptr;
+    std::uint32_t category_ = 0xFF;
+    bool modified_ = false;
+};
+
+} // namespace korven::browser

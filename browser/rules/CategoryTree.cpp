@@ -1,0 +1,47 @@
+#include "browser/rules/CategoryTree.h"
+
+#include "components/StorageLocation.h"
+#include "link/MmiReply.h"
+
+namespace korven::browser {
+
+using namespace korven::store;
+
+int simOfCode(std::uint32_t code) {
+    if (categoryKind(code) != kKindPhonebook || code > kLastCategoryCode) return 0;
+    switch (categoryLow(code)) {
+    case kStorageSim1: return 1;
+    case kStorageSim2: return 2;
+    case kStorageSim3: return 3;
+    case kStorageSim4: return 4;
+    }
+    return 0;
+}
+
+namespace {
+
+bool shown(const CategoryNode& node, bool calendarEnabled, int simMask) {
+    if (node.code == categoryCode(kKindMessages, kRootLow) || node.code == categoryCode(kKindGroups, kRootLow))
+        return false;
+    if (node.code == categoryCode(kKindMemos, kRootLow) && !calendarEnabled) return false;
+    const int sim = simOfCode(node.code);
+    return sim == 0 || link::isSimSlotAvailable(simMask, sim);
+}
+
+TreeItem itemOf(const CategoryNode& node, bool calendarEnabled, int simMask) {
+    TreeItem item{node.code, node.text, node.image, node.selectedImage, {}};
+    for (const CategoryNode* child = node.firstChild; child; child = child->next)
+        if (shown(*child, calendarEnabled, simMask)) item.children.push_back(itemOf(*child, calendarEnabled, simMask));
+    return item;
+}
+
+} // namespace
+
+std::vector<TreeItem> buildCategoryTree(const CategoryNodes& nodes, bool calendarEnabled, int simMask) {
+    std::vector<TreeItem> roots;
+    for (const CategoryNode* root = &nodes[kMessagesRootNode]; root; root = root->next)
+        if (shown(*root, calendarEnabled, simMask)) roots.push_back(itemOf(*root, calendarEnabled, simMask));
+    return roots;
+}
+
+} // namespace korven::browser

@@ -1,0 +1,28 @@
+#pragma once
+// What the category tree shows: the phonebook root with the computer, the
+// card memory and the SIMs present, and the calendar root when memos are
+// enabled. The message and group roots exist only in the store's table.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/CategoryTable.h"
+
+namespace korven::browser {
+
+struct TreeItem {
+    std::uint32_t code = 0;
+    std::u16string text;
+    int image = 0;
+    int selectedImage = 0;
+    std::vector<TreeItem> children;
+};
+
+// The SIM (1..4) a phonebook code stands for, 0 for any other code.
+int simOfCode(std::uint32_t code);
+
+// The roots in table order with their subtrees, filtered as the window shows
+// them.
+std::vector<TreeItem> buildCategoryTree(const store::CategoryNodes& nodes, bool calendarEnabled, int simMask);
+
+} // namespace korven::browser

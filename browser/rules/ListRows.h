@@ -1,0 +1,47 @@
+#pragma once
+// The rows and columns of the information list for one category: which
+// records, in which order, with which texts. The list never owns a record;
+// a row points into the store.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/MemoEntry.h"
+#include "components/PhonebookEntry.h"
+#include "store/InfoStore.h"
+
+namespace korven::browser {
+
+struct ListRow {
+    PhonebookEntry* entry = nullptr;  // a phonebook row, or
+    MemoEntry* memo = nullptr;        // a memo row
+    int placeholder = 0;              // "未知N" number of a nameless entry, else 0
+};
+
+// Rows storage by storage (computer, card memory, SIM1..SIM4) for each
+// storage bit of the code's low word; a root shows every storage. Phonebook
+// rows keep the store's name order, memos their insertion order. Codes of
+// other kinds give no rows.
+std::vector<ListRow> listRows(const store::CInfoStore& store, std::uint32_t code);
+
+// The list's columns for the code's kind: the store's table without its fax
+// column for the phonebook.
+std::vector<store::Column> listColumns(const store::CInfoStore& store, std::uint32_t code);
+
+// Texts by string id (the program passes the selected language's table).
+using TextLookup = std::function<std::u16string(unsigned id)>;
+
+struct RowTextContext {
+    const store::CInfoStore* store = nullptr;  // cycle and weekday names
+    TextLookup text;
+    bool connected = false;  // without a card, card records read "未连接设备"
+};
+
+// The name of a storage flag ("计算机", "手机存储器", "SIM卡1"..).
+std::u16string storageName(std::uint16_t location, const TextLookup& text);
+// The text of one cell; empty for a column out of range.
+std::u16string cellText(const ListRow& row, int column, const RowTextContext& context);
+int columnCountOf(const ListRow& row);
+
+} // namespace korven::browser

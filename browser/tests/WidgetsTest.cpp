@@ -1,0 +1,119 @@
+// The information window's widgets over a store, without a card: the model
+// against Qt's model checker, the progress message, the bars' close button
+// and toggles, and the owner-drawn menu's item sizes.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProgressBar>
+
+#include "app/gui/tests/GuiTestSupport.h"
+#include "browser/CategoryView.h"
+#include "browser/CoolBar.h"
+#include "browser/InfoListView.h"
+#include "browser/SMSDoc.h"
+#include "browser/SMSFrame.h"
+#include "browser/SkinMenu.h"
+#include "components/StorageLocation.h"
+#include "resources/MenuData.h"
+#include "shell/SkinStatusBar.h"
+#include "store/InfoStore.h"
+#include "store/tests/StoreTestSupport.h"
+
+using namespace korven;
+using namespace korven::browser;
+using korven::gui::test::app;
+
+namespace {
+
+struct Window {
+    explicit Window(int calendar = 1) {
+        app();
+        InfoEnvironment env;
+        env.store = &store;
+        env.boxes = &boxes;
+        env.calendarEnable = calendar;
+        env.simMask = [] { return 5; };
+        doc = std::make_unique<CSMSDoc>(std::move(env));
+        frame = std::make_unique<CSMSFrame>(*doc);
+        frame->resize(695, 300);
+        frame->show();
+        frame->initialUpdate();
+    }
+    store::CInfoStore store;
+    gui::test::RecordingBoxes boxes;
+    std::unique_ptr<CSMSDoc> doc;
+    std::unique_ptr<CSMSFrame> frame;
+};
+
+} // namespace
+
+TEST(InfoListModel, PassesTheModelCheckerThroughCategoryChanges) {
+    Window w;
+    for (int i = 0; i < 20; ++i) w.store.addEntry(store::test::makeEntry(i % 3 ? u"Name" : u"", i % 2 ? kStorageComputer : kStorageSim1));
+    w.store.addMemo(store::test::makeMemo(u"Title"));
+    QAbstractItemModelTester tester(&w.frame->listView()->listModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    for (std::uint32_t code : {0x1FFFFu, 0x10004u, 0x20001u, 0x10002u}) {
+        ASSERT_TRUE(w.frame->categoryView()->selectCode(code));
+        EXPECT_EQ(w.frame->listView()->category(), code);
+    }
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x1FFFF));
+    EXPECT_EQ(w.frame->listView()->listModel().rowCount(), 20);
+    EXPECT_EQ(w.frame->listView()->listModel().columnCount(), 7);
+}
+
+TEST(SMSFrame, ProgressMessageDrivesTheStatusBarsProgressBar) {
+    Window w;
+    auto& target = w.frame->messageTarget();
+    QProgressBar* bar = w.frame->skinStatusBar()->progressBar();
+    target.send(platform::kMsgProgress, platform::kProgressStart, 10);
+    EXPECT_TRUE(bar->isVisible());
+    target.send(platform::kMsgProgress, platform::kProgressStep, 4);
+    EXPECT_EQ(bar->value(), 4);
+    target.send(platform::kMsgProgress, platform::kProgressStep, 25);
+    EXPECT_EQ(bar->value(), 10) << "beyond the range: full";
+    target.send(platform::kMsgProgress, platform::kProgressEnd, 0);
+    EXPECT_FALSE(bar->isVisible());
+    // Centred in the status bar, 160 x 16.
+    EXPECT_EQ(bar->size(), QSize(160, 16));
+}
+
+TEST(SMSFrame, BarsCloseByTheirButtonAndComeBackByTheirCommand) {
+    Window w;
+    CCoolBar* bar = w.frame->categoryBar();
+    ASSERT_TRUE(bar->isVisible());
+    QWidget* band = bar->titleBarWidget();
+    ASSERT_NE(band, nullptr);
+    const QPoint button(band->width() - CCoolBar::kCloseButton / 2 - 1, CCoolBar::kCloseButton / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, button, band->mapToGlobal(button), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, button, band->mapToGlobal(button), Qt::LeftButton, {}, {});
+    QApplication::sendEvent(band, &press);
+    QApplication::sendEvent(band, &release);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(w.doc->commands().state(resources::kCmdToggleCategoryBar).checked);
+    ASSERT_TRUE(w.doc->commands().execute(resources::kCmdToggleCategoryBar));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(w.doc->commands().state(resources::kCmdToggleCategoryBar).checked);
+}
+
+TEST(SkinMenu, ItemsAreTwentyPixelsAndSeparatorsEight) {
+    app();
+    CSkinMenu menu;
+    QAction* item = menu.addAction(QStringLiteral("复制(&C)"));
+    QAction* separator = menu.addSeparator();
+    QAction* off = menu.addAction(QStringLiteral("删除(&D)"));
+    off->setEnabled(false);
+    menu.ensurePolished();
+    menu.adjustSize();
+    EXPECT_EQ(menu.actionGeometry(item).height(), CSkinMenu::kItemHeight);
+    EXPECT_EQ(menu.actionGeometry(separator).height(), CSkinMenu::kSeparatorHeight);
+    // A disabled item is drawn grey.
+    const QImage image = menu.grab().toImage();
+    const QRect r = menu.actionGeometry(off);
+    bool grey = false;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (QColor(image.pixel(x, y)) == QColor(128, 128, 128)) grey = true;
+    EXPECT_TRUE(grey);
+}
