@@ -82,10 +82,6 @@ struct Connection : ::testing::Test {
             moduleCalls.push_back("router notify " + std::to_string(m));
         };
         app.modules.routerStop = [this] { moduleCalls.push_back("router stop"); };
-        app.modules.routerSend = [this](int id) {
-            moduleCalls.push_back("router send " + std::to_string(id));
-            return nullptr;
-        };
 
         auto list = std::make_unique<test::ListSource>(
             u"Test", std::vector<PortCandidate>{test::port(u"/dev/ttyUSB0", u"Other Adapter (ttyUSB0)"),

@@ -86,7 +86,6 @@ struct EndToEnd : ::testing::Test {
             router->setNotification(t, a, b, m);
         };
         app.modules.routerStop = [this] { router->stop(); };
-        app.modules.routerSend = [this](int id) { return router->send(id, 0, nullptr, 0); };
         frame.target = &target;
         enumerator.setLogWriter(&log);
         logic = std::make_unique<CConnectLogic>(app, handshake, enumerator, &log);
