@@ -212,7 +212,9 @@ TEST_F(Connection, CheckAtRules) {
         EXPECT_EQ(state.connected, row.connected) << row.name;
         EXPECT_EQ(mainPort.opened, row.connected == 1) << row.name;
         EXPECT_EQ(frame.pane(kPaneConnection), row.connected ? kTextConnected : u"") << row.name;
-        if (!row.connected) EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed) << row.name;
+        if (!row.connected) {
+            EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed) << row.name;
+        }
     }
     EXPECT_TRUE(logic->CheckAT());
     app.modules.hasRouter = false;

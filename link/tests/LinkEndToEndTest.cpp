@@ -160,7 +160,7 @@ TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
     app.settings = {.retryTimes = 3, .retryInternal = 40, .manual = 1};
     logic->Connect();
     EXPECT_EQ(state.connected, 0);
-    EXPECT_EQ(pauses, (std::vector<int>{500, 40, 40, 40}));
+    EXPECT_EQ(pauses, (std::vector<int>{40, 40, 40}));  // nothing was closed just before: no settle pause
     EXPECT_EQ(frame.panes[kPaneMessage], kTextConnectFailed);
 }
 
