@@ -7,11 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "smsvane/ISms.h"
 #include "smsvane/PduCodec.h"
 #include "smsvane/ReplyScanner.h"
-#include <string_view>
 #include "smsvane/SmsLog.h"
 #include "smsvane/SmsSettings.h"
 
