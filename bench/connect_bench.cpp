@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
         router->setNotification(t, a, b, m);
     };
     app.modules.routerStop = [&] { router->stop(); };
-    app.modules.routerSend = [&](int id) { return router->send(id, 0, nullptr, 0); };
 
     link::CMmiHandshake handshake;
     link::CPortEnumerator enumerator;

@@ -52,7 +52,6 @@ struct ConnectModules {
     std::function<void(IPort*, int second)> routerSetPort;
     std::function<void(platform::MessageTarget*, int, int, unsigned)> routerSetNotification;
     std::function<void()> routerStop;
-    std::function<const char*(int id)> routerSend;
 };
 
 struct AppLink {

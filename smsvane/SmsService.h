@@ -9,11 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "smsvane/ISms.h"
 #include "smsvane/PduCodec.h"
 #include "smsvane/ReplyScanner.h"
-#include <string_view>
 #include "smsvane/SmsLog.h"
 #include "smsvane/SmsSettings.h"
 

@@ -197,7 +197,6 @@ link::AppLink& AppCore::appLink() {
         if (router_) router_->setNotification(t, a, b, msg);
     };
     m.routerStop = [this] { if (router_) router_->stop(); };
-    m.routerSend = [this](int id) -> const char* { return router_ ? router_->send(id, 0, nullptr, 0) : nullptr; };
     return link_;
 }
 

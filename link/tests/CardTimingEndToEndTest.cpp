@@ -35,24 +35,28 @@ nlohmann::json cardState(int memoryEntries) {
     nlohmann::json memory = nlohmann::json::array();
     for (int i = 1; i <= memoryEntries; ++i)
         memory.push_back({{"index", i}, {"name", "Contact " + std::to_string(i)}, {"mobile", "1390000" + std::to_string(1000 + i)}});
-    return {{"card", {{"mmiText", "ver2,01"}}},
-            {"sms", {{"storages", {{"ME", {{"messages", {smsMessage(1, u"first"), smsMessage(2, u"second"), smsMessage(3, u"third")}}}}}}}},
-            {"phonebook",
-             {{"me", {{"capacity", 500}, {"entries", memory}}},
-              {"sim1", {{"capacity", 10}, {"entries", {{{"index", 1}, {"name", "Bob"}, {"number", "555"}}}}}}}}}};
+    nlohmann::json messages = {smsMessage(1, u"first"), smsMessage(2, u"second"), smsMessage(3, u"third")};
+    nlohmann::json sim = nlohmann::json::array();
+    sim.push_back({{"index", 1}, {"name", "Bob"}, {"number", "555"}});
+    nlohmann::json state;
+    state["card"] = {{"mmiText", "ver2,01"}};
+    state["sms"]["storages"]["ME"]["messages"] = messages;
+    state["phonebook"]["me"] = {{"capacity", 500}, {"entries", memory}};
+    state["phonebook"]["sim1"] = {{"capacity", 10}, {"entries", sim}};
+    return state;
 }
 
-struct Run {
+struct CtlRun {
     int exitCode = -1;
     nlohmann::json output;
     std::string text;
 };
 
-Run korvenctl(const SimulatedCard& card, const std::string& args) {
+CtlRun korvenctl(const SimulatedCard& card, const std::string& args) {
     const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
                                 std::string(std::getenv("KORVEN_TEST_BIN")) + "/korvenctl' --json " + args +
                                 " 2>/dev/null";
-    Run run;
+    CtlRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -79,19 +83,21 @@ TEST_P(Timing, KorvenctlReadsEverythingEveryTime) {
     options.baud = row.baud;
     SimulatedCard card(options);
     ASSERT_TRUE(card.started()) << card.error();
-    if (!row.fault.empty()) ASSERT_TRUE(card.ctl(row.fault).ok);
+    if (!row.fault.empty()) {
+        ASSERT_TRUE(card.ctl(row.fault).ok);
+    }
 
-    const Run list = korvenctl(card, "sms list");
+    const CtlRun list = korvenctl(card, "sms list");
     EXPECT_EQ(list.exitCode, 0) << list.text;
     ASSERT_TRUE(list.output.is_array()) << list.text;
     ASSERT_EQ(list.output.size(), 3u) << list.text;
     EXPECT_EQ(list.output[2]["text"], "third");
 
-    const Run read = korvenctl(card, "sms read 2");
+    const CtlRun read = korvenctl(card, "sms read 2");
     EXPECT_EQ(read.exitCode, 0) << read.text;
     EXPECT_EQ(read.output.value("text", ""), "second") << read.text;
 
-    const Run book = korvenctl(card, "phonebook list");
+    const CtlRun book = korvenctl(card, "phonebook list");
     EXPECT_EQ(book.exitCode, 0) << book.text;
     ASSERT_TRUE(book.output.is_array()) << book.text;
     ASSERT_EQ(book.output.size(), 2u) << book.text;

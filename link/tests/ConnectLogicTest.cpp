@@ -83,10 +83,6 @@ struct Connection : ::testing::Test {
             moduleCalls.push_back("router notify " + std::to_string(m));
         };
         app.modules.routerStop = [this] { moduleCalls.push_back("router stop"); };
-        app.modules.routerSend = [this](int id) {
-            moduleCalls.push_back("router send " + std::to_string(id));
-            return nullptr;
-        };
 
         auto list = std::make_unique<test::ListSource>(
             u"Test", std::vector<PortCandidate>{test::port(u"/dev/ttyUSB0", u"Other Adapter (ttyUSB0)"),
@@ -217,7 +213,9 @@ TEST_F(Connection, CheckAtRules) {
         EXPECT_EQ(state.connected, row.connected) << row.name;
         EXPECT_EQ(mainPort.opened, row.connected == 1) << row.name;
         EXPECT_EQ(frame.pane(kPaneConnection), row.connected ? kTextConnected : u"") << row.name;
-        if (!row.connected) EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed) << row.name;
+        if (!row.connected) {
+            EXPECT_EQ(frame.pane(kPaneMessage), kTextConnectFailed) << row.name;
+        }
     }
     EXPECT_TRUE(logic->CheckAT());
     app.modules.hasRouter = false;

@@ -89,7 +89,6 @@ struct EndToEnd : ::testing::Test {
             router->setNotification(t, a, b, m);
         };
         app.modules.routerStop = [this] { router->stop(); };
-        app.modules.routerSend = [this](int id) { return router->send(id, 0, nullptr, 0); };
         frame.target = &target;
         enumerator.setLogWriter(&log);
         logic = std::make_unique<CConnectLogic>(app, handshake, enumerator, &log);
@@ -164,7 +163,7 @@ TEST_F(EndToEnd, PortThatNeverOpensIsTriedRetryTimes) {
     app.settings = {.retryTimes = 3, .retryInternal = 40, .manual = 1};
     logic->Connect();
     EXPECT_EQ(state.connected, 0);
-    EXPECT_EQ(pauses, (std::vector<int>{500, 40, 40, 40}));
+    EXPECT_EQ(pauses, (std::vector<int>{40, 40, 40}));  // nothing was closed just before: no settle pause
     EXPECT_EQ(frame.panes[kPaneMessage], kTextConnectFailed);
 }
 
