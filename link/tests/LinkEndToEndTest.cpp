@@ -126,7 +126,9 @@ TEST_F(EndToEnd, FoundByQlxModemWithAnEmptyConfiguration) {
     options.state = {{"card", {{"mmiText", "ver1,03"}}}};
     ASSERT_NO_FATAL_FAILURE(startCard(options));
     logic->Connect();
-    ASSERT_EQ(state.connected, 1) << card->stderrText();
+    std::string lines;
+    for (const auto& line : log.lines) lines += platform::toUtf8(line) + "\n";
+    ASSERT_EQ(state.connected, 1) << card->stderrText() << lines;
     EXPECT_EQ(platform::toUtf8(portAttrName(&records[0])), card->devicePath());
     EXPECT_EQ(state.simMask, 3);
     EXPECT_EQ(state.simCount, 2);

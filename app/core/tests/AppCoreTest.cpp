@@ -199,7 +199,7 @@ TEST_F(AppCoreTest, AMissingLanguageLibraryLeavesTheBuiltInLanguage) {
 
 TEST_F(AppCoreTest, AProgramPathTooLongForTheConfigBufferIsRefused) {
     AppCoreOptions o = options();
-    o.programPath = dir.path() / std::string(255, 'k');
+    o.programPath = dir.path() / std::string(250, 'k') / "korven";  // its folder's KORVEN.ini cannot fit
     AppCore core(o);
     EXPECT_EQ(core.startUp(), StartupResult::ConfigPathTooLong);
     EXPECT_TRUE(journal.calls.empty());
