@@ -1,5 +1,5 @@
 #pragma once
-// SMS-SUBMIT encoding and SMS-SUBMIT/SMS-DELIVER decoding (3GPP TS 23.040)
+// SMS-SUBMIT encoding and SMS-SUBMIT/DELIVER/STATUS-REPORT decoding (23.040)
 // over caller buffers: pure functions, nothing allocated per message.
 #include <cstddef>
 #include <cstdint>
