@@ -208,7 +208,7 @@ FileResult readMessageStore(CInfoStore* store, const std::filesystem::path& path
     if (!store) return FileResult::success();
     try {
         InputFile in;
-        if (!in.open(path)) return FileResult::failure(kTextCannotOpenFile);
+        if (!in.open(path, kMsfMaxBytes)) return FileResult::failure(in.refused() ? kTextWrongFileType : kTextCannotOpenFile);
         return StoreReader(*store, in).run();
     } catch (const std::bad_alloc&) {
         return FileResult::failure(kTextNoResources);
