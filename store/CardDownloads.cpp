@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/StorageLocation.h"
+#include "platform/CodePage.h"
 #include "store/FileResult.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
@@ -141,7 +142,10 @@ DownloadResult CardDownloads::phonebookBody() {
                 break;
             }
             const PhonebookEntry* found = pb->entryAt(i);
-            if (!found) continue;
+            if (!found) {
+                ++r.unread;
+                continue;
+            }
             PhonebookEntry copy = *found;
             if (simGroups && s.sim) {
                 copy.groupId = simGroupId(s.sim);
@@ -186,6 +190,8 @@ DownloadResult CardDownloads::memosBody() {
             if (const MemoEntry* m = memo->entryAt(i)) {
                 store_.addMemo(*m);
                 ++r.added;
+            } else {
+                ++r.unread;
             }
             ui_.progress(platform::kProgressStep, i + 1);
         }
@@ -218,6 +224,8 @@ DownloadResult CardDownloads::groupsBody() {
         if (const GroupRecord* g = groups->entryAt(i)) {
             store_.addGroup(*g);
             ++r.added;
+        } else {
+            ++r.unread;
         }
     }
     ui_.statusText(u"电话群组下载完成!");
@@ -273,7 +281,10 @@ DownloadResult CardDownloads::messagesBody() {
             continue;
         }
         // SIM1 needs selecting only when the card has another SIM.
-        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) continue;
+        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) {
+            ++r.unread;
+            continue;
+        }
         ui_.statusText(fill(u"正在下载%s中的短消息...", {s.name}));
         int count = 0;
         if (!sms->selectStorage(storage) || !sms->listAll(&count)) {
@@ -283,7 +294,10 @@ DownloadResult CardDownloads::messagesBody() {
         std::vector<SmsRecord> records;
         records.reserve(std::size_t(count > 0 ? count : 0));
         for (int i = 0; i < count; ++i) {
-            if (const SmsRecord* rec = sms->recordAt(i)) records.push_back(*rec);
+            if (const SmsRecord* rec = sms->recordAt(i))
+                records.push_back(*rec);
+            else
+                ++r.unread;
         }
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
@@ -335,6 +349,26 @@ void CardDownloads::summary(const DownloadResult& r) {
     } else {
         ui_.messageBox(kTextNoAnswer, {}, MessageIcon::Warning);
     }
+}
+
+std::vector<std::string> incompleteParts(const DownloadAllResult& all, bool withMemos) {
+    const std::pair<const char*, const DownloadResult*> parts[] = {
+        {"groups", &all.groups}, {"phonebook", &all.phonebook}, {"memos", withMemos ? &all.memos : nullptr},
+        {"messages", &all.messages}};
+    std::vector<std::string> out;
+    for (const auto& [name, r] : parts) {
+        if (!r) continue;
+        std::string why;
+        auto add = [&](const std::string& text) { why += (why.empty() ? "" : ", ") + text; };
+        if (!r->ran) add("not downloaded");
+        if (r->cardLost) add("the card went away");
+        if (r->outOfMemory) add("out of memory");
+        if (r->stopped) add("stopped");
+        if (!r->failures.empty()) add(platform::toUtf8(r->failures) + " failed");
+        if (r->unread > 0) add(std::to_string(r->unread) + " not readable");
+        if (!why.empty()) out.push_back(std::string(name) + ": " + why);
+    }
+    return out;
 }
 
 } // namespace korven::store
