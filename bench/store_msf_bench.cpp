@@ -24,6 +24,14 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
+// The process's CPU time, which a busy machine disturbs less than the wall clock.
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](timeval t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
@@ -32,14 +40,16 @@ double msSince(std::chrono::steady_clock::time_point t) {
 void plainBaseline(const std::filesystem::path& path, std::size_t bytes) {
     std::vector<char> buffer(bytes, 'x');
     auto t = std::chrono::steady_clock::now();
+    double cpu = cpuMs();
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (std::size_t done = 0; done < bytes;) done += std::size_t(::write(fd, buffer.data() + done, bytes - done));
     ::fsync(fd);
     ::close(fd);
-    std::printf("plain write %zu bytes: %.1f ms\n", bytes, msSince(t));
+    std::printf("plain write %zu bytes: %.1f ms, cpu %.1f ms\n", bytes, msSince(t), cpuMs() - cpu);
     // Read into fresh memory, as the reader's records are.
     buffer = std::vector<char>();
     t = std::chrono::steady_clock::now();
+    cpu = cpuMs();
     buffer.resize(bytes);
     fd = ::open(path.c_str(), O_RDONLY);
     for (std::size_t done = 0; done < bytes;) {
@@ -48,7 +58,7 @@ void plainBaseline(const std::filesystem::path& path, std::size_t bytes) {
         done += std::size_t(n);
     }
     ::close(fd);
-    std::printf("plain read  %zu bytes: %.1f ms\n", bytes, msSince(t));
+    std::printf("plain read  %zu bytes: %.1f ms, cpu %.1f ms\n", bytes, msSince(t), cpuMs() - cpu);
     std::filesystem::remove(path);
 }
 
@@ -94,17 +104,22 @@ int main(int argc, char** argv) {
     std::printf("store built: peak memory %ld KiB\n", peakKiB());
 
     auto t = std::chrono::steady_clock::now();
+    double cpu = cpuMs();
     store::FileResult written = store::writeMessageStore(&source, path);
-    const double writeMs = msSince(t);
+    const double writeMs = msSince(t), writeCpu = cpuMs() - cpu;
     const std::size_t bytes = std::filesystem::file_size(path);
-    std::printf("write .msf (%s): %zu bytes in %.1f ms; peak memory %ld KiB\n", written.ok ? "ok" : "FAILED", bytes,
-                writeMs, peakKiB());
+    std::printf("write .msf (%s): %zu bytes in %.1f ms, cpu %.1f ms; peak memory %ld KiB\n", written.ok ? "ok" : "FAILED",
+                bytes, writeMs, writeCpu, peakKiB());
 
     store::CInfoStore copy;
     t = std::chrono::steady_clock::now();
+    cpu = cpuMs();
     store::FileResult read = store::readMessageStore(&copy, path);
-    std::printf("read  .msf (%s): %d messages, %d entries, %d memos in %.1f ms; peak memory %ld KiB\n",
-                read.ok ? "ok" : "FAILED", copy.messageCount(), copy.entryCount(), copy.memoCount(), msSince(t), peakKiB());
+    copy.entry(0);  // the phonebook in order, as the window shows it
+    const double readMs = msSince(t), readCpu = cpuMs() - cpu;
+    std::printf("read  .msf (%s): %d messages, %d entries, %d memos in %.1f ms, cpu %.1f ms; peak memory %ld KiB\n",
+                read.ok ? "ok" : "FAILED", copy.messageCount(), copy.entryCount(), copy.memoCount(), readMs, readCpu,
+                peakKiB());
     std::filesystem::remove(path);
     plainBaseline(path, bytes);
     return written.ok && read.ok ? 0 : 1;

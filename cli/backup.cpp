@@ -1,6 +1,10 @@
 // korvenctl backup: the information store's message store file.
-//   backup save FILE.msf   phonebook, groups, memos and messages from the card
-//   backup show FILE.msf   every record of the file
+//   backup save [--partial] FILE.msf   phonebook, groups, memos and messages from the card
+//   backup show FILE.msf               every record of the file
+//
+// A save writes the file only once everything came from the card: a card
+// pulled part way must not replace a complete backup with a few bytes.
+// --partial writes what did come (still exit 1).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/EventLoop.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
+#include "store/MessageChains.h"
 #include "store/MessageStoreFile.h"
 
 namespace korven::cli {
@@ -99,7 +104,7 @@ int fail(bool json, const std::string& what) {
     return 1;
 }
 
-int backupSave(const Invocation& inv, const std::string& file) {
+int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     StoreSession session(inv.json);
     if (std::string why = session.open(); !why.empty()) return fail(inv.json, why);
     store::CInfoStore infoStore;
@@ -109,13 +114,19 @@ int backupSave(const Invocation& inv, const std::string& file) {
     // The file keeps the computer's memos: the backup takes the card's
     // memos as copies on the computer.
     for (int i = 0; i < infoStore.memoCount(); ++i) infoStore.memo(i)->location = kStorageComputer;
-    const store::FileResult written = store::writeMessageStore(&infoStore, file);
-    const bool complete = all.phonebook.failures.empty() && all.memos.failures.empty() &&
-                          all.messages.failures.empty() && !all.phonebook.cardLost && !all.messages.cardLost;
+    const std::vector<std::string> incomplete = store::incompleteParts(all, true);
+    const bool complete = incomplete.empty();
+    const bool write = complete || partial;
+    const store::FileResult written = write ? store::writeMessageStore(&infoStore, file) : store::FileResult::failure();
+    std::string notWritten;
+    for (const std::string& part : incomplete) notWritten += (notWritten.empty() ? "" : "; ") + part;
+    if (!write) notWritten = "not written, the download was incomplete (" + notWritten + "); --partial writes what was read";
     if (inv.json) {
         nlohmann::json report = {{"ok", written.ok && complete},
                                  {"file", file},
                                  {"written", written.ok},
+                                 {"complete", complete},
+                                 {"incomplete", incomplete},
                                  {"messages", infoStore.messageCount()},
                                  {"phonebook", infoStore.entryCount()},
                                  {"memos", infoStore.memoCount()},
@@ -126,29 +137,29 @@ int backupSave(const Invocation& inv, const std::string& file) {
                                    {"memos", downloadJson(all.memos)},
                                    {"messages", downloadJson(all.messages)}}},
                                  {"notices", session.messages()}};
-        if (!written.ok) report["error"] = utf8(written.message);
+        if (!write) report["error"] = notWritten;
+        else if (!written.ok) report["error"] = utf8(written.message);
         std::printf("%s\n", report.dump().c_str());
+    } else if (!write) {
+        std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), notWritten.c_str());
     } else if (written.ok) {
-        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)\n", file.c_str(),
-                    infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount());
+        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)%s\n", file.c_str(),
+                    infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount(),
+                    complete ? "" : ", incomplete");
+        for (const std::string& part : incomplete) std::fprintf(stderr, "korvenctl backup: incomplete: %s\n", part.c_str());
     } else {
         std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), utf8(written.message).c_str());
     }
     return written.ok && complete ? 0 : 1;
 }
 
-nlohmann::json messageJson(const store::CInfoStore& s, int i) {
-    const StoredMessage& m = *s.message(i);
-    int part = 1;
-    for (const StoredMessage* p = m.previous; p; p = p->previous) ++part;
-    int parts = part;
-    for (const StoredMessage* n = m.next; n; n = n->next) ++parts;
-    const MessageEntry& r = m.record;
+nlohmann::json messageJson(const store::CInfoStore& s, int i, store::PartPosition position) {
+    const MessageEntry& r = s.message(i)->record;
     return {{"location", r.location}, {"state", r.state},       {"index", r.index},
             {"validityHours", r.validityHours}, {"ucs2", r.ucs2}, {"hasSmsc", r.hasSmsc},
             {"name", utf8(store::textOf(r.name))}, {"address", utf8(store::textOf(r.address))},
             {"timestamp", utf8(store::textOf(r.timestamp))}, {"text", utf8(store::textOf(r.text))},
-            {"part", part}, {"parts", parts}};
+            {"part", position.part}, {"parts", position.parts}};
 }
 
 nlohmann::json entryJson(const PhonebookEntry& e) {
@@ -186,7 +197,8 @@ int backupShow(const Invocation& inv, const std::string& file) {
     nlohmann::json report = {{"ok", read.ok}, {"file", file}};
     if (!read.ok) report["error"] = read.message.empty() ? "the file ends inside a record" : utf8(read.message);
     report["messages"] = nlohmann::json::array();
-    for (int i = 0; i < s.messageCount(); ++i) report["messages"].push_back(messageJson(s, i));
+    const std::vector<store::PartPosition> positions = store::partPositions(s);
+    for (int i = 0; i < s.messageCount(); ++i) report["messages"].push_back(messageJson(s, i, positions[std::size_t(i)]));
     report["phonebook"] = nlohmann::json::array();
     for (int i = 0; i < s.entryCount(); ++i) report["phonebook"].push_back(entryJson(*s.entry(i)));
     report["memos"] = nlohmann::json::array();
@@ -215,16 +227,18 @@ int backupShow(const Invocation& inv, const std::string& file) {
 }
 
 int runBackup(const Invocation& inv) {
-    if (inv.args.size() != 2 || (inv.args[0] != "save" && inv.args[0] != "show")) {
-        std::fprintf(stderr, "usage: korvenctl [--json] backup save|show FILE.msf\n");
+    const bool save = !inv.args.empty() && inv.args[0] == "save";
+    const bool partial = save && inv.args.size() == 3 && inv.args[1] == "--partial";
+    if (inv.args.size() != (partial ? 3u : 2u) || (!save && inv.args[0] != "show")) {
+        std::fprintf(stderr, "usage: korvenctl [--json] backup save [--partial] FILE.msf | backup show FILE.msf\n");
         return 2;
     }
-    return inv.args[0] == "save" ? backupSave(inv, inv.args[1]) : backupShow(inv, inv.args[1]);
+    return save ? backupSave(inv, inv.args.back(), partial) : backupShow(inv, inv.args[1]);
 }
 
 const bool registered = registerCommand(
-    {"backup", "save FILE.msf: download the card's phonebook, groups, memos and messages into a message store "
-               "file; show FILE.msf: print every record of one",
+    {"backup", "save [--partial] FILE.msf: download the card's phonebook, groups, memos and messages into a message "
+               "store file, written only when everything came unless --partial; show FILE.msf: print every record of one",
      runBackup});
 
 } // namespace

@@ -9,7 +9,9 @@ namespace korven::groups {
 
 std::optional<mmi::Bytes> encodeWireRecord(const GroupRecord& record, bool bigEndian) {
     const std::u16string_view name = mmi::fieldText(record.name);
-    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+    // UCS2 also when the code page cannot carry a Latin letter ("Straße"):
+    // the page would turn it into "?".
+    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; }) || !platform::ansiCarries(name);
     mmi::RecordWriter w(bigEndian);
     w.u16(static_cast<std::uint16_t>(record.id));
     w.u8(static_cast<std::uint8_t>(record.attribute));

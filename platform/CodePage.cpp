@@ -207,4 +207,6 @@ std::u16string fromUtf8(std::string_view bytes) {
     return out;
 }
 
+bool ansiCarries(std::u16string_view text) { return fromAnsi(toAnsi(text)) == text; }
+
 } // namespace korven::platform

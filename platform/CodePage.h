@@ -22,6 +22,10 @@ std::string toAnsi(std::u16string_view text);
 // character cut off at the end) becomes one U+FFFD; never fails.
 std::u16string fromAnsi(std::string_view bytes);
 
+// Whether the page carries every character of text, so that toAnsi loses
+// nothing of it.
+bool ansiCarries(std::u16string_view text);
+
 // Same rules: invalid or cut-off UTF-8 -> U+FFFD, lone surrogate -> U+FFFD.
 std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view bytes);

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
-          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsystemd-dev
+          libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsystemd-dev libicu-dev
           fonts-wqy-microhei)
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,15 +3,21 @@
 #include <cstdarg>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/CodePage.h"
+#include "platform/LogFile.h"
 
 namespace korven::sms {
 
 void SmsLog::open(const char16_t* path) {
     if (!path) return;
     close();
-    const std::string name = platform::toUtf8(path);
-    file_ = std::fopen(name.c_str(), "wb");
+    // The failure lines name the commands that failed: private to the user.
+    const int fd = platform::openLogFile(platform::toUtf8(path), platform::LogAccess::Private, platform::LogStart::Empty);
+    if (fd < 0) return;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) ::close(fd);
 }
 
 void SmsLog::close() {

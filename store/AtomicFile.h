@@ -3,6 +3,12 @@
 // go to a temporary file in the same folder, which is flushed and then
 // renamed over the old file. A failure part way (disk full, a crash) leaves
 // the old file as it was, so a user's previous backup is never lost.
+//
+// The temporary file is readable by the user alone until it is renamed, and
+// is locked while a writer holds it: a later open removes the temporaries
+// of the same target that no living writer holds (a kill during the sync
+// leaves one behind). Going over the file-size limit fails the write
+// instead of killing the process with SIGXFSZ.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +39,7 @@ private:
     bool flush();
     void fail(int err);
     void discard();
+    bool createTemporary();
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;

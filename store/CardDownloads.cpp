@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/StorageLocation.h"
+#include "platform/CodePage.h"
 #include "store/FileResult.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
@@ -175,7 +176,10 @@ DownloadResult CardDownloads::phonebookBody() {
                 break;
             }
             const PhonebookEntry* found = pb->entryAt(i);
-            if (!found) continue;
+            if (!found) {
+                ++r.unread;
+                continue;
+            }
             PhonebookEntry copy = *found;
             if (simGroups && s.sim) {
                 copy.groupId = simGroupId(s.sim);
@@ -220,6 +224,8 @@ DownloadResult CardDownloads::memosBody() {
             if (const MemoEntry* m = memo->entryAt(i)) {
                 store_.addMemo(*m);
                 ++r.added;
+            } else {
+                ++r.unread;
             }
             ui_.progress(platform::kProgressStep, i + 1);
         }
@@ -252,6 +258,8 @@ DownloadResult CardDownloads::groupsBody() {
         if (const GroupRecord* g = groups->entryAt(i)) {
             store_.addGroup(*g);
             ++r.added;
+        } else {
+            ++r.unread;
         }
     }
     ui_.statusText(text(kIdGroupsDoneStep, u"电话群组下载完成!"));
@@ -307,7 +315,10 @@ DownloadResult CardDownloads::messagesBody() {
             continue;
         }
         // SIM1 needs selecting only when the card has another SIM.
-        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) continue;
+        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) {
+            ++r.unread;
+            continue;
+        }
         const std::u16string name = text(s.nameId, s.name);
         ui_.statusText(fill(text(kIdLoadingMessages, u"正在下载%s中的短消息..."), {name}));
         int count = 0;
@@ -318,7 +329,10 @@ DownloadResult CardDownloads::messagesBody() {
         std::vector<SmsRecord> records;
         records.reserve(std::size_t(count > 0 ? count : 0));
         for (int i = 0; i < count; ++i) {
-            if (const SmsRecord* rec = sms->recordAt(i)) records.push_back(*rec);
+            if (const SmsRecord* rec = sms->recordAt(i))
+                records.push_back(*rec);
+            else
+                ++r.unread;
         }
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
@@ -371,6 +385,26 @@ void CardDownloads::summary(const DownloadResult& r) {
     } else {
         ui_.messageBox(text(kIdNoAnswer, kTextNoAnswer), {}, MessageIcon::Warning);
     }
+}
+
+std::vector<std::string> incompleteParts(const DownloadAllResult& all, bool withMemos) {
+    const std::pair<const char*, const DownloadResult*> parts[] = {
+        {"groups", &all.groups}, {"phonebook", &all.phonebook}, {"memos", withMemos ? &all.memos : nullptr},
+        {"messages", &all.messages}};
+    std::vector<std::string> out;
+    for (const auto& [name, r] : parts) {
+        if (!r) continue;
+        std::string why;
+        auto add = [&](const std::string& text) { why += (why.empty() ? "" : ", ") + text; };
+        if (!r->ran) add("not downloaded");
+        if (r->cardLost) add("the card went away");
+        if (r->outOfMemory) add("out of memory");
+        if (r->stopped) add("stopped");
+        if (!r->failures.empty()) add(platform::toUtf8(r->failures) + " failed");
+        if (r->unread > 0) add(std::to_string(r->unread) + " not readable");
+        if (!why.empty()) out.push_back(std::string(name) + ": " + why);
+    }
+    return out;
 }
 
 } // namespace korven::store

@@ -4,6 +4,7 @@
 // phonebook and memo components and the group and SMS libraries. Progress,
 // status texts, message boxes and view updates go through DownloadUi.
 #include <string>
+#include <vector>
 
 #include "components/IMemo.h"
 #include "components/IPhonebook.h"
@@ -24,11 +25,17 @@ struct DownloadResult {
     int added = 0;             // records added to the store
     std::u16string failures;   // storage names that failed, comma-separated
     bool allEmpty = false;     // every storage read held no record
+    int unread = 0;            // records (or SIM storages) passed over because they could not be read
 };
 
 struct DownloadAllResult {
     DownloadResult groups, phonebook, memos, messages;
 };
+
+// Why a download did not bring everything, one text per part that failed
+// ("phonebook: SIM卡1 failed"); empty when it is complete. A part that did
+// not run (an earlier one stopped the download) counts as failed.
+std::vector<std::string> incompleteParts(const DownloadAllResult& all, bool withMemos);
 
 // The module objects the downloads use; the application owns them.
 struct CardModules {

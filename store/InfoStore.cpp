@@ -4,6 +4,7 @@
 #include <new>
 
 #include "components/StorageLocation.h"
+#include "store/CaseFold.h"
 #include "store/FixedText.h"
 
 namespace korven::store {
@@ -33,13 +34,6 @@ std::vector<Column> columnTable(const std::u16string& names, const int (&widths)
         columns[i].width = widths[i];
     }
     return columns;
-}
-
-char16_t foldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [](char16_t x, char16_t y) { return foldCase(x) == foldCase(y); });
 }
 
 template <typename T, typename Pred>
@@ -91,7 +85,7 @@ std::unique_ptr<CInfoStore> CInfoStore::create(const StringLookup& strings) {
 // ---- phonebook
 
 PhonebookEntry* CInfoStore::addEntry(const PhonebookEntry& entry) {
-    return entries_.insert(std::make_unique<PhonebookEntry>(entry));
+    return entries_.insert(entry);
 }
 
 int CInfoStore::removeEntry(const PhonebookEntry* entry) {
@@ -108,7 +102,7 @@ void CInfoStore::clearEntries() { entries_.clear(); }
 int CInfoStore::entryCount(std::uint16_t storage) const {
     if (storage == kAllStorages) return int(entries_.size());
     int n = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) n += entries_.at(i)->location == storage;
+    entries_.forEach([&](const PhonebookEntry& e) { n += e.location == storage; });
     return n;
 }
 
@@ -173,8 +167,9 @@ int CInfoStore::indexOfGroupId(std::uint32_t id) const {
 }
 
 int CInfoStore::indexOfGroupName(std::u16string_view name) const {
+    const std::u16string wanted = caseFolded(name);
     for (std::size_t i = 0; i < groups_.size(); ++i) {
-        if (equalIgnoringCase(textOf(groups_[i]->name), name)) return int(i);
+        if (caseFolded(textOf(groups_[i]->name)) == wanted) return int(i);
     }
     return -1;
 }
@@ -183,10 +178,7 @@ int CInfoStore::recountMembers(int i) {
     GroupRecord* g = itemAt(groups_, i);
     if (!g) return 0;
     int members = 0;
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-        const PhonebookEntry* e = entries_.at(k);
-        members += e->location != kStorageComputer && e->groupId == g->id;
-    }
+    entries_.forEach([&](const PhonebookEntry& e) { members += e.location != kStorageComputer && e.groupId == g->id; });
     g->memberCount = std::uint32_t(members);
     return members;
 }

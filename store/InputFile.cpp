@@ -3,6 +3,10 @@
 #include <array>
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "store/ByteOrder.h"
 
 namespace korven::store {
@@ -11,12 +15,30 @@ InputFile::~InputFile() {
     if (file_) std::fclose(file_);
 }
 
-bool InputFile::open(const std::filesystem::path& path) {
-    file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_) {
+bool InputFile::open(const std::filesystem::path& path, std::uint64_t maxBytes) {
+    // Non-blocking so that opening a FIFO returns at once; cleared again
+    // once the file is known to be regular.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         error_ = errno;
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) error_ = errno;
+    else if (!S_ISREG(st.st_mode)) error_ = EINVAL;
+    else if (std::uint64_t(st.st_size) > maxBytes) error_ = EFBIG;
+    if (error_) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        error_ = errno;
+        ::close(fd);
+        return false;
+    }
+    maxBytes_ = maxBytes;
     return true;
 }
 
@@ -42,6 +64,27 @@ bool InputFile::skip(std::uint64_t n) {
         n -= chunk;
     }
     return true;
+}
+
+std::optional<std::string> InputFile::readRest() {
+    if (!file_) return std::nullopt;
+    std::string out;
+    char chunk[4096];
+    // The file may have grown since it was opened: the bound holds still.
+    while (out.size() <= maxBytes_) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file_);
+        out.append(chunk, got);
+        if (got < sizeof chunk) break;
+    }
+    if (std::ferror(file_)) {
+        error_ = errno ? errno : EIO;
+        return std::nullopt;
+    }
+    if (out.size() > maxBytes_) {
+        error_ = EFBIG;
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace korven::store

@@ -9,6 +9,7 @@
 #include "store/AtomicFile.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
+#include "store/MessageChains.h"
 #include "store/RecordBytes.h"
 #include "store/VersionText.h"
 
@@ -17,20 +18,6 @@ namespace {
 
 // The first 172 bytes of an older phonebook record hold every field read.
 constexpr std::uint32_t kOldPhonebookMinBytes = 172;
-
-// Each first part with the parts that follow it, in chain order.
-std::vector<std::vector<const StoredMessage*>> messageChains(const CInfoStore& store) {
-    std::vector<std::vector<const StoredMessage*>> chains;
-    const int count = store.messageCount();
-    for (int i = 0; i < count; ++i) {
-        const StoredMessage* first = store.message(i);
-        if (first->previous) continue;
-        std::vector<const StoredMessage*>& chain = chains.emplace_back();
-        // Bounded by the store's size, so a damaged chain cannot loop.
-        for (const StoredMessage* m = first; m && chain.size() <= std::size_t(count); m = m->next) chain.push_back(m);
-    }
-    return chains;
-}
 
 FileResult writeFailure(const AtomicFile& file) { return FileResult::failure(systemErrorText(file.error())); }
 
@@ -80,6 +67,7 @@ private:
             if (!readMessage(first)) return false;
             ++taken;
             std::uint32_t following = first.nextPart;
+            if (following >= kMaxMessageParts) return stop(FileResult::failure(kTextWrongFileType));
             first.previousPart = first.nextPart = 0;
             chain.assign(1, store_.addMessage(first));
             // Each following part is one more record of the file; the read
@@ -208,7 +196,7 @@ FileResult readMessageStore(CInfoStore* store, const std::filesystem::path& path
     if (!store) return FileResult::success();
     try {
         InputFile in;
-        if (!in.open(path)) return FileResult::failure(kTextCannotOpenFile);
+        if (!in.open(path, kMsfMaxBytes)) return FileResult::failure(in.refused() ? kTextWrongFileType : kTextCannotOpenFile);
         return StoreReader(*store, in).run();
     } catch (const std::bad_alloc&) {
         return FileResult::failure(kTextNoResources);

@@ -8,6 +8,7 @@
 // Long messages are written first part first, its next-part field holding
 // the number of parts that follow. Files of the older version are read too,
 // including their shorter phonebook records.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class CInfoStore;
 inline constexpr std::u16string_view kMsfVersionCurrent = u"QLX_VANTOLKIRBEN_STORAGE_20080219";
 inline constexpr std::u16string_view kMsfVersionOlder = u"QLX_VANTOLKIRBEN_STORAGE_20040907";
 inline constexpr std::size_t kMsfVersionBytes = 68;
+// The reader refuses larger files: what it reads stays in memory, and about
+// a million phonebook entries fit.
+inline constexpr std::uint64_t kMsfMaxBytes = std::uint64_t(1) << 30;
 
 // Writes every message and phonebook entry and the computer's memos, all
 // with location 1. A null store succeeds without writing. The old file is

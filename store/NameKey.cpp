@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <iconv.h>
+
+#include "store/CaseFold.h"
 
 namespace korven::store {
 namespace {
@@ -22,44 +25,40 @@ constexpr std::array<InitialRange, 23> kInitials{{
     {4557, u'T'}, {4683, u'W'}, {4924, u'X'}, {5248, u'Y'}, {5589, u'Z'},
 }};
 
-// One converter per thread: iconv_t keeps state and must not be shared.
-class Cp936 {
+// The initial letter of every first-level character of code page 936, by
+// UTF-16 code unit (0: none). Built once by decoding the page's double-byte
+// codes of the table's range, so that keys need no conversion per
+// character.
+class InitialTable {
 public:
-    Cp936() : cd_(iconv_open("CP936", "UTF-16LE")) {}
-    ~Cp936() {
-        if (cd_ != iconv_t(-1)) iconv_close(cd_);
+    InitialTable() : letters_(0x10000, 0) {
+        iconv_t cd = iconv_open("UTF-16LE", "CP936");
+        if (cd == iconv_t(-1)) return;
+        for (int q = kFirstZonePosition; q <= kInitials.back().last; ++q) {
+            const int zone = q / 100, position = q % 100;
+            if (position < 1 || position > 94) continue;
+            char in[2] = {char(zone + 160), char(position + 160)};
+            char out[8];
+            char* inPtr = in;
+            char* outPtr = out;
+            std::size_t inLeft = 2, outLeft = sizeof out;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == std::size_t(-1) || sizeof out - outLeft != 2) continue;
+            const char16_t c = char16_t(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
+            if (c >= 256) letters_[c] = char(initialForZonePosition(q));
+        }
+        iconv_close(cd);
     }
-    Cp936(const Cp936&) = delete;
-    Cp936& operator=(const Cp936&) = delete;
-
-    // The two bytes of c in the page, or false when c is not a double-byte
-    // character there.
-    bool doubleByte(char16_t c, unsigned char& b1, unsigned char& b2) {
-        if (cd_ == iconv_t(-1)) return false;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char in[2] = {char(c & 0xFF), char(c >> 8)};
-        char out[8];
-        char* inPtr = in;
-        char* outPtr = out;
-        std::size_t inLeft = 2;
-        std::size_t outLeft = sizeof out;
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == std::size_t(-1)) return false;
-        if (sizeof out - outLeft != 2) return false;
-        b1 = static_cast<unsigned char>(out[0]);
-        b2 = static_cast<unsigned char>(out[1]);
-        return true;
-    }
+    char16_t letter(char16_t c) const { return char16_t(letters_[c]); }
 
 private:
-    iconv_t cd_;
+    std::vector<char> letters_;
 };
 
-Cp936& converter() {
-    thread_local Cp936 c;
-    return c;
+const InitialTable& initials() {
+    static const InitialTable table;
+    return table;
 }
-
-char16_t foldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
 } // namespace
 
@@ -73,6 +72,7 @@ char16_t initialForZonePosition(int q) {
 std::u16string nameKey(std::u16string_view name) {
     constexpr std::size_t kMaxNameChars = 255;
     name = name.substr(0, std::min(name.size(), kMaxNameChars));
+    const InitialTable& table = initials();
     std::u16string key;
     key.reserve(name.size());
     for (char16_t c : name) {
@@ -81,25 +81,17 @@ std::u16string nameKey(std::u16string_view name) {
             continue;
         }
         if (c == u'\xFF08' || c == u'\xFF09') continue;  // full-width parentheses
-        unsigned char b1 = 0, b2 = 0;
-        if (converter().doubleByte(c, b1, b2) && b1 >= 0xA1 && b2 >= 0xA1) {
-            char16_t letter = initialForZonePosition((b1 - 160) * 100 + (b2 - 160));
-            key.push_back(letter ? letter : c);
-        } else {
-            key.push_back(c);
-        }
+        const char16_t letter = table.letter(c);
+        key.push_back(letter ? letter : c);
     }
     return key;
 }
 
+std::u16string sortKey(std::u16string_view name) { return caseFolded(nameKey(name)); }
+
 int compareNameKeys(std::u16string_view a, std::u16string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t x = foldCase(a[i]), y = foldCase(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
+    const int c = caseFolded(a).compare(caseFolded(b));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 } // namespace korven::store

@@ -15,6 +15,10 @@ char16_t initialForZonePosition(int q);
 // Key of a name; only its first 255 characters count.
 std::u16string nameKey(std::u16string_view name);
 
+// The key folded for comparing without regard to case (Unicode case
+// folding): sort keys compare as plain UTF-16 texts.
+std::u16string sortKey(std::u16string_view name);
+
 // Orders keys without regard to case: < 0, 0 or > 0.
 int compareNameKeys(std::u16string_view a, std::u16string_view b);
 

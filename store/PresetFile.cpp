@@ -1,6 +1,5 @@
 #include "store/PresetFile.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <exception>
@@ -57,7 +56,7 @@ FileResult readPresetFile(CInfoStore* store, const std::filesystem::path& path) 
     if (!store) return FileResult::success();
     try {
         InputFile in;
-        if (!in.open(path)) return FileResult::failure();
+        if (!in.open(path, kPresetMaxBytes)) return FileResult::failure(in.refused() ? kTextWrongFileType : u"");
         std::array<std::uint8_t, kPresetVersionBytes> version{};
         in.read(version);  // a short file fails the comparison
         if (versionTextOf(version) != kPresetVersion) return FileResult::failure(kTextWrongFileType);
@@ -65,14 +64,13 @@ FileResult readPresetFile(CInfoStore* store, const std::filesystem::path& path) 
         auto count = in.readU32();
         auto size = in.readU32();
         if (!count || !size) return shortRead();
-        // A size of 0 would make records out of no bytes at all.
-        if (*count > 0 && *size == 0) return FileResult::failure(kTextWrongFileType);
-        // A longer record keeps its first 392 bytes; a shorter one is
-        // zero-filled behind what it has.
-        const std::uint32_t used = std::min<std::uint32_t>(*size, kPresetRecordBytes);
+        // A shorter record is no preset: a size of 1 would make a million
+        // presets out of a megabyte.
+        if (*count > 0 && *size < kPresetRecordBytes) return FileResult::failure(kTextWrongFileType);
+        // A longer record keeps its first 392 bytes.
         for (std::uint32_t i = 0; i < *count; ++i) {
             std::array<std::uint8_t, kPresetRecordBytes> bytes{};
-            if (!in.read(std::span(bytes.data(), used)) || !in.skip(*size - used)) return shortRead();
+            if (!in.read(bytes) || !in.skip(*size - kPresetRecordBytes)) return shortRead();
             store->addPreset(readPresetRecord(bytes));
         }
         return FileResult::success();

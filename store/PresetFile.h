@@ -2,6 +2,7 @@
 // "PresetSMS.dat": the preset messages between runs.
 //
 //   80 bytes version text (UTF-16LE), count, record size (392), records.
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -14,6 +15,8 @@ class CInfoStore;
 inline constexpr std::u16string_view kPresetVersion = u"QLX_VANTOLKIRBEN_STG_PRESETSMS_20041117";
 inline constexpr std::size_t kPresetVersionBytes = 80;
 inline constexpr char kPresetFileName[] = "PresetSMS.dat";
+// Larger files are refused: about ten thousand presets.
+inline constexpr std::uint64_t kPresetMaxBytes = 4u << 20;
 
 // Writes every preset in list order; a null store succeeds without writing.
 // The old file is replaced only when the new one was written completely.

@@ -1,11 +1,16 @@
 #pragma once
-// The store's phonebook: entries kept in name-key order at every moment.
-// Entries sit in blocks of bounded size so that an insertion moves at most
-// one block, not the whole list (a card can carry many thousand entries).
+// The store's phonebook: entries in name-key order whenever they are looked
+// at. The records sit in chunks that never move, so a pointer handed out
+// stays valid until its entry is removed; the order is a vector of slot
+// numbers over keys computed once per entry. Entries added since the last
+// look are sorted among themselves and merged in at the next look, so
+// loading a card's phonebook costs one sort, not one insertion each.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "components/PhonebookEntry.h"
@@ -14,8 +19,8 @@ namespace korven::store {
 
 class SortedPhonebook {
 public:
-    // Takes the entry and places it after every entry with an equal key.
-    PhonebookEntry* insert(std::unique_ptr<PhonebookEntry> entry);
+    // Copies the entry in; it goes after every entry with an equal key.
+    PhonebookEntry* insert(const PhonebookEntry& entry);
     // Frees the entry; false when it is not held.
     bool remove(const PhonebookEntry* entry);
     // Frees every entry for which drop is true; returns how many.
@@ -24,26 +29,42 @@ public:
     // Moves an entry whose name was edited to its new place.
     bool reposition(const PhonebookEntry* entry);
 
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return order_.size() + pending_.size(); }
     // Entry i in key order, or null when i is out of range.
     PhonebookEntry* at(std::size_t i) const;
+    // Every entry, in no particular order.
+    void forEach(const std::function<void(const PhonebookEntry&)>& visit) const;
 
 private:
-    struct Node {
-        std::u16string key;
-        std::unique_ptr<PhonebookEntry> entry;
+    using Slot = std::uint32_t;
+    // The sort key, case-folded: its first four code units packed so that
+    // comparing the numbers compares them, the rest in tails_.
+    struct Key {
+        std::uint64_t head = 0;
+        std::uint32_t tailAt = 0;
+        std::uint16_t tailLength = 0;
+        bool live = false;
     };
-    using Block = std::vector<std::unique_ptr<Node>>;
+    static constexpr std::size_t kChunkEntries = 1024;
 
-    void insertNode(std::unique_ptr<Node> node);
-    std::unique_ptr<Node> take(const PhonebookEntry* entry);
-    void dropEmptyBlocks();
-    void indexBlocks() const;
+    PhonebookEntry& record(Slot s) const { return chunks_[s / kChunkEntries][s % kChunkEntries]; }
+    std::u16string_view tail(const Key& k) const { return {tails_.data() + k.tailAt, k.tailLength}; }
+    bool less(Slot a, Slot b) const;
+    void setKey(Slot s);
+    std::optional<Slot> slotOf(const PhonebookEntry* entry) const;
+    // Takes the slot out of the order (or the pending list).
+    void unlink(Slot s);
+    void release(Slot s);
+    void settle() const;
+    void compactTails();
 
-    std::vector<Block> blocks_;
-    std::size_t size_ = 0;
-    mutable std::vector<std::size_t> blockStarts_;
-    mutable bool indexed_ = true;
+    std::vector<std::unique_ptr<PhonebookEntry[]>> chunks_;
+    std::vector<Key> keys_;  // by slot
+    std::vector<char16_t> tails_;
+    std::size_t deadTail_ = 0;  // units in tails_ no live key uses
+    std::vector<Slot> free_;
+    mutable std::vector<Slot> order_;    // in key order
+    mutable std::vector<Slot> pending_;  // added since the last look, in order of adding
 };
 
 } // namespace korven::store

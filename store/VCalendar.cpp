@@ -1,13 +1,15 @@
 #include "store/VCalendar.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "store/AtomicFile.h"
+#include "store/InputFile.h"
 #include "store/QuotedPrintable.h"
 
 namespace korven::store {
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::size_t kWorkBufferBytes = 1024;
 constexpr std::string_view kDescriptionName = "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:";
+constexpr std::string_view kUtf8DescriptionName = "DESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:";
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -25,24 +28,24 @@ bool startsWithEither(std::string_view s, std::string_view name) {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::vector<std::string_view> words(std::string_view bytes) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        while (i < bytes.size() && isSpace(bytes[i])) ++i;
-        std::size_t start = i;
-        while (i < bytes.size() && !isSpace(bytes[i])) ++i;
-        if (i > start) out.push_back(bytes.substr(start, i - start));
-    }
-    return out;
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
 }
 
-// Whether next starts on the line right after the one that ends with prev
-// (both are views into the same file text).
-bool directlyBelow(std::string_view prev, std::string_view next) {
-    const char* gapStart = prev.data() + prev.size();
-    const std::string_view gap(gapStart, std::size_t(next.data() - gapStart));
-    return gap == "\r\n" || gap == "\n";
+// The file's lines without their line ends ("\r\n" or "\n").
+std::vector<std::string_view> lines(std::string_view bytes) {
+    std::vector<std::string_view> out;
+    while (!bytes.empty()) {
+        std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out.push_back(line);
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return out;
 }
 
 std::string_view afterLastColon(std::string_view word) {
@@ -73,32 +76,125 @@ std::u16string propertyText(std::string_view property) {
     return utf8 ? platform::fromUtf8(decoded) : platform::fromAnsi(decoded);
 }
 
+bool endsWithExtension(const std::string& name) {
+    return name.size() >= 4 && lower(std::string_view(name).substr(name.size() - 4)) == ".vcs";
+}
+
 std::u16string checkPath(const std::filesystem::path& path) {
     const std::string& name = path.native();
     if (name.empty()) return kTextNoFileName;
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".vcs") != 0) return kTextNotVcs;
+    if (!endsWithExtension(name)) return kTextNotVcs;
     return {};
+}
+
+bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool validTime(const CalendarTime& t) {
+    return t.year >= 1 && t.year <= 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+           t.day <= daysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59;
+}
+
+std::tm toTm(const CalendarTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_isdst = -1;  // the zone's rules decide
+    return tm;
+}
+
+std::optional<CalendarTime> fromTm(const std::tm& tm) {
+    CalendarTime t{std::uint16_t(tm.tm_year + 1900), std::uint8_t(tm.tm_mon + 1), std::uint8_t(tm.tm_mday),
+                   std::uint8_t(tm.tm_hour), std::uint8_t(tm.tm_min)};
+    if (tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999 || !validTime(t)) return std::nullopt;
+    return t;
+}
+
+std::optional<CalendarTime> localToUtc(const CalendarTime& local) {
+    std::tm tm = toTm(local);
+    errno = 0;
+    const std::time_t when = std::mktime(&tm);
+    std::tm utc{};
+    if (when == std::time_t(-1) && errno != 0) return std::nullopt;
+    if (!::gmtime_r(&when, &utc)) return std::nullopt;
+    return fromTm(utc);
+}
+
+std::optional<CalendarTime> utcToLocal(const CalendarTime& utc) {
+    std::tm tm = toTm(utc);
+    tm.tm_isdst = 0;
+    const std::time_t when = ::timegm(&tm);
+    std::tm local{};
+    ::tzset();  // localtime_r need not look at TZ again by itself
+    if (!::localtime_r(&when, &local)) return std::nullopt;
+    return fromTm(local);
+}
+
+bool allDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view digits) {
+    int n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    return n;
+}
+
+std::string_view trimmedRight(std::string_view s) {
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string plainTime(const CalendarTime& t, const char* suffix) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d00%s", t.year, t.month, t.day, t.hour, t.minute, suffix);
+    return buffer;
 }
 
 } // namespace
 
-std::string formatVcsTime(const CalendarTime& t) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02dT%02d%02d00Z", t.year, t.month, t.day, (t.hour + 16) % 24, t.minute);
-    return buffer;
+std::string formatVcsTime(const CalendarTime& local) {
+    const std::optional<CalendarTime> utc = validTime(local) ? localToUtc(local) : std::nullopt;
+    return utc ? plainTime(*utc, "Z") : plainTime(local, "");
 }
 
-int parseVcsTime(std::string_view value, CalendarTime& t) {
-    std::string digits;
-    std::copy_if(value.begin(), value.end(), std::back_inserter(digits), [](char c) { return c != 'Z'; });
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    int fields = std::sscanf(digits.c_str(), "%4d%2d%2dT%2d%2d%2d", &year, &month, &day, &hour, &minute, &second);
-    if (fields >= 1) t.year = std::uint16_t(year);
-    if (fields >= 2) t.month = std::uint8_t(month);
-    if (fields >= 3) t.day = std::uint8_t(day);
-    if (fields >= 4) t.hour = std::uint8_t(((hour + 8) % 24 + 24) % 24);
-    if (fields >= 5) t.minute = std::uint8_t(minute);
-    return fields < 0 ? 0 : fields;
+bool parseVcsTime(std::string_view value, CalendarTime& time) {
+    value = trimmed(value);
+    const bool utc = !value.empty() && (value.back() == 'Z' || value.back() == 'z');
+    if (utc) value.remove_suffix(1);
+    const std::string_view date = value.substr(0, 8);
+    std::string_view clock;
+    if (value.size() > 8) {
+        if (value[8] != 'T' && value[8] != 't') return false;
+        clock = value.substr(9);
+    }
+    if (date.size() != 8 || !allDigits(date) || !allDigits(clock) || (clock.size() != 4 && clock.size() != 6 && value.size() > 8))
+        return false;
+    if (utc && clock.empty()) return false;
+    CalendarTime t{std::uint16_t(number(date.substr(0, 4))), std::uint8_t(number(date.substr(4, 2))),
+                   std::uint8_t(number(date.substr(6, 2))), 0, 0};
+    if (!clock.empty()) {
+        const int hour = number(clock.substr(0, 2)), minute = number(clock.substr(2, 2));
+        const int second = clock.size() == 6 ? number(clock.substr(4, 2)) : 0;
+        if (hour > 23 || minute > 59 || second > 60) return false;
+        t.hour = std::uint8_t(hour);
+        t.minute = std::uint8_t(minute);
+    }
+    if (!validTime(t)) return false;
+    if (utc) {
+        const std::optional<CalendarTime> local = utcToLocal(t);
+        if (!local) return false;
+        t = *local;
+    }
+    time = t;
+    return true;
 }
 
 std::string VCalendarEvent::toBytes() const {
@@ -108,7 +204,10 @@ std::string VCalendarEvent::toBytes() const {
     out += "BEGIN:VEVENT\r\n";
     out += "DTSTART:" + formatVcsTime(start) + "\r\n";
     out += "DTEND:" + formatVcsTime(end) + "\r\n";
-    out += encodeQuotedPrintable(kDescriptionName, platform::toAnsi(text));
+    if (platform::ansiCarries(text))
+        out += encodeQuotedPrintable(kDescriptionName, platform::toAnsi(text));
+    else
+        out += encodeQuotedPrintable(kUtf8DescriptionName, platform::toUtf8(text));
     out += "\r\n";
     out += "END:VEVENT\r\n";
     out += "END:VCALENDAR\r\n";
@@ -116,13 +215,34 @@ std::string VCalendarEvent::toBytes() const {
 }
 
 std::u16string VCalendarEvent::parse(std::string_view bytes) {
-    const std::vector<std::string_view> all = words(bytes);
-    if (all.empty() || all.front() != "BEGIN:VCALENDAR") return kTextOpenFailed;
+    const std::vector<std::string_view> all = lines(bytes);
+    std::size_t i = 0;
+    while (i < all.size() && trimmed(all[i]).empty()) ++i;
+    if (i == all.size() || trimmed(all[i]) != "BEGIN:VCALENDAR") return kTextOpenFailed;
 
     std::string description, summaryText;
     bool descriptionOpen = false, summaryOpen = false;
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        std::string_view word = all[i];
+    for (++i; i < all.size(); ++i) {
+        // One property: its first line and the lines that continue it.
+        std::string property(trimmed(all[i]));
+        if (property.empty()) continue;
+        const bool quotedPrintable = lower(property.substr(0, property.find(':'))).find("quoted-printable") != std::string::npos;
+        while (i + 1 < all.size()) {
+            std::string_view next = all[i + 1];
+            if (quotedPrintable && !property.empty() && property.back() == '=') {
+                // A soft line break: the next line continues the value,
+                // whatever it holds ("DTEND:1" may be text).
+                property += "\r\n";
+                property += trimmedRight(next);
+            } else if (!next.empty() && (next.front() == ' ' || next.front() == '\t')) {
+                // Folding: the line end goes, the white space stays.
+                property += trimmedRight(next);
+            } else {
+                break;
+            }
+            ++i;
+        }
+        const std::string_view word = property;
         if (word == "END:VCALENDAR") {
             if (description.empty() && !summaryText.empty()) description = summaryText;
             summary = summaryText.empty() ? std::u16string{} : propertyText(summaryText);
@@ -130,9 +250,9 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
             return {};
         }
         if (startsWithEither(word, "DTSTART")) {
-            parseVcsTime(afterLastColon(word), start);
+            if (!parseVcsTime(afterLastColon(word), start)) return kTextOpenFailed;
         } else if (startsWithEither(word, "DTEND") || startsWithEither(word, "DUE")) {
-            parseVcsTime(afterLastColon(word), end);
+            if (!parseVcsTime(afterLastColon(word), end)) return kTextOpenFailed;
         } else if (startsWithEither(word, "DESCRIPTION;ENCODING=QUOTED-PRINTABLE")) {
             description = word;
             descriptionOpen = true;
@@ -141,19 +261,15 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
             summaryText = word;
             summaryOpen = true;
             descriptionOpen = false;
-        } else if (descriptionOpen || summaryOpen) {
-            std::string& open = descriptionOpen ? description : summaryText;
-            // After a soft line break ("=" at the end of a line) the next
-            // line continues the value even when it holds a colon; an empty
-            // line after the break ends the value, so the next property
-            // ("END:VEVENT") is not taken into it.
-            const bool continues = !open.empty() && open.back() == '=' && directlyBelow(all[i - 1], word);
-            if (continues || word.find(':') == std::string_view::npos) {
+        } else if (word.find(':') == std::string_view::npos) {
+            // A line of its own within an open description or summary.
+            if (descriptionOpen || summaryOpen) {
+                std::string& open = descriptionOpen ? description : summaryText;
                 open += "\r\n";
                 open += word;
-            } else {
-                descriptionOpen = summaryOpen = false;
             }
+        } else {
+            descriptionOpen = summaryOpen = false;
         }
     }
     return kTextOpenFailed;  // the file ended before END:VCALENDAR
@@ -161,22 +277,21 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
 
 FileResult VCalendarEvent::write(const std::filesystem::path& path) const {
     if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return FileResult::failure(kTextOpenFailed);
-    std::string bytes = toBytes();
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) return FileResult::failure(systemErrorText(errno));
+    AtomicFile out;
+    if (!out.open(path)) return FileResult::failure(kTextOpenFailed);
+    const std::string bytes = toBytes();
+    out.write(bytes.data(), bytes.size());
+    if (!out.commit()) return FileResult::failure(systemErrorText(out.error()));
     return FileResult::success();
 }
 
 FileResult VCalendarEvent::read(const std::filesystem::path& path) {
     if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileResult::failure(kTextOpenFailed);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return FileResult::failure(kTextOpenFailed);
-    std::u16string failure = parse(bytes);
+    InputFile in;
+    if (!in.open(path, kVcsMaxBytes)) return FileResult::failure(kTextOpenFailed);
+    const std::optional<std::string> bytes = in.readRest();
+    if (!bytes) return FileResult::failure(kTextOpenFailed);
+    std::u16string failure = parse(*bytes);
     return failure.empty() ? FileResult::success() : FileResult::failure(failure);
 }
 

@@ -2,9 +2,11 @@
 // vCalendar 1.0 exchange of memos: one event per ".vcs" file with a start,
 // an end and a quoted-printable description.
 //
-// Times are written as UTC of China time: the hour is shifted by +16 (that
-// is, -8) with the date left as it is, and read back with +8, so a file
-// written here reads back to the same memo.
+// Times are the computer's local time in the event and UTC in the file
+// ("Z"), converted with the computer's time zone, the date carried along. A
+// time without "Z" in a file is local time already. The description is in
+// the system code page, or in UTF-8 (CHARSET=UTF-8) when the page cannot
+// carry the text.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,19 +37,25 @@ struct VCalendarEvent {
 
     // Lines in the system code page, each ended by "\r\n".
     std::string toBytes() const;
-    // Fills start, end and text from a file's bytes; on failure keeps what
-    // was read before it. Returns the failure text, empty on success.
+    // Fills start, end and text from a file's bytes, read line by line; on
+    // failure keeps what was read before it. Returns the failure text, empty
+    // on success. A time that is no date on the calendar fails the read.
     std::u16string parse(std::string_view bytes);
 
     FileResult write(const std::filesystem::path& path) const;
     FileResult read(const std::filesystem::path& path);
 };
 
-// "%04d%02d%02dT%02d%02d00Z" with the hour shifted by +16.
-std::string formatVcsTime(const CalendarTime& time);
-// "%4d%2d%2dT%2d%2d%2d" after dropping every "Z", the hour shifted by +8;
-// fields that do not parse keep their value. Returns the fields read.
-int parseVcsTime(std::string_view value, CalendarTime& time);
+// Files larger than this are no single event; the reader refuses them.
+inline constexpr std::uint64_t kVcsMaxBytes = 1u << 20;
+
+// The local time as UTC, "%04d%02d%02dT%02d%02d00Z". A time that is no date
+// on the calendar cannot be converted and is written as it is, without "Z".
+std::string formatVcsTime(const CalendarTime& local);
+// "YYYYMMDD", "YYYYMMDDThhmm[ss]" with an optional "Z" (UTC, converted to
+// local time). False, with time unchanged, for any other form and for a
+// date or time that does not exist.
+bool parseVcsTime(std::string_view value, CalendarTime& time);
 
 // "%s/%.4d-%.2d-%.2dT%.2d-%.2d_%.3d.vcs": folder, alarm date and time, and
 // the running number of the export (1, 2, 3, ...).

@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/LocalTime.h"
+#include "platform/LogFile.h"
 #include "platform/ProgramPaths.h"
 #include "platform/WideFormat.h"
 
@@ -30,7 +31,7 @@ int CLogWriter::Open(const std::filesystem::path& path, int level) {
     if (!path.filename().native().empty() && path.filename().native().find('.') == std::string::npos)
         name += ".log";
     if (!platform::fitsPathBuffer(name)) return 0;
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    int fd = platform::openLogFile(name, platform::LogAccess::Shared, platform::LogStart::Empty);
     if (fd < 0) return 0;
     fd_ = fd;
     fileName_ = platform::fromUtf8(name.native());

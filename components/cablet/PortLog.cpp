@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "components/cablet/SecretMask.h"
+#include "platform/LogFile.h"
 
 namespace korven::cablet {
 namespace {
@@ -19,7 +20,7 @@ bool hasText(const std::string& line) {
 
 bool PortLog::open(const std::string& path) {
     close();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = platform::openLogFile(path, platform::LogAccess::Private, platform::LogStart::Append);
     if (fd < 0) return false;
     file_ = ::fdopen(fd, "a");
     if (!file_) {

@@ -127,6 +127,23 @@ TEST_F(GroupLibraryTest, DeleteRemovesTheIdSoItIsFreeAgain) {
     EXPECT_EQ(added.id, 1u);
 }
 
+TEST_F(GroupLibraryTest, APlantedSymbolicLinkIsNotWrittenThrough) {
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "pbg-link";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "victim") << "precious";
+    std::filesystem::create_symlink(dir / "victim", dir / "pbg.log");
+    EXPECT_EQ(lib->setLogFile((dir / "pbg.log").u16string().c_str()), 0);
+    int count = 0, capacity = 0;
+    EXPECT_EQ(lib->read(&count, &capacity), 0);  // a failure line to write
+    lib->closeLog();
+    std::ifstream in(dir / "victim");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(text.str(), "precious");
+}
+
 TEST(GroupFactory, MakesAnObjectAndRefusesANullTarget) {
     IGroups* groups = nullptr;
     ASSERT_NE(CreatePBG(&groups), 0);

@@ -94,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         WireRow{"LatinBigEndian", true, u"Work", "000301000004576f726b" + zeros(32) + "0002"},
         WireRow{"LatinLittleEndian", false, u"Work", "030001000400576f726b" + zeros(32) + "0200"},
         WireRow{"ChineseBigEndian", true, u"家人", "0003010100045bb64eba" + zeros(32) + "0002"},
-        WireRow{"ChineseLittleEndian", false, u"家人", "030001010400b65bba4e" + zeros(32) + "0200"}),
+        WireRow{"ChineseLittleEndian", false, u"家人", "030001010400b65bba4e" + zeros(32) + "0200"},
+        // A letter the code page lacks goes as UCS2, one it has as its bytes.
+        WireRow{"LatinOutsideThePage", true, u"Straße", "00030101000c005300740072006100df0065" + zeros(16) + "0002"},
+        WireRow{"AccentInThePage", true, u"Café", "000301000005436166a8a6" + zeros(30) + "0002"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WireRecordLimits, NamesThatDoNotFitAreRefusedNotCut) {

@@ -5,7 +5,10 @@
 #include <memory>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/CodePage.h"
+#include "platform/LogFile.h"
 
 namespace korven::mmi {
 
@@ -15,8 +18,11 @@ public:
     bool open(const char16_t* path) {
         close();
         if (!path || !*path) return false;
-        const std::string name = platform::toUtf8(path);
-        file_.reset(std::fopen(name.c_str(), "wb"));
+        // The failure lines quote the commands, names and numbers with them.
+        const int fd = platform::openLogFile(platform::toUtf8(path), platform::LogAccess::Private, platform::LogStart::Empty);
+        if (fd < 0) return false;
+        file_.reset(::fdopen(fd, "wb"));
+        if (!file_) ::close(fd);
         return file_ != nullptr;
     }
     void close() { file_.reset(); }

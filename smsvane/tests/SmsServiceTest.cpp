@@ -561,4 +561,22 @@ TEST(Factory, MakesAnObjectAndRefusesNull) {
     sms->release();
 }
 
+TEST(SmsLogFile, APlantedSymbolicLinkIsNotWrittenThrough) {
+    const auto dir = std::filesystem::temp_directory_path() / ("smsvane-link-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "victim") << "precious";
+    std::filesystem::create_symlink(dir / "victim", dir / "sms.log");
+    SmsSettings settings;
+    settings.retryTimes = 1;
+    auto* sms = new SmsService(settings);
+    sms->setLogFile((dir / "sms.log").u16string().c_str());
+    EXPECT_EQ(sms->checkConnection(), 0);  // a failure line to write
+    sms->closeLog();
+    sms->release();
+    std::ifstream in(dir / "victim", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(bytes, "precious");
+}
+
 } // namespace

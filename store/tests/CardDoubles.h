@@ -16,6 +16,7 @@ namespace korven::store::test {
 struct FakePhonebook final : IPhonebook {
     std::map<int, std::vector<PhonebookEntry>> storages;  // by location
     std::vector<int> failSelect, failRead;
+    std::vector<int> unreadable;  // indexes whose entryAt fails
     std::vector<int> selected;
     int current = 0;
     // Called after entryAt(index) when set; lets a test pull the card out.
@@ -40,6 +41,7 @@ struct FakePhonebook final : IPhonebook {
     int setOption(int, int*) override { return 1; }
     const PhonebookEntry* entryAt(int index) override {
         if (onEntry) onEntry(index);
+        if (std::find(unreadable.begin(), unreadable.end(), index) != unreadable.end()) return nullptr;
         auto& list = storages[current];
         return index < int(list.size()) ? &list[std::size_t(index)] : nullptr;
     }
@@ -79,12 +81,14 @@ struct FakeMemo final : IMemo {
 
 struct FakeGroups final : IGroups {
     std::vector<GroupRecord> groups;
+    bool failRead = false;
     int setLogFile(const char16_t*) override { return 1; }
     int closeLog() override { return 1; }
     int setPort(IPort*) override { return 1; }
     int prepare() override { return 1; }
     int selectStorage(int) override { return 1; }
     int read(int* count, int* capacity) override {
+        if (failRead) return 0;
         *count = int(groups.size());
         *capacity = 20;
         return 1;

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "store/CardDownloads.h"
@@ -33,7 +35,7 @@ SmsRecord sms(int index, std::u16string_view text, int ref = 0, int parts = 0, i
 }
 
 class Downloads : public ::testing::Test {
-protected:
+public:
     CInfoStore store;
     FakeCard card;
     RecordingUi ui;
@@ -241,6 +243,37 @@ TEST_F(Downloads, DownloadAllHasOneSummary) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, u"下载完成！\n");
     EXPECT_EQ(ui.busy, (std::vector<bool>{true, true, true, true, true, false}));
+}
+
+// What a backup needs to know before it replaces a complete one.
+TEST(IncompleteParts, NameEveryPartThatDidNotComeWhole) {
+    struct Row {
+        const char* label;
+        std::function<void(Downloads&)> setUp;
+        std::vector<std::string> expected;
+    };
+    struct Fixture : Downloads {
+        void TestBody() override {}
+    };
+    const std::vector<Row> rows = {
+        {"complete", [](Downloads&) {}, {}},
+        {"groups not listed", [](Downloads& d) { d.groups.failRead = true; }, {"groups: 手机存储器 failed"}},
+        {"an unreadable entry", [](Downloads& d) { d.pb.unreadable = {0}; }, {"phonebook: 1 not readable"}},
+        {"card pulled during the phonebook",
+         [](Downloads& d) { d.pb.onEntry = [&d](int) { d.card.connected = false; }; },
+         {"phonebook: the card went away", "memos: not downloaded", "messages: not downloaded"}},
+        {"message mode refused", [](Downloads& d) { d.smsLib.failMode = true; }, {"messages: stopped"}},
+        {"a SIM storage failed", [](Downloads& d) { d.pb.failRead = {4}; }, {"phonebook: SIM卡1 failed"}},
+    };
+    for (const Row& row : rows) {
+        Fixture d;
+        d.card.simMask = 0b0001;
+        d.pb.storages[2] = {makeEntry(u"a", 2), makeEntry(u"b", 2)};
+        d.memo.memos = {makeMemo(u"m", 2)};
+        row.setUp(d);
+        const DownloadAllResult all = d.downloads.downloadAll(true);
+        EXPECT_EQ(incompleteParts(all, true), row.expected) << row.label;
+    }
 }
 
 TEST(GatherMessages, Table) {

@@ -65,6 +65,35 @@ TEST(InfoStorePhonebook, StaysSortedByNameKey) {
     EXPECT_EQ(names(store), (std::vector<std::u16string>{u"Anna", u"李四", u"(old) Bob", u"王五"}));
 }
 
+// "Without regard to case" holds for every script, not only A-Z.
+TEST(InfoStorePhonebook, NamesOfEveryScriptSortAndMatchWithoutCase) {
+    CInfoStore store;
+    for (auto n : {u"Вера", u"Émile", u"анна", u"Eva", u"Борис", u"élodie"}) store.addEntry(makeEntry(n));
+    EXPECT_EQ(names(store), (std::vector<std::u16string>{u"Eva", u"élodie", u"Émile", u"анна", u"Борис", u"Вера"}));
+    EXPECT_EQ(compareNameKeys(u"СЕМЬЯ", u"семья"), 0);
+    EXPECT_EQ(compareNameKeys(u"Straße", u"STRASSE"), 0);
+
+    for (auto n : {u"Семья", u"Straße", u"Work"}) {
+        GroupRecord g{};
+        setText(g.name, n);
+        store.addGroup(g);
+    }
+    const std::vector<std::pair<std::u16string, int>> lookups = {
+        {u"семья", 0}, {u"СЕМЬЯ", 0}, {u"STRASSE", 1}, {u"strasse", 1}, {u"work", 2}, {u"Семь", -1},
+    };
+    for (const auto& [name, index] : lookups) EXPECT_EQ(store.indexOfGroupName(name), index);
+}
+
+TEST(InfoStorePhonebook, EqualKeysKeepTheOrderOfAdding) {
+    CInfoStore store;
+    store.addEntry(makeEntry(u"anna"));
+    store.addEntry(makeEntry(u"zed"));
+    EXPECT_EQ(store.entryCount(), 2);
+    ASSERT_NE(store.entry(0), nullptr);  // looked at: the next ones come after it
+    for (auto n : {u"ANNA", u"(Anna)", u"Anna"}) store.addEntry(makeEntry(n));
+    EXPECT_EQ(names(store), (std::vector<std::u16string>{u"anna", u"ANNA", u"(Anna)", u"Anna", u"zed"}));
+}
+
 TEST(InfoStorePhonebook, ManyInsertionsRemovalsAndRenamesKeepOrder) {
     CInfoStore store;
     std::mt19937 rng(7);

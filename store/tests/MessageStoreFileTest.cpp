@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "store/InfoStore.h"
+#include "store/MessageChains.h"
 #include "store/MessageStoreFile.h"
 #include "store/RecordBytes.h"
 #include "store/tests/StoreTestSupport.h"
@@ -300,7 +301,7 @@ TEST(MessageStoreFile, HostileCountsAndSizes) {
         putU32(b, 916);
         b.insert(b.end(), record.begin(), record.end());
         b.insert(b.end(), record.begin(), record.end());
-        rows.push_back({"huge counts and part count", b, u"", 2});
+        rows.push_back({"huge counts and part count", b, kTextWrongFileType, 0});
     }
     {
         auto b = header(u"QLX_VANTOLKIRBEN_STORAGE_20080219", 0xFFFFFFFF, 0, 0);
@@ -344,6 +345,53 @@ TEST(MessageStoreFile, HostileCountsAndSizes) {
         for (int i = 0; i < store.messageCount(); ++i)
             EXPECT_EQ(textOf(store.message(i)->record.text).size(), 161u) << row.label;
     }
+}
+
+// A long message has at most 255 parts; a longer chain is a damaged file.
+TEST(MessageStoreFile, ChainsOfAtMost255Parts) {
+    ScratchFolder dir;
+    for (std::uint32_t following : {254u, 255u}) {
+        auto b = header(u"QLX_VANTOLKIRBEN_STORAGE_20080219", following + 1, 0, 0);
+        putU32(b, 916);
+        std::array<std::uint8_t, 916> record;
+        for (std::uint32_t k = 0; k <= following; ++k) {
+            MessageEntry m = makeMessage(u"part");
+            m.nextPart = k == 0 ? following : 0;
+            writeRecord(m, record);
+            b.insert(b.end(), record.begin(), record.end());
+        }
+        putU32(b, 984);
+        putU32(b, 156);
+        writeBytes(dir / "c.msf", b);
+        CInfoStore store;
+        const FileResult r = readMessageStore(&store, dir / "c.msf");
+        if (following == 254) {
+            EXPECT_TRUE(r.ok);
+            ASSERT_EQ(store.messageCount(), 255);
+            const auto positions = partPositions(store);
+            EXPECT_EQ(positions.front().part, 1);
+            EXPECT_EQ(positions.back().part, 255);
+            EXPECT_EQ(positions.back().parts, 255);
+        } else {
+            EXPECT_EQ(r.message, kTextWrongFileType);
+            EXPECT_EQ(store.messageCount(), 0);
+        }
+    }
+}
+
+TEST(MessageChains, PartPositionsInStoreOrder) {
+    CInfoStore store;
+    StoredMessage* a1 = store.addMessage(makeMessage(u"a1"));
+    store.addMessage(makeMessage(u"single"));
+    StoredMessage* b2 = store.addMessage(makeMessage(u"b2"));
+    StoredMessage* a2 = store.addMessage(makeMessage(u"a2"));
+    StoredMessage* b1 = store.addMessage(makeMessage(u"b1"));
+    StoredMessage* b3 = store.addMessage(makeMessage(u"b3"));
+    CInfoStore::linkParts(std::vector<StoredMessage*>{a1, a2});
+    CInfoStore::linkParts(std::vector<StoredMessage*>{b1, b2, b3});
+    std::vector<std::pair<int, int>> got;
+    for (const PartPosition& p : partPositions(store)) got.emplace_back(p.part, p.parts);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 2}, {1, 1}, {2, 3}, {2, 2}, {1, 3}, {3, 3}}));
 }
 
 TEST(MessageStoreFile, FailedWriteKeepsThePreviousBackup) {

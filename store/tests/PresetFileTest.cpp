@@ -83,6 +83,13 @@ TEST(PresetFile, DamagedFiles) {
     zeroSize[84] = 0;     // ...of records of no bytes
     zeroSize[85] = 0;
     rows.push_back({"record size 0", zeroSize, kTextWrongFileType, false, 0});
+    for (std::uint32_t size : {1u, 391u}) {
+        auto shorter = std::vector<std::uint8_t>(good.begin(), good.begin() + 80);
+        putU32(shorter, 1000000);
+        putU32(shorter, size);
+        shorter.resize(shorter.size() + 1000000, 0x41);
+        rows.push_back({size == 1 ? "records of 1 byte" : "records of 391 bytes", shorter, kTextWrongFileType, false, 0});
+    }
     auto longer = std::vector<std::uint8_t>(good.begin(), good.begin() + 84);
     putU32(longer, 400);
     longer.insert(longer.end(), good.begin() + 88, good.end());

@@ -1,7 +1,10 @@
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "store/MemoExchange.h"
 #include "store/QuotedPrintable.h"
 #include "store/VCalendar.h"
 #include "store/tests/StoreTestSupport.h"
@@ -23,43 +26,129 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-TEST(VCalendar, TimesShiftTheHourAndKeepTheDate) {
+// Sets the computer's time zone (a POSIX TZ rule, no zone files needed)
+// for one test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* rule) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", rule, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (old_) ::setenv("TZ", old_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(VCalendar, TimesAreUtcOfTheComputersZoneWithTheDateCarried) {
     struct Row {
-        std::uint8_t hour, minute;
+        const char* zone;
+        CalendarTime local;
         const char* written;
     } rows[] = {
-        {0, 0, "20240517T160000Z"},
-        {2, 30, "20240517T183000Z"},
-        {15, 59, "20240517T075900Z"},
-        {23, 59, "20240517T155900Z"},
+        {"CST-8", {2027, 1, 1, 0, 0}, "20261231T160000Z"},
+        {"CST-8", {2024, 5, 17, 2, 30}, "20240516T183000Z"},
+        {"CST-8", {2024, 5, 17, 15, 59}, "20240517T075900Z"},
+        {"CST-8", {2024, 3, 1, 7, 0}, "20240229T230000Z"},
+        {"UTC0", {2024, 5, 17, 23, 59}, "20240517T235900Z"},
+        {"EST5EDT,M3.2.0,M11.1.0", {2024, 12, 31, 22, 0}, "20250101T030000Z"},
+        {"EST5EDT,M3.2.0,M11.1.0", {2024, 7, 1, 12, 0}, "20240701T160000Z"},
+        {"<+0530>-5:30", {2024, 1, 1, 3, 10}, "20231231T214000Z"},
     };
     ScratchFolder dir;
     for (const Row& row : rows) {
+        TimeZone zone(row.zone);
         VCalendarEvent event;
-        event.start = {2024, 5, 17, row.hour, row.minute};
-        event.end = {2024, 5, 18, row.hour, row.minute};
+        event.start = row.local;
+        event.end = row.local;
         event.text = u"会议";
         ASSERT_TRUE(event.write(dir / "t.vcs").ok);
         auto written = lines(event.toBytes());
         ASSERT_EQ(written.size(), 8u);
-        EXPECT_EQ(written[3], std::string("DTSTART:") + row.written);
+        EXPECT_EQ(written[3], std::string("DTSTART:") + row.written) << row.zone;
         VCalendarEvent back;
         ASSERT_TRUE(back.read(dir / "t.vcs").ok);
         EXPECT_EQ(back.start, event.start) << row.written;
         EXPECT_EQ(back.end, event.end) << row.written;
-        EXPECT_EQ(back.text, u"会议");
     }
 }
 
+TEST(VCalendar, TimeValuesAsOtherProgramsWriteThem) {
+    TimeZone zone("CST-8");
+    struct Row {
+        const char* value;
+        bool ok;
+        CalendarTime local;
+    } rows[] = {
+        {"20240517T183000Z", true, {2024, 5, 18, 2, 30}},
+        {"20240517T1830Z", true, {2024, 5, 18, 2, 30}},
+        {"20241231T230000", true, {2024, 12, 31, 23, 0}},  // local time already
+        {"20240517", true, {2024, 5, 17, 0, 0}},
+        {"20240229T120000Z", true, {2024, 2, 29, 20, 0}},
+        {"99999999T999999Z", false, {}},
+        {"20230229T120000Z", false, {}},
+        {"20240517T240000Z", false, {}},
+        {"20240517T236000", false, {}},
+        {"00000000T000000Z", false, {}},
+        {"2024051T183000Z", false, {}},
+        {"20240517T18300Z", false, {}},
+        {"+2024517T183000Z", false, {}},
+        {"", false, {}},
+    };
+    for (const Row& row : rows) {
+        const CalendarTime before{1, 2, 3, 4, 5};
+        CalendarTime t = before;
+        EXPECT_EQ(parseVcsTime(row.value, t), row.ok) << row.value;
+        EXPECT_EQ(t, row.ok ? row.local : before) << row.value;
+    }
+    // An impossible date fails the whole file; what came before it stays.
+    VCalendarEvent event;
+    EXPECT_EQ(event.parse("BEGIN:VCALENDAR\r\nDTSTART:20240101T000000Z\r\nDTEND:99999999T999999Z\r\nEND:VCALENDAR\r\n"),
+              kTextOpenFailed);
+    EXPECT_EQ(event.start, (CalendarTime{2024, 1, 1, 8, 0}));
+}
+
 TEST(VCalendar, WrittenLines) {
+    TimeZone zone("CST-8");
     VCalendarEvent event;
     event.start = {2024, 1, 2, 3, 4};
     event.end = {2024, 1, 2, 5, 6};
     event.text = u"a b=c";
     EXPECT_EQ(event.toBytes(),
-              "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20240102T190400Z\r\n"
-              "DTEND:20240102T210600Z\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=20b=3Dc\r\n"
+              "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20240101T190400Z\r\n"
+              "DTEND:20240101T210600Z\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=20b=3Dc\r\n"
               "END:VEVENT\r\nEND:VCALENDAR\r\n");
+}
+
+TEST(VCalendar, TextTheCodePageCannotCarryIsWrittenAsUtf8) {
+    struct Row {
+        std::u16string text;
+        bool utf8;
+    } rows[] = {
+        {u"会议 Bob", false},
+        {u"Straße", true},
+        {u"Встреча", false},  // Cyrillic is in code page 936
+        {u"café ☕", true},
+        {u"😀 emoji", true},
+    };
+    for (const Row& row : rows) {
+        VCalendarEvent event;
+        event.start = event.end = {2024, 5, 17, 8, 0};
+        event.text = row.text;
+        const std::string bytes = event.toBytes();
+        EXPECT_EQ(bytes.find("DESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:") != std::string::npos, row.utf8);
+        EXPECT_EQ(bytes.find('?'), std::string::npos);
+        VCalendarEvent back;
+        ASSERT_TRUE(back.parse(bytes).empty());
+        EXPECT_EQ(back.text, row.text);
+    }
 }
 
 TEST(VCalendar, LongDescriptionIsFoldedAndReadBack) {
@@ -91,6 +180,7 @@ TEST(VCalendar, TextsEndingOnAFoldReadBack) {
     std::size_t endingOnFold = 0;
     for (const auto& text : texts) {
         VCalendarEvent event;
+        event.start = event.end = {2024, 5, 17, 8, 0};
         event.text = text;
         const std::string bytes = event.toBytes();
         endingOnFold += bytes.find("=\r\n\r\nEND:VEVENT") != std::string::npos;
@@ -153,18 +243,68 @@ TEST(VCalendar, ReaderTable) {
     }
 }
 
-TEST(VCalendar, TimeValues) {
-    VCalendarEvent event;
-    ASSERT_TRUE(event.parse("BEGIN:VCALENDAR DTSTART;TZID=x:20240517T183000Z DUE:20241231T230000 END:VCALENDAR").empty());
-    EXPECT_EQ(event.start, (CalendarTime{2024, 5, 17, 2, 30}));
-    EXPECT_EQ(event.end, (CalendarTime{2024, 12, 31, 7, 0}));  // date unchanged
-    CalendarTime partial{1, 1, 1, 1, 1};
-    EXPECT_EQ(parseVcsTime("2025", partial), 1);
-    EXPECT_EQ(partial, (CalendarTime{2025, 1, 1, 1, 1}));
-    // A read that fails part way keeps the times read before it.
-    VCalendarEvent cut;
-    EXPECT_FALSE(cut.parse("BEGIN:VCALENDAR DTSTART:20240101T000000Z").empty());
-    EXPECT_EQ(cut.start, (CalendarTime{2024, 1, 1, 8, 0}));
+// Lines as other programs write them: literal spaces in a quoted-printable
+// value, folded lines, several lines of text.
+TEST(VCalendar, ReaderKeepsTheTextOfOtherWriters) {
+    const std::vector<ReadRow> rows = {
+        {"literal spaces", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:Call  Bob at home\r\nEND:VCALENDAR\r\n",
+         true, u"Call  Bob at home"},
+        {"line ends without CR", "BEGIN:VCALENDAR\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a b\nEND:VCALENDAR\n", true, u"a b"},
+        {"soft break before text that looks like a property",
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:Meet=\r\nDTEND:1 and=\r\nEND:VEVENT\r\n"
+         "END:VCALENDAR\r\n",
+         true, u"MeetDTEND:1 andEND:VEVENT"},
+        {"folded line", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:Call\r\n Bob\r\nEND:VCALENDAR\r\n", true,
+         u"Call Bob"},
+        {"lines of their own", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:one two\r\nthree four\r\nEND:VCALENDAR\r\n",
+         true, u"one two\r\nthree four"},
+    };
+    for (const ReadRow& row : rows) {
+        VCalendarEvent event;
+        EXPECT_EQ(event.parse(row.file).empty(), row.ok) << row.label;
+        EXPECT_EQ(event.text, row.text) << row.label;
+    }
+}
+
+// Every memo exported here imports back to the same memo, whatever its
+// title: in particular when a fold puts a property name at a line start.
+TEST(VCalendar, ExportedMemosReadBackTheSame) {
+    TimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+    const std::vector<std::u16string> pieces = {
+        u"a",  u"Z",     u"会",  u"议",     u"ß",         u"é",          u"Ж",          u"😀", u" ",
+        u"  ", u"\t",    u"=",  u":",      u";",         u"\r\n",       u"DTEND:1",    u"DUE:2", u"DTSTART:",
+        u"=\r\n", u"=20", u"END:VEVENT", u"END:VCALENDAR", u"SUMMARY;ENCODING=QUOTED-PRINTABLE:", u"BEGIN:VCALENDAR",
+    };
+    std::vector<std::u16string> titles;
+    for (std::u16string tail : {u"DTEND:1", u"END:VEVENT", u"END:VCALENDAR", u"DUE:2"})
+        for (std::size_t pad = 30; pad <= 37; ++pad) titles.push_back(std::u16string(pad, u'a') + tail);
+    std::mt19937 rng(7);
+    for (int n = 0; n < 2000; ++n) {
+        std::u16string title;
+        const std::size_t count = 1 + rng() % 12;
+        for (std::size_t k = 0; k < count; ++k) title += pieces[rng() % pieces.size()];
+        title.resize(std::min<std::size_t>(title.size(), 50));
+        if (!title.empty() && title.back() >= 0xD800 && title.back() <= 0xDBFF) title.pop_back();  // no half pair
+        titles.push_back(title);
+    }
+    std::size_t foldedProperty = 0;
+    for (const std::u16string& title : titles) {
+        MemoEntry memo = makeMemo(title);
+        memo.startYear = 2027, memo.startMonth = 1, memo.startDay = 1;
+        memo.endYear = 2027, memo.endMonth = 3, memo.endDay = 10;
+        memo.alarmHour = std::uint8_t(rng() % 24), memo.alarmMinute = std::uint8_t(rng() % 60);
+        const std::string bytes = eventFromMemo(memo).toBytes();
+        foldedProperty += bytes.find("=\r\nDTEND:1") != std::string::npos;
+        VCalendarEvent event;
+        ASSERT_TRUE(event.parse(bytes).empty()) << bytes;
+        const MemoEntry back = memoFromEvent(event);
+        EXPECT_EQ(textOf(back.title), title) << bytes;
+        EXPECT_EQ((CalendarTime{back.startYear, back.startMonth, back.startDay, back.startHour, back.startMinute}),
+                  (CalendarTime{2027, 1, 1, memo.alarmHour, memo.alarmMinute}));
+        EXPECT_EQ((CalendarTime{back.endYear, back.endMonth, back.endDay, back.endHour, back.endMinute}),
+                  (CalendarTime{2027, 3, 10, memo.alarmHour, memo.alarmMinute}));
+    }
+    EXPECT_GE(foldedProperty, 1u);  // the titles hold the case this is about
 }
 
 TEST(VCalendar, PathChecksAndExportNames) {
@@ -172,7 +312,10 @@ TEST(VCalendar, PathChecksAndExportNames) {
     VCalendarEvent event;
     EXPECT_EQ(event.write("").message, kTextNoFileName);
     EXPECT_EQ(event.write(dir / "a.txt").message, kTextNotVcs);
-    EXPECT_EQ(event.read(dir / "a.VCS").message, kTextNotVcs);
+    EXPECT_EQ(event.read(dir / "missing.VCS").message, kTextOpenFailed);  // any case of the extension
+    event.start = event.end = {2024, 5, 17, 8, 0};
+    EXPECT_TRUE(event.write(dir / "b.VCS").ok);
+    EXPECT_TRUE(event.read(dir / "b.VCS").ok);
     EXPECT_EQ(event.read(dir / "missing.vcs").message, kTextOpenFailed);
     EXPECT_EQ(event.write(dir / "no" / "a.vcs").message, kTextOpenFailed);
     EXPECT_EQ(vcsExportFileName("/tmp/out", {2024, 5, 7, 9, 3}, 12), "/tmp/out/2024-05-07T09-03_012.vcs");

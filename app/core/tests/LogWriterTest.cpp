@@ -89,5 +89,16 @@ TEST(LogWriterTest, TextIsCutAt4095Characters) {
     EXPECT_EQ(readAll(dir.path() / "long.log"), std::string(4095, 'a') + "\r\n");
 }
 
+TEST(LogWriterTest, APlantedSymbolicLinkIsNotWrittenThrough) {
+    TempDir dir;
+    const auto victim = dir.write("victim", "precious");
+    std::filesystem::create_symlink(victim, dir.path() / "KORVEN.log");
+    CLogWriter log;
+    EXPECT_EQ(log.Open(dir.path() / "KORVEN.log", 3), 0);
+    log.Write(3, u"line");
+    log.Close();
+    EXPECT_EQ(readAll(victim), "precious");
+}
+
 } // namespace
 } // namespace korven

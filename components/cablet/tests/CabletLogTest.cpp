@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -55,6 +56,24 @@ TEST(PortLog, MasksASecretSplitAcrossReads) {
     EXPECT_NE(text.str().find(">> AT+CPIN=***\\r"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("<< AT+CPIN=***\\r"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("<< AT+CLCK=***"), std::string::npos) << text.str();
+}
+
+TEST(PortLog, APlantedSymbolicLinkIsNotWrittenThrough) {
+    char folder[] = "/tmp/korven-portlog-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::filesystem::path dir = folder;
+    std::ofstream(dir / "victim") << "precious";
+    std::filesystem::create_symlink(dir / "victim", dir / "port.log");
+    {
+        PortLog log;
+        EXPECT_FALSE(log.open((dir / "port.log").string()));
+        log.event("line");
+    }
+    std::ifstream in(dir / "victim");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(text.str(), "precious");
 }
 
 } // namespace
