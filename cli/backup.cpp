@@ -10,6 +10,7 @@
 #include "app/core/AppCore.h"
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "cli/StoreSession.h"
 #include "components/StorageLocation.h"
 #include "link/MmiHandshake.h"
@@ -93,7 +94,7 @@ nlohmann::json downloadJson(const store::DownloadResult& r) {
 
 int fail(bool json, const std::string& what) {
     if (json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", what}}));
     else
         std::fprintf(stderr, "korvenctl backup: %s\n", what.c_str());
     return 1;
@@ -127,7 +128,7 @@ int backupSave(const Invocation& inv, const std::string& file) {
                                    {"messages", downloadJson(all.messages)}}},
                                  {"notices", session.messages()}};
         if (!written.ok) report["error"] = utf8(written.message);
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else if (written.ok) {
         std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)\n", file.c_str(),
                     infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount());
@@ -192,7 +193,7 @@ int backupShow(const Invocation& inv, const std::string& file) {
     report["memos"] = nlohmann::json::array();
     for (int i = 0; i < s.memoCount(); ++i) report["memos"].push_back(memoJson(*s.memo(i)));
     if (inv.json) {
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
         return read.ok ? 0 : 1;
     }
     if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), report["error"].get<std::string>().c_str());
@@ -222,10 +223,7 @@ int runBackup(const Invocation& inv) {
     return inv.args[0] == "save" ? backupSave(inv, inv.args[1]) : backupShow(inv, inv.args[1]);
 }
 
-const bool registered = registerCommand(
-    {"backup", "save FILE.msf: download the card's phonebook, groups, memos and messages into a message store "
-               "file; show FILE.msf: print every record of one",
-     runBackup});
+const bool registered = registerCommand({"backup", runBackup});
 
 } // namespace
 } // namespace korven::cli

@@ -9,6 +9,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "grouplex/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
@@ -20,7 +21,7 @@ constexpr int kCardMemory = 2;
 
 int fail(const Invocation& inv, const std::string& why) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
         std::fprintf(stderr, "korvenctl groups: %s\n", why.c_str());
     return 1;
@@ -60,7 +61,7 @@ bool setName(GroupRecord& g, const std::string& utf8) {
 
 void done(const Invocation& inv, const char* what, const GroupRecord& g) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {what, groupJson(g)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {what, groupJson(g)}}));
     else
         std::printf("%s group %u (%s)\n", what, g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str());
 }
@@ -87,7 +88,7 @@ int run(const Invocation& inv) {
         if (inv.json) {
             nlohmann::json rows = nlohmann::json::array();
             for (const auto& g : list) rows.push_back(groupJson(g));
-            std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"groups", rows}}).dump().c_str());
+            printJson(nlohmann::json({{"capacity", capacity}, {"groups", rows}}));
         } else {
             std::printf("groups: %zu of %d\n", list.size(), capacity);
             for (const auto& g : list)
@@ -121,7 +122,7 @@ int run(const Invocation& inv) {
 }
 
 const bool registered =
-    registerCommand({"groups", "list | add NAME | rename ID NAME | delete ID  (the card's phonebook groups)", run});
+    registerCommand({"groups", run});
 
 } // namespace
 } // namespace korven::cli

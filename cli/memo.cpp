@@ -9,6 +9,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
 #include "components/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
@@ -22,7 +23,7 @@ constexpr int kCycleNone = 6;
 
 int fail(const Invocation& inv, const std::string& why) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
         std::fprintf(stderr, "korvenctl memo: %s\n", why.c_str());
     return 1;
@@ -79,7 +80,7 @@ int list(const Invocation& inv, IMemo& memo) {
     if (inv.json) {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& m : memos) rows.push_back(memoJson(m));
-        std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"memos", rows}}).dump().c_str());
+        printJson(nlohmann::json({{"capacity", capacity}, {"memos", rows}}));
         return 0;
     }
     std::printf("memos: %zu of %d\n", memos.size(), capacity);
@@ -139,7 +140,7 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
     if (count >= capacity) return fail(inv, "the card holds no more memos");
     if (!memo.addEntry(&m)) return fail(inv, "the card refused the memo");
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}));
     else
         std::printf("added memo %d\n", notara::cardIndexOf(m));
     return 0;
@@ -156,7 +157,7 @@ int remove(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
         if (notara::cardIndexOf(m) != index) continue;
         if (!memo.deleteEntry(&m)) return fail(inv, "the card refused to delete the memo");
         if (inv.json)
-            std::printf("%s\n", nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}).dump().c_str());
+            printJson(nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}));
         else
             std::printf("deleted memo %ld\n", index);
         return 0;
@@ -184,9 +185,7 @@ int run(const Invocation& inv) {
     return remove(inv, memo, *args);
 }
 
-const bool registered = registerCommand(
-    {"memo", "list | add --title T [--cycle N --alarm D --start D --end D --weekdays M] | delete INDEX | export | import",
-     run});
+const bool registered = registerCommand({"memo", run});
 
 } // namespace
 } // namespace korven::cli

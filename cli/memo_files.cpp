@@ -33,7 +33,7 @@ int usage(const char* text) {
 
 int failure(bool json, const std::string& what) {
     if (json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", what}}));
     else
         std::fprintf(stderr, "korvenctl memo: %s\n", what.c_str());
     return 1;
@@ -85,7 +85,7 @@ int runMemoExport(const Invocation& inv) {
                 std::fprintf(stderr, "%s: %s\n", path.c_str(), utf8(written.message).c_str());
         }
     }
-    if (inv.json) std::printf("%s\n", nlohmann::json({{"ok", ok}, {"files", files}}).dump().c_str());
+    if (inv.json) printJson(nlohmann::json({{"ok", ok}, {"files", files}}));
     return ok ? 0 : 1;
 }
 
@@ -120,7 +120,7 @@ int runMemoImport(const Invocation& inv) {
     if (inv.json) {
         nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};
         if (!failed.empty()) report["message"] = failureText;
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else if (!failed.empty()) {
         std::fprintf(stderr, "%s", failureText.c_str());
     }

@@ -15,6 +15,7 @@
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "link/ConnectLogic.h"
 #include "link/DeviceWatcher.h"
 #include "platform/CodePage.h"
@@ -107,7 +108,7 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
             frameCalls.push_back(c);
         }
         line["calls"] = frameCalls;
-        std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        printJson(line);
     } else {
         std::string line = event;
         if (chunk) line += " \"" + printable(*chunk) + "\"";
@@ -212,10 +213,7 @@ int runMonitor(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"monitor", "connect as the program does and print what the dispatcher and status model make of every "
-                "unsolicited result (Ctrl-C ends)",
-     runMonitor});
+const bool registered = registerCommand({"monitor", runMonitor});
 
 } // namespace
 } // namespace korven::cli

@@ -8,6 +8,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "components/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
 #include "grouplex/wire/MmiCodec.h"
@@ -43,7 +44,7 @@ nlohmann::json entryJson(const StorageName& s, const PhonebookEntry& e) {
 
 int fail(const Invocation& inv, const std::string& why) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
         std::fprintf(stderr, "korvenctl phonebook: %s\n", why.c_str());
     return 1;
@@ -97,7 +98,7 @@ int list(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
             std::printf("\n");
         }
     }
-    if (inv.json) std::printf("%s\n", report.dump().c_str());
+    if (inv.json) printJson(report);
     return allRead ? 0 : 1;
 }
 
@@ -135,7 +136,7 @@ int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
     if (used >= capacity) return fail(inv, std::string(s->name) + " is full");
     if (!pb.addEntry(&e)) return fail(inv, "the card refused the entry");
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {"entry", entryJson(*s, e)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {"entry", entryJson(*s, e)}}));
     else
         std::printf("added to %s at %d\n", s->name, bookwell::slotOf(e).index);
     return 0;
@@ -157,7 +158,7 @@ int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) 
         if (bookwell::slotOf(e).index != index) continue;
         if (!pb.deleteEntry(&e)) return fail(inv, "the card refused to delete");
         if (inv.json)
-            std::printf("%s\n", nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}).dump().c_str());
+            printJson(nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}));
         else
             std::printf("deleted %s %ld (%s)\n", s->name, index, field(e.name).c_str());
         return 0;
@@ -180,9 +181,7 @@ int run(const Invocation& inv) {
     return remove(inv, session, *args);
 }
 
-const bool registered = registerCommand(
-    {"phonebook", "list [--storage me|sm1..sm4] | add --storage S --name N [--mobile ...] | delete --storage S INDEX",
-     run});
+const bool registered = registerCommand({"phonebook", run});
 
 } // namespace
 } // namespace korven::cli

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "link/PortEnumerator.h"
 #include "platform/CodePage.h"
 
@@ -53,7 +54,7 @@ int runPorts(const Invocation& inv) {
                              {"description", text(p.Description)},
                              {"type", typeName(p.PortType)}});
         const nlohmann::json report = {{"ports", ports}, {"log", log.lines}};
-        std::printf("%s\n", report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        printJson(report);
         return 0;
     }
     for (const auto& line : log.lines) std::printf("log: %s\n", line.c_str());
@@ -65,7 +66,7 @@ int runPorts(const Invocation& inv) {
 }
 
 const bool registered =
-    registerCommand({"ports", "[--no-probe]  list the serial ports discovery finds, with its log", runPorts});
+    registerCommand({"ports", runPorts});
 
 } // namespace
 } // namespace korven::cli

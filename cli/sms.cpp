@@ -15,6 +15,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
 #include "smsvane/ISms.h"
 #include "smsvane/LongMessage.h"
@@ -137,7 +138,7 @@ void printRecord(const SmsRecord& r) {
 
 int failed(ISms* sms, const char* what, bool json) {
     if (json)
-        std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}).dump().c_str());
+        printJson(nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}));
     else
         std::fprintf(stderr, "korvenctl sms: %s failed (error code %d)\n", what, sms->lastError());
     return 1;
@@ -218,7 +219,7 @@ int runSms(const Invocation& inv) {
     SmsSession session;
     ISms* sms = o.device.empty() ? session.connect(error) : session.open(o.device, error);
     if (!sms) {
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", error}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", error}}));
         else std::fprintf(stderr, "korvenctl sms: %s\n", error.c_str());
         return 1;
     }
@@ -233,7 +234,7 @@ int runSms(const Invocation& inv) {
             if (json) all.push_back(recordJson(*sms->recordAt(i)));
             else printRecord(*sms->recordAt(i));
         }
-        if (json) std::printf("%s\n", all.dump().c_str());
+        if (json) printJson(all);
         else if (count == 0) std::printf("no messages\n");
         return 0;
     }
@@ -241,14 +242,14 @@ int runSms(const Invocation& inv) {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
         SmsRecord r{};
         if (!sms->readOne(index, &r)) return failed(sms, "read", json);
-        if (json) std::printf("%s\n", recordJson(r).dump().c_str());
+        if (json) printJson(recordJson(r));
         else printRecord(r);
         return 0;
     }
     if (sub == "delete") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
         if (!(o.all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", json);
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
     }
     if (sub == "send") {
@@ -266,10 +267,8 @@ int runSms(const Invocation& inv) {
             return failed(sms, "send", json);
         }
         if (json)
-            std::printf("%s\n", nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
-                                                        {"reference", records.size() > 1 ? reference : -1}})
-                                    .dump()
-                                    .c_str());
+            printJson(nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
+                                                        {"reference", records.size() > 1 ? reference : -1}}));
         else
             std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
         return 0;
@@ -277,18 +276,17 @@ int runSms(const Invocation& inv) {
     // smsc
     if (positional) {
         if (!sms->setServiceCentre(platform::fromUtf8(o.words[0]).c_str())) return failed(sms, "set service centre", json);
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
     }
     const char16_t* centre = sms->queryServiceCentre();
     if (!centre) return failed(sms, "query service centre", json);
-    if (json) std::printf("%s\n", nlohmann::ordered_json({{"smsc", utf8(centre)}}).dump().c_str());
+    if (json) printJson(nlohmann::ordered_json({{"smsc", utf8(centre)}}));
     else std::printf("%s\n", utf8(centre).c_str());
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"sms", "list, read, send or delete messages on the card; show or set the service centre", runSms});
+const bool registered = registerCommand({"sms", runSms});
 
 } // namespace
 } // namespace korven::cli

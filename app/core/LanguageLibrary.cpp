@@ -37,10 +37,14 @@ const char* languageLibraryName(int lang) {
 std::unique_ptr<LanguageLibrary> loadLanguageLibrary(const std::filesystem::path& folder, int lang) {
     std::string name = languageLibraryName(lang);
     if (name.empty() || folder.empty()) return nullptr;
-    // A full path: only the program's own folder is searched, never the
-    // loader's search path.
+    // Full paths: only the program's own folder (the build tree) and, once
+    // installed, its lib/korven are searched, never the loader's search path.
     std::filesystem::path file = folder / name;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        file = folder.parent_path() / "lib" / "korven" / name;
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) return nullptr;
     auto lookup = reinterpret_cast<resources::LanguageTextFn>(dlsym(handle, resources::kLanguageTextSymbol));
     if (!lookup) {
