@@ -11,6 +11,7 @@
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
+#include "resources/StringTable.h"
 
 namespace korven::cli {
 namespace {
@@ -94,6 +95,8 @@ bool CardSession::connect(bool prepareServices) {
     p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
     p.frame.target = &p.target;
     p.logic->setFrame(&p.frame);
+    // Its texts in korvenctl's language (the string table follows --lang).
+    p.logic->setTextLookup([](unsigned id) { return resources::string(id); });
     link::CConnectLogic* logic = p.logic.get();
     p.core->setClosePorts([logic] { logic->ClosePorts(); });
     logic->Connect();

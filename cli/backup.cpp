@@ -11,6 +11,10 @@
 #include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressLine.h"
+#include "cli/console/ProgressTarget.h"
+#include "cli/console/VisibleText.h"
 #include "cli/StoreSession.h"
 #include "components/StorageLocation.h"
 #include "link/MmiHandshake.h"
@@ -28,11 +32,15 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 } // namespace
 
 // The downloads' window and the application's card checks, over the
-// connection that CardSession makes.
+// connection that CardSession makes. Their progress, and the SMS library's,
+// goes to the progress line under the label of what is being read.
 struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     bool json;
     CardSession session;
     std::vector<std::string> boxes;
+    ProgressTarget listProgress{progressLine(), ProgressUnit::Bytes};
+    std::string label;
+    bool stepped = false;
 
     explicit Parts(bool j) : json(j) {}
 
@@ -55,13 +63,32 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
 
     // DownloadUi: the console has no frame to disable and no views.
     void setBusy(bool) override {}
-    void progress(platform::ProgressStep, int) override {}
+    // An empty storage is announced with a made-up total and ended without
+    // a step: it is shown as the nothing it held.
+    void progress(platform::ProgressStep step, int value) override {
+        switch (step) {
+        case platform::kProgressStart:
+            stepped = false;
+            progressLine().start(label, value);
+            break;
+        case platform::kProgressStep:
+            stepped = true;
+            progressLine().step(value);
+            break;
+        case platform::kProgressEnd:
+            if (!stepped) progressLine().start(label, 0);
+            progressLine().end();
+            break;
+        }
+    }
+    // The status texts name what is read; the progress line shows it.
     void statusText(const std::u16string& text) override {
-        if (!json) std::fprintf(stderr, "%s\n", utf8(text).c_str());
+        if (std::string named = downloadLabel(text); !named.empty()) label = named;
+        listProgress.setLabel(label);
     }
     void messageBox(const std::u16string& text, const std::u16string&, store::MessageIcon) override {
-        boxes.push_back(utf8(text));
-        if (!json) std::fprintf(stderr, "%s\n", boxes.back().c_str());
+        boxes.push_back(localizedBuiltin(text));
+        if (!json) progressLine().note(visibleLines(boxes.back()));
     }
     void pumpPending() override {
         if (platform::EventLoop* loop = platform::eventLoop()) loop->pumpPending();
@@ -69,7 +96,7 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     void updateViews(store::ViewHint, std::uint32_t) override {}
     void setModified() override {}
     std::uint32_t currentCategory() override { return 0x1FFFF; }
-    platform::MessageTarget* progressTarget() override { return nullptr; }
+    platform::MessageTarget* progressTarget() override { return &listProgress; }
 };
 
 StoreSession::StoreSession(bool json) : parts_(std::make_unique<Parts>(json)) {}
@@ -93,6 +120,7 @@ nlohmann::json downloadJson(const store::DownloadResult& r) {
 }
 
 int fail(bool json, const std::string& what) {
+    endProgressBeforeResult();
     if (json)
         printJson(nlohmann::json({{"ok", false}, {"error", what}}));
     else
@@ -106,6 +134,7 @@ int backupSave(const Invocation& inv, const std::string& file) {
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     const store::DownloadAllResult all = downloads.downloadAll(true);
+    endProgressBeforeResult();
     if (!all.groups.ran) return fail(inv.json, "the card is not ready");
     // The file keeps the computer's memos: the backup takes the card's
     // memos as copies on the computer.
@@ -130,10 +159,10 @@ int backupSave(const Invocation& inv, const std::string& file) {
         if (!written.ok) report["error"] = utf8(written.message);
         printJson(report);
     } else if (written.ok) {
-        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)\n", file.c_str(),
+        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)\n", visibleText(file).c_str(),
                     infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount());
     } else {
-        std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), utf8(written.message).c_str());
+        std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(utf8(written.message)).c_str());
     }
     return written.ok && complete ? 0 : 1;
 }
@@ -196,22 +225,22 @@ int backupShow(const Invocation& inv, const std::string& file) {
         printJson(report);
         return read.ok ? 0 : 1;
     }
-    if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), report["error"].get<std::string>().c_str());
+    if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(report["error"].get<std::string>()).c_str());
     std::printf("messages (%d)\n", s.messageCount());
     for (const auto& m : report["messages"])
         std::printf("  [%d/%d] %s %s  %s\n", m["part"].get<int>(), m["parts"].get<int>(),
-                    m["timestamp"].get<std::string>().c_str(), m["address"].get<std::string>().c_str(),
-                    m["text"].get<std::string>().c_str());
+                    visibleText(m["timestamp"].get<std::string>()).c_str(), visibleText(m["address"].get<std::string>()).c_str(),
+                    visibleText(m["text"].get<std::string>()).c_str());
     std::printf("phonebook (%d)\n", s.entryCount());
     for (const auto& e : report["phonebook"])
-        std::printf("  %s  mobile %s  office %s  home %s  fax %s  e-mail %s  group %u\n", e["name"].get<std::string>().c_str(),
-                    e["mobile"].get<std::string>().c_str(), e["office"].get<std::string>().c_str(),
-                    e["home"].get<std::string>().c_str(), e["fax"].get<std::string>().c_str(),
-                    e["email"].get<std::string>().c_str(), e["groupId"].get<unsigned>());
+        std::printf("  %s  mobile %s  office %s  home %s  fax %s  e-mail %s  group %u\n", visibleText(e["name"].get<std::string>()).c_str(),
+                    visibleText(e["mobile"].get<std::string>()).c_str(), visibleText(e["office"].get<std::string>()).c_str(),
+                    visibleText(e["home"].get<std::string>()).c_str(), visibleText(e["fax"].get<std::string>()).c_str(),
+                    visibleText(e["email"].get<std::string>()).c_str(), e["groupId"].get<unsigned>());
     std::printf("memos (%d)\n", s.memoCount());
     for (const auto& m : report["memos"])
-        std::printf("  %s  alarm %s  %s .. %s\n", m["title"].get<std::string>().c_str(), m["alarm"].get<std::string>().c_str(),
-                    m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str());
+        std::printf("  %s  alarm %s  %s .. %s\n", visibleText(m["title"].get<std::string>()).c_str(), visibleText(m["alarm"].get<std::string>()).c_str(),
+                    visibleText(m["start"].get<std::string>()).c_str(), visibleText(m["end"].get<std::string>()).c_str());
     return read.ok ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "grouplex/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
@@ -23,7 +24,7 @@ int fail(const Invocation& inv, const std::string& why) {
     if (inv.json)
         printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
-        std::fprintf(stderr, "korvenctl groups: %s\n", why.c_str());
+        std::fprintf(stderr, "korvenctl groups: %s\n", visibleText(why).c_str());
     return 1;
 }
 
@@ -63,7 +64,7 @@ void done(const Invocation& inv, const char* what, const GroupRecord& g) {
     if (inv.json)
         printJson(nlohmann::json({{"ok", true}, {what, groupJson(g)}}));
     else
-        std::printf("%s group %u (%s)\n", what, g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str());
+        std::printf("%s group %u (%s)\n", what, g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str());
 }
 
 int run(const Invocation& inv) {
@@ -92,7 +93,7 @@ int run(const Invocation& inv) {
         } else {
             std::printf("groups: %zu of %d\n", list.size(), capacity);
             for (const auto& g : list)
-                std::printf("  %3u  %s  (%u members)\n", g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str(),
+                std::printf("  %3u  %s  (%u members)\n", g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str(),
                             g.memberCount);
         }
         return 0;

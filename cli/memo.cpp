@@ -9,6 +9,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
 #include "components/StorageLocation.h"
@@ -25,7 +26,7 @@ int fail(const Invocation& inv, const std::string& why) {
     if (inv.json)
         printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
-        std::fprintf(stderr, "korvenctl memo: %s\n", why.c_str());
+        std::fprintf(stderr, "korvenctl memo: %s\n", visibleText(why).c_str());
     return 1;
 }
 
@@ -87,7 +88,7 @@ int list(const Invocation& inv, IMemo& memo) {
     for (const auto& m : memos) {
         const nlohmann::json j = memoJson(m);
         std::printf("  %3d  %s  cycle=%d alarm=%s start=%s end=%s weekdays=0x%02x\n", notara::cardIndexOf(m),
-                    j["title"].get<std::string>().c_str(), m.cycle, j["alarm"].get<std::string>().c_str(),
+                    visibleText(j["title"].get<std::string>()).c_str(), m.cycle, j["alarm"].get<std::string>().c_str(),
                     j["start"].get<std::string>().c_str(), j["end"].get<std::string>().c_str(), m.weekdays);
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "link/ConnectLogic.h"
 #include "link/DeviceWatcher.h"
@@ -120,7 +121,7 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
         line += " gsmMode=" + std::to_string(model.gsmMode()) + " lastSimState=" + std::to_string(model.lastSimState());
         line += " |";
         for (const auto& call : calls) line += " " + dispatch::describe(call);
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", visibleText(line).c_str());
     }
     std::fflush(stdout);
     calls.clear();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
 #include "smsvane/AnsiText.h"
@@ -87,6 +88,7 @@ int encode(const std::vector<std::string>& args, bool json) {
             to = platform::fromUtf8(args[++i]);
             haveTo = true;
         } else if (a == "--text" && hasValue) {
+            if (!isValidUtf8(args[i + 1])) return usage("--text is not valid UTF-8");
             text = platform::fromUtf8(args[++i]);
             haveText = true;
         } else if (a == "--ucs2") {

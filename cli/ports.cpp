@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "link/PortEnumerator.h"
 #include "platform/CodePage.h"
@@ -57,11 +58,12 @@ int runPorts(const Invocation& inv) {
         printJson(report);
         return 0;
     }
-    for (const auto& line : log.lines) std::printf("log: %s\n", line.c_str());
+    for (const auto& line : log.lines) std::printf("log: %s\n", visibleText(line).c_str());
     if (enumerator.ports().empty()) std::printf("no ports found\n");
     for (const auto& p : enumerator.ports())
-        std::printf("%3d  %-20s %-6s %s%s%s\n", p.number, text(p.PortName).c_str(), typeName(p.PortType),
-                    text(p.FriendlyName).c_str(), p.Description[0] ? "  - " : "", text(p.Description).c_str());
+        std::printf("%3d  %-20s %-6s %s%s%s\n", p.number, visibleText(text(p.PortName)).c_str(), typeName(p.PortType),
+                    visibleText(text(p.FriendlyName)).c_str(), p.Description[0] ? "  - " : "",
+                    visibleText(text(p.Description)).c_str());
     return 0;
 }
 

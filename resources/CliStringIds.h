@@ -32,6 +32,8 @@ enum CliStringId : unsigned {
     kCliTheName = 63025,
     kCliFieldTooLong = 63026,
     kCliLanguageSetting = 63027,
+    kCliExport = 63028,
+    kCliImport = 63029,
     kCliAboutFirst = 63040,        // command and subcommand lines 63040..63072
     kCliAboutTool = 63073,
 };

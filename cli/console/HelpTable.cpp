@@ -151,8 +151,7 @@ std::vector<OptionWord> optionWords(std::string_view args) {
     std::vector<OptionWord> out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].rfind("--", 0) != 0) continue;
-        const bool value = i + 1 < tokens.size() && tokens[i + 1] != "|" && tokens[i + 1].rfind("-", 0) != 0 &&
-                           (i == 0 || tokens[i - 1] != "|");
+        const bool value = i + 1 < tokens.size() && tokens[i + 1] != "|" && tokens[i + 1].rfind("-", 0) != 0;
         out.push_back({tokens[i], value});
     }
     return out;

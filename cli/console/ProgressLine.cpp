@@ -69,9 +69,10 @@ std::string clockText(seconds duration) {
 std::string progressText(const ProgressState& state, milliseconds elapsed, const std::string& timeLeftText,
                          int barCells) {
     std::string line = state.label + "  " + amount(state.done, state.unit);
-    if (state.total <= 0) return line + "  …";
+    const std::string taken = clockText(duration_cast<seconds>(elapsed));
+    if (state.total <= 0) return line + "  " + (state.finished ? taken : "…");
     line += "/" + amount(state.total, state.unit) + "  " + bar(state.done, state.total, barCells) + "  ";
-    if (state.done >= state.total) return line + clockText(duration_cast<seconds>(elapsed));
+    if (state.finished || state.done >= state.total) return line + taken;
     if (state.done <= 0 || elapsed < milliseconds(500)) return line + replaceFirst(timeLeftText, "-:--");
     const double perItem = static_cast<double>(elapsed.count()) / static_cast<double>(state.done);
     const auto left = milliseconds(static_cast<long>(perItem * static_cast<double>(state.total - state.done)));
@@ -106,6 +107,7 @@ void ProgressLine::step(long done) {
 
 void ProgressLine::end() {
     if (!active_) return;
+    state_.finished = true;
     if (mode_ == ProgressMode::Json) event("end");
     if (mode_ == ProgressMode::Terminal) draw();
 }

@@ -20,10 +20,11 @@ struct ProgressState {
     long done = 0;
     long total = 0;  // 0: not known yet
     ProgressUnit unit = ProgressUnit::Items;
+    bool finished = false;  // ended: the time taken replaces the time left
 };
 
 // The terminal line of a state: label, done/total, a bar of barCells and the
-// time left (or the time taken, once done == total). elapsed is the time
+// time left (or the time taken, once finished or done == total). elapsed is the time
 // since the task started; timeLeftText the "%s left" pattern.
 std::string progressText(const ProgressState& state, std::chrono::milliseconds elapsed, const std::string& timeLeftText,
                          int barCells = 16);

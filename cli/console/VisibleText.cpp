@@ -90,6 +90,20 @@ std::string visibleText(std::string_view bytes) {
     });
 }
 
+std::string visibleLines(std::string_view bytes) {
+    std::string out;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out += visibleText(line);
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        bytes.remove_prefix(end + 1);
+    }
+    return out;
+}
+
 std::string utf8OrEscaped(std::string_view bytes) {
     if (isValidUtf8(bytes)) return std::string(bytes);
     return rewrite(bytes, [](std::string& out, char32_t, std::string_view raw) { out += raw; });

@@ -16,6 +16,10 @@ bool isValidUtf8(std::string_view bytes);
 // unchanged.
 std::string visibleText(std::string_view bytes);
 
+// The same for a text of several lines: its line breaks (\n or \r\n) are
+// kept as "\n", everything else as visibleText shows it.
+std::string visibleLines(std::string_view bytes);
+
 // For JSON: bytes that are not UTF-8 shown as \xNN, the rest unchanged (the
 // JSON writer escapes the controls itself).
 std::string utf8OrEscaped(std::string_view bytes);

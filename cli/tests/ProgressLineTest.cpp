@@ -29,6 +29,8 @@ TEST(ProgressText, LabelCountBarAndTimeLeft) {
         {{"SIM2", 7, 0}, 1000, "SIM2  7  …"},                                      // total not known
         {{"SIM1", 2048, 40960, ProgressUnit::Bytes}, 1000, "SIM1  2.0 kB/40.0 kB  ▊                 0:19 left"},
         {{"SIM1", 300, 250}, 1000, "SIM1  300/250  ████████████████  0:01"},       // past the total
+        {{"SIM1", 3, 10, ProgressUnit::Items, true}, 2000, "SIM1  3/10  ████▊             0:02"},  // ended early
+        {{"SIM3", 0, 0, ProgressUnit::Items, true}, 0, "SIM3  0  0:00"},                      // ended empty
     };
     for (const auto& c : cases)
         EXPECT_EQ(progressText(c.state, milliseconds(c.elapsedMs), "%s left"), c.text) << c.state.done;

@@ -29,6 +29,11 @@ TEST(VisibleText, ShowsControlsAndStrayBytesVisibly) {
     for (const auto& c : cases) EXPECT_EQ(visibleText(c.in), c.shown) << c.in;
 }
 
+TEST(VisibleText, LinesKeepTheirBreaksOnly) {
+    EXPECT_EQ(visibleLines("下载失败！\r\n请再试一次！\n"), "下载失败！\n请再试一次！\n");
+    EXPECT_EQ(visibleLines("a\x1b[2J\rb\nc"), "a\\x1b[2J\\rb\nc");
+}
+
 TEST(VisibleText, Utf8Check) {
     EXPECT_TRUE(isValidUtf8("Привет, 世界 😀"));
     EXPECT_FALSE(isValidUtf8("name\xff"));
