@@ -40,6 +40,7 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     std::vector<std::string> boxes;
     ProgressTarget listProgress{progressLine(), ProgressUnit::Bytes};
     std::string label;
+    int total = 0;
     bool stepped = false;
 
     explicit Parts(bool j) : json(j) {}
@@ -63,15 +64,17 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
 
     // DownloadUi: the console has no frame to disable and no views.
     void setBusy(bool) override {}
-    // An empty storage is announced with a made-up total and ended without
-    // a step: it is shown as the nothing it held.
+    // The total shows once the first record is in: an empty storage is
+    // announced with a made-up total and ended without a step, and is shown
+    // as the nothing it held.
     void progress(platform::ProgressStep step, int value) override {
         switch (step) {
         case platform::kProgressStart:
+            total = value;
             stepped = false;
-            progressLine().start(label, value);
             break;
         case platform::kProgressStep:
+            if (!stepped) progressLine().start(label, total);
             stepped = true;
             progressLine().step(value);
             break;
@@ -81,9 +84,14 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
             break;
         }
     }
-    // The status texts name what is read; the progress line shows it.
+    // The status texts name what is read; a storage read whole shows its
+    // line while it is read.
     void statusText(const std::u16string& text) override {
-        if (std::string named = downloadLabel(text); !named.empty()) label = named;
+        const DownloadLabel named = downloadLabel(text);
+        if (!named.text.empty() && named.text != label) {
+            label = named.text;
+            if (named.namesStorage) progressLine().start(label, 0);
+        }
         listProgress.setLabel(label);
     }
     void messageBox(const std::u16string& text, const std::u16string&, store::MessageIcon) override {

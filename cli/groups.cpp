@@ -9,23 +9,25 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "grouplex/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 
 namespace korven::cli {
 namespace {
 
 constexpr int kCardMemory = 2;
 
-int fail(const Invocation& inv, const std::string& why) {
+int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) {
     if (inv.json)
         printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
         std::fprintf(stderr, "korvenctl groups: %s\n", visibleText(why).c_str());
-    return 1;
+    return code;
 }
 
 nlohmann::json groupJson(const GroupRecord& g) {
@@ -72,11 +74,14 @@ int run(const Invocation& inv) {
     const std::string verb = a.empty() ? "" : a[0];
     const bool wellFormed = (verb == "list" && a.size() == 1) || (verb == "add" && a.size() == 2) ||
                             (verb == "rename" && a.size() == 3) || (verb == "delete" && a.size() == 2);
-    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID");
+    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID", kExitUsage);
+    // A name is stored whole or refused, never with its bytes replaced.
+    if ((verb == "add" || verb == "rename") && !isValidUtf8(a.back()))
+        return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
     std::optional<int> id;
     if (verb == "rename" || verb == "delete") {
         id = groupId(a[1]);
-        if (!id) return fail(inv, "ID must be a group id");
+        if (!id) return fail(inv, "ID must be a group id", kExitUsage);
     }
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());

@@ -19,7 +19,6 @@
 #include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
-#include "resources/StringTable.h"
 
 namespace korven::cli {
 namespace {

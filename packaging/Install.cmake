@@ -29,7 +29,8 @@ install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/korvenctl.1 DESTINATION share/m
 if(TARGET korven)
   install(TARGETS korven RUNTIME DESTINATION bin COMPONENT korven)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/korven.desktop DESTINATION share/applications COMPONENT korven)
-  install(FILES ${CMAKE_BINARY_DIR}/resources/images/icon128.png
+  # The card icon of the connected state, 32 by 32.
+  install(FILES ${CMAKE_BINARY_DIR}/resources/images/icon158.png
           DESTINATION share/icons/hicolor/32x32/apps RENAME korven.png COMPONENT korven)
 endif()
 

@@ -122,8 +122,13 @@ void ProgressLine::finish() {
 }
 
 void ProgressLine::note(const std::string& line) {
+    // An ended task keeps its line; one still running is wiped and redrawn
+    // under the note.
+    if (active_ && state_.finished) finish();
     if (shown_) std::fputs("\r\x1b[K", out_);
-    std::fputs((line + "\n").c_str(), out_);
+    std::string text = line;
+    while (!text.empty() && text.back() == '\n') text.pop_back();  // one line break, ours
+    std::fputs((text + "\n").c_str(), out_);
     shown_ = false;
     if (active_ && mode_ == ProgressMode::Terminal) draw();
     std::fflush(out_);

@@ -51,7 +51,8 @@ public:
     void end();
     // Ends the current line for good; after it, the result may be printed.
     void finish();
-    // A line of its own on the same stream, never inside the progress line.
+    // A line of its own on the same stream, never inside the progress line;
+    // an ended task's line stays above it.
     void note(const std::string& line);
 
 private:

@@ -32,21 +32,22 @@ void ProgressTarget::post(unsigned message, std::uintptr_t wParam, std::intptr_t
     }
 }
 
-std::string downloadLabel(std::u16string_view status) {
+DownloadLabel downloadLabel(std::u16string_view status) {
     // Ids of the string table whose built-in texts the downloads put into
     // their status lines: what is read, then where from.
     constexpr unsigned kWhat[] = {61660 /* 电话群组 */, 61651 /* 电话簿 */, 61447 /* 短消息 */, 61659 /* 日程表 */};
     constexpr unsigned kWhere[] = {61642 /* 手机存储器 */, 61448, 61449, 61995, 61997 /* SIM卡1..4 */};
-    std::string label;
+    DownloadLabel label;
     for (unsigned id : kWhat) {
         if (status.find(resources::builtinString(id)) != std::u16string_view::npos) {
-            label = text(id);
+            label.text = text(id);
             break;
         }
     }
     for (unsigned id : kWhere) {
         if (status.find(resources::builtinString(id)) != std::u16string_view::npos) {
-            label += (label.empty() ? "" : " ") + text(id);
+            label.text += (label.text.empty() ? "" : " ") + text(id);
+            label.namesStorage = true;
             break;
         }
     }

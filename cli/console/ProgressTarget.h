@@ -31,6 +31,10 @@ private:
 // ("正在下载SIM卡1中的电话簿..." -> "Phonebook SIM1" in English): what is read
 // and from which storage, in korvenctl's language. Empty when the text names
 // neither.
-std::string downloadLabel(std::u16string_view statusText);
+struct DownloadLabel {
+    std::string text;
+    bool namesStorage = false;  // a storage is read whole before any count is known
+};
+DownloadLabel downloadLabel(std::u16string_view statusText);
 
 } // namespace korven::cli

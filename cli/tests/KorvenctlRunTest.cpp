@@ -26,7 +26,7 @@ nlohmann::json cardState() {
     nlohmann::json me = nlohmann::json::array();
     for (int i = 1; i <= 30; ++i) me.push_back({{"name", "Person " + std::to_string(i)}, {"mobile", "1380013800" + std::to_string(i % 10)}});
     me.push_back({{"name", std::string("Mallory") + kTitleSequence}, {"mobile", "110"}});
-    return {{"card", {{"mmiText", "ver2,05"}, {"simMask", 1}}},
+    return {{"card", {{"mmiText", "ver2,01"}}},  // SIM1 only
             {"phonebook",
              {{"me", {{"entries", me}}},
               {"sim1", {{"numberLength", 20}, {"entries", {{{"name", "Bob"}, {"number", "+4912345"}}}}}}}},
@@ -98,7 +98,7 @@ TEST_F(KorvenctlRun, PlainStatusLinesWhenNotOnATerminalAndNoneWithJson) {
         ASSERT_TRUE(e.is_object()) << line;
         ends += e["event"] == "end";
     }
-    EXPECT_EQ(ends, 2);  // card memory and SIM1
+    EXPECT_EQ(ends, 2) << events.err;  // card memory and SIM1
     EXPECT_TRUE(nlohmann::json::parse(events.out).is_array());
 }
 
@@ -178,6 +178,27 @@ TEST_F(KorvenctlRun, EntriesTheCardCannotHoldWholeAreRefusedWithTheReason) {
     const auto added = korvenctl({"phonebook", "add", "--storage", "sm1", "--name", "Eve", "--mobile", std::string(20, '1')});
     EXPECT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(simEntries(), before + 1);
+}
+
+TEST_F(KorvenctlRun, GroupNamesAndMemoTitlesThatAreNotUtf8AreRefused) {
+    const auto before = card->state();
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"groups", "add", "Family\xff"}, "NAME is not valid UTF-8"},
+        {{"memo", "add", "--title", "Party\xc3"}, "--title is not valid UTF-8"},
+        {{"sms", "send", "10086", "hi\xff"}, "TEXT is not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const auto run = korvenctl(c.args);
+        EXPECT_NE(run.exitCode, 0) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    const auto after = card->state();
+    EXPECT_EQ(after["groups"], before["groups"]);
+    EXPECT_EQ(after["memos"], before["memos"]);
+    EXPECT_EQ(after["sms"]["storages"], before["sms"]["storages"]);
 }
 
 } // namespace

@@ -110,6 +110,18 @@ TEST(ProgressLineTerminal, NotesNeverLandInsideTheLine) {
     EXPECT_EQ(out.back(), '\n');
 }
 
+TEST(ProgressLineTerminal, AnEndedTaskKeepsItsLineAboveANote) {
+    Recorder r(ProgressMode::Terminal);
+    r.line.start("SIM1", 2);
+    r.line.step(2);
+    r.line.end();
+    r.line.note("Download complete!\n");
+    r.line.finish();
+    const std::string out = r.text();
+    EXPECT_EQ(out.substr(out.size() - 25), "0:00\x1b[K\nDownload complete!\n") << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
 TEST(ProgressLinePlain, OneSummaryLinePerTaskWithoutControls) {
     Recorder r(ProgressMode::Plain);
     r.line.start("Phonebook SIM1", 3);
