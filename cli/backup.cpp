@@ -79,8 +79,12 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
             progressLine().step(value);
             break;
         case platform::kProgressEnd:
-            if (!stepped) progressLine().start(label, 0);
-            progressLine().end();
+            if (stepped) {
+                progressLine().end();
+            } else {
+                progressLine().start(label, 0);
+                progressLine().endAt(0);
+            }
             break;
         }
     }

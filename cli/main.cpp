@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         std::fputs(generalHelp().c_str(), stderr);
         return kExitUsage;
     }
-    if (o.command == "help") return runHelp(o, o.inv.args);
+    if (o.command == "help") return runHelp(o, o.help ? std::vector<std::string>{"help"} : o.inv.args);
 
     const auto& all = commands();
     const auto found = std::find_if(all.begin(), all.end(), [&](const Command& c) { return c.name == o.command; });

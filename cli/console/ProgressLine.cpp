@@ -112,6 +112,12 @@ void ProgressLine::end() {
     if (mode_ == ProgressMode::Terminal) draw();
 }
 
+void ProgressLine::endAt(long done) {
+    if (!active_) return;
+    state_.done = state_.total = done;
+    end();
+}
+
 void ProgressLine::finish() {
     if (!active_) return;
     if (mode_ == ProgressMode::Plain) plainSummary();

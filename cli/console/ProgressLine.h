@@ -49,6 +49,9 @@ public:
     void start(const std::string& label, long total, ProgressUnit unit = ProgressUnit::Items);
     void step(long done);
     void end();
+    // Ends the task with done as its whole: for a total that was only a
+    // guess (the room a reader made) or a storage that held nothing.
+    void endAt(long done);
     // Ends the current line for good; after it, the result may be printed.
     void finish();
     // A line of its own on the same stream, never inside the progress line;

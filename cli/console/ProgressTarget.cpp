@@ -23,11 +23,8 @@ void ProgressTarget::post(unsigned message, std::uintptr_t wParam, std::intptr_t
         line_.step(done_);
         break;
     case platform::kProgressEnd:
-        if (unit_ == ProgressUnit::Bytes) {
-            line_.start(label_, done_, unit_);
-            line_.step(done_);
-        }
-        line_.end();
+        if (unit_ == ProgressUnit::Bytes) line_.endAt(done_);
+        else line_.end();
         break;
     }
 }

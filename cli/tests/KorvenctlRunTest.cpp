@@ -69,8 +69,11 @@ TEST_F(KorvenctlRun, ProgressRedrawsOnATerminalAndEndsBeforeTheResult) {
     EXPECT_NE(out.find("Messages Card memory  "), std::string::npos) << out;
     // It ended with a newline, and the result stands on a line of its own.
     EXPECT_EQ(out.substr(result - 2, 2), "\r\n") << out;
-    EXPECT_EQ(out.substr(result - 5, 3), "\x1b[K") << out;
+    const auto lastDraw = out.rfind("\x1b[K", result);
+    ASSERT_NE(lastDraw, std::string::npos);
+    EXPECT_EQ(out.substr(lastDraw + 3, 2), "\r\n") << out;
     EXPECT_EQ(out.find("\x1b[K", result), std::string::npos) << out;
+    EXPECT_EQ(out.find('\r', result), out.size() - 2) << out;  // only the result's own line end
 }
 
 TEST_F(KorvenctlRun, PlainStatusLinesWhenNotOnATerminalAndNoneWithJson) {
@@ -153,7 +156,8 @@ TEST_F(KorvenctlRun, EntriesTheCardCannotHoldWholeAreRefusedWithTheReason) {
     } cases[] = {
         {{"--name", "Eve", "--mobile", "12a"}, "holds characters other than 0-9 + * # P W N; nothing was sent"},
         {{"--name", "Eve", "--mobile", std::string(39, '1')}, "the number has 39 digits; SIM1 holds at most 20"},
-        {{"--name", "Eve", "--mobile", std::string(1 << 20, '1')}, "a field is longer than an entry holds (--mobile)"},
+        // As long as one argument may be (the system refuses 128 kB).
+        {{"--name", "Eve", "--mobile", std::string(100000, '1')}, "a field is longer than an entry holds (--mobile)"},
         {{"--name", "Eve\xff"}, "--name is not valid UTF-8"},
         {{"--name", std::string(15, 'E')}, "the name is too long: SIM1 holds at most 14 characters"},
     };

@@ -60,7 +60,7 @@ TEST(ProgressLineTerminal, RedrawsInPlaceAndEndsWithNewline) {
     Recorder r(ProgressMode::Terminal);
     r.line.start("SIM1", 4);
     for (int i = 1; i <= 4; ++i) {
-        r.after(200);
+        r.after(300);
         r.line.step(i);
     }
     r.line.end();
@@ -69,9 +69,19 @@ TEST(ProgressLineTerminal, RedrawsInPlaceAndEndsWithNewline) {
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;  // one line, ended once
     EXPECT_GE(std::count(out.begin(), out.end(), '\r'), 5) << out;
     EXPECT_NE(out.find("\rSIM1  2/4  ████████          0:01 left\x1b[K"), std::string::npos) << out;
-    EXPECT_NE(out.find("SIM1  4/4  ████████████████  0:00\x1b[K\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("SIM1  4/4  ████████████████  0:01\x1b[K\n"), std::string::npos) << out;
     r.line.finish();  // twice is harmless
     EXPECT_EQ(r.text(), out);
+}
+
+TEST(ProgressLineTerminal, EndAtMakesWhatArrivedTheWhole) {
+    Recorder r(ProgressMode::Terminal);
+    r.line.start("SIM1", 16000, ProgressUnit::Bytes);  // the room made for the reply
+    r.line.step(278);
+    r.line.endAt(278);
+    r.line.finish();
+    const std::string out = r.text();
+    EXPECT_NE(out.find("\rSIM1  278 B/278 B  ████████████████  0:00\x1b[K\n"), std::string::npos) << out;
 }
 
 TEST(ProgressLineTerminal, SameLabelKeepsItsLineNewLabelStartsOne) {
@@ -118,7 +128,7 @@ TEST(ProgressLineTerminal, AnEndedTaskKeepsItsLineAboveANote) {
     r.line.note("Download complete!\n");
     r.line.finish();
     const std::string out = r.text();
-    EXPECT_EQ(out.substr(out.size() - 25), "0:00\x1b[K\nDownload complete!\n") << out;
+    EXPECT_EQ(out.substr(out.size() - 27), "0:00\x1b[K\nDownload complete!\n") << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
