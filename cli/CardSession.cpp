@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/FactoryLookup.h"
+#include "cli/console/Language.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "link/MmiHandshake.h"
@@ -88,7 +89,7 @@ bool CardSession::connect(bool prepareServices) {
     Parts& p = *parts_;
     const StartupResult started = p.core->startUp();
     if (started != StartupResult::Ok) {
-        error_ = platform::toUtf8(startupFailureText(started));
+        error_ = localizedBuiltin(startupFailureText(started));
         return false;
     }
     p.log = std::make_unique<ProgramLog>(p.core->log());
