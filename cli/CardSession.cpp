@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/FactoryLookup.h"
+#include "cli/console/Language.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "link/MmiHandshake.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
+#include "resources/StringTable.h"
 
 namespace korven::cli {
 namespace {
@@ -87,13 +89,15 @@ bool CardSession::connect(bool prepareServices) {
     Parts& p = *parts_;
     const StartupResult started = p.core->startUp();
     if (started != StartupResult::Ok) {
-        error_ = platform::toUtf8(startupFailureText(started));
+        error_ = localizedBuiltin(startupFailureText(started));
         return false;
     }
     p.log = std::make_unique<ProgramLog>(p.core->log());
     p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
     p.frame.target = &p.target;
     p.logic->setFrame(&p.frame);
+    // Its texts in korvenctl's language (the string table follows --lang).
+    p.logic->setTextLookup([](unsigned id) { return resources::string(id); });
     link::CConnectLogic* logic = p.logic.get();
     p.core->setClosePorts([logic] { logic->ClosePorts(); });
     logic->Connect();

@@ -14,6 +14,11 @@
 #include "app/core/AppCore.h"
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressLine.h"
+#include "cli/console/ProgressTarget.h"
+#include "cli/console/VisibleText.h"
 #include "cli/StoreSession.h"
 #include "components/StorageLocation.h"
 #include "link/MmiHandshake.h"
@@ -32,11 +37,16 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 } // namespace
 
 // The downloads' window and the application's card checks, over the
-// connection that CardSession makes.
+// connection that CardSession makes. Their progress, and the SMS library's,
+// goes to the progress line under the label of what is being read.
 struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     bool json;
     CardSession session;
     std::vector<std::string> boxes;
+    ProgressTarget listProgress{progressLine(), ProgressUnit::Bytes};
+    std::string label;
+    int total = 0;
+    bool stepped = false;
 
     explicit Parts(bool j) : json(j) {}
 
@@ -59,13 +69,43 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
 
     // DownloadUi: the console has no frame to disable and no views.
     void setBusy(bool) override {}
-    void progress(platform::ProgressStep, int) override {}
+    // The total shows once the first record is in: an empty storage is
+    // announced with a made-up total and ended without a step, and is shown
+    // as the nothing it held.
+    void progress(platform::ProgressStep step, int value) override {
+        switch (step) {
+        case platform::kProgressStart:
+            total = value;
+            stepped = false;
+            break;
+        case platform::kProgressStep:
+            if (!stepped) progressLine().start(label, total);
+            stepped = true;
+            progressLine().step(value);
+            break;
+        case platform::kProgressEnd:
+            if (stepped) {
+                progressLine().end();
+            } else {
+                progressLine().start(label, 0);
+                progressLine().endAt(0);
+            }
+            break;
+        }
+    }
+    // The status texts name what is read; a storage read whole shows its
+    // line while it is read.
     void statusText(const std::u16string& text) override {
-        if (!json) std::fprintf(stderr, "%s\n", utf8(text).c_str());
+        const DownloadLabel named = downloadLabel(text);
+        if (!named.text.empty() && named.text != label) {
+            label = named.text;
+            if (named.namesStorage) progressLine().start(label, 0);
+        }
+        listProgress.setLabel(label);
     }
     void messageBox(const std::u16string& text, const std::u16string&, store::MessageIcon) override {
-        boxes.push_back(utf8(text));
-        if (!json) std::fprintf(stderr, "%s\n", boxes.back().c_str());
+        boxes.push_back(localizedBuiltin(text));
+        if (!json) progressLine().note(visibleLines(boxes.back()));
     }
     void pumpPending() override {
         if (platform::EventLoop* loop = platform::eventLoop()) loop->pumpPending();
@@ -73,7 +113,7 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     void updateViews(store::ViewHint, std::uint32_t) override {}
     void setModified() override {}
     std::uint32_t currentCategory() override { return 0x1FFFF; }
-    platform::MessageTarget* progressTarget() override { return nullptr; }
+    platform::MessageTarget* progressTarget() override { return &listProgress; }
 };
 
 StoreSession::StoreSession(bool json) : parts_(std::make_unique<Parts>(json)) {}
@@ -97,8 +137,9 @@ nlohmann::json downloadJson(const store::DownloadResult& r) {
 }
 
 int fail(bool json, const std::string& what) {
+    endProgressBeforeResult();
     if (json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", what}}));
     else
         std::fprintf(stderr, "korvenctl backup: %s\n", what.c_str());
     return 1;
@@ -110,6 +151,7 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     const store::DownloadAllResult all = downloads.downloadAll(true);
+    endProgressBeforeResult();
     if (!all.groups.ran) return fail(inv.json, "the card is not ready");
     // The file keeps the computer's memos: the backup takes the card's
     // memos as copies on the computer.
@@ -139,16 +181,17 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
                                  {"notices", session.messages()}};
         if (!write) report["error"] = notWritten;
         else if (!written.ok) report["error"] = utf8(written.message);
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else if (!write) {
-        std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), notWritten.c_str());
+        std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), notWritten.c_str());
     } else if (written.ok) {
-        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)%s\n", file.c_str(),
-                    infoStore.messageCount(), infoStore.entryCount(), infoStore.memoCount(), infoStore.groupCount(),
-                    complete ? "" : ", incomplete");
-        for (const std::string& part : incomplete) std::fprintf(stderr, "korvenctl backup: incomplete: %s\n", part.c_str());
+        std::printf("%s: %d messages, %d phonebook entries, %d memos (%d groups on the card)%s\n",
+                    visibleText(file).c_str(), infoStore.messageCount(), infoStore.entryCount(),
+                    infoStore.memoCount(), infoStore.groupCount(), complete ? "" : ", incomplete");
+        for (const std::string& part : incomplete)
+            std::fprintf(stderr, "korvenctl backup: incomplete: %s\n", visibleText(part).c_str());
     } else {
-        std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), utf8(written.message).c_str());
+        std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(utf8(written.message)).c_str());
     }
     return written.ok && complete ? 0 : 1;
 }
@@ -204,25 +247,25 @@ int backupShow(const Invocation& inv, const std::string& file) {
     report["memos"] = nlohmann::json::array();
     for (int i = 0; i < s.memoCount(); ++i) report["memos"].push_back(memoJson(*s.memo(i)));
     if (inv.json) {
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
         return read.ok ? 0 : 1;
     }
-    if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", file.c_str(), report["error"].get<std::string>().c_str());
+    if (!read.ok) std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(report["error"].get<std::string>()).c_str());
     std::printf("messages (%d)\n", s.messageCount());
     for (const auto& m : report["messages"])
         std::printf("  [%d/%d] %s %s  %s\n", m["part"].get<int>(), m["parts"].get<int>(),
-                    m["timestamp"].get<std::string>().c_str(), m["address"].get<std::string>().c_str(),
-                    m["text"].get<std::string>().c_str());
+                    visibleText(m["timestamp"].get<std::string>()).c_str(), visibleText(m["address"].get<std::string>()).c_str(),
+                    visibleText(m["text"].get<std::string>()).c_str());
     std::printf("phonebook (%d)\n", s.entryCount());
     for (const auto& e : report["phonebook"])
-        std::printf("  %s  mobile %s  office %s  home %s  fax %s  e-mail %s  group %u\n", e["name"].get<std::string>().c_str(),
-                    e["mobile"].get<std::string>().c_str(), e["office"].get<std::string>().c_str(),
-                    e["home"].get<std::string>().c_str(), e["fax"].get<std::string>().c_str(),
-                    e["email"].get<std::string>().c_str(), e["groupId"].get<unsigned>());
+        std::printf("  %s  mobile %s  office %s  home %s  fax %s  e-mail %s  group %u\n", visibleText(e["name"].get<std::string>()).c_str(),
+                    visibleText(e["mobile"].get<std::string>()).c_str(), visibleText(e["office"].get<std::string>()).c_str(),
+                    visibleText(e["home"].get<std::string>()).c_str(), visibleText(e["fax"].get<std::string>()).c_str(),
+                    visibleText(e["email"].get<std::string>()).c_str(), e["groupId"].get<unsigned>());
     std::printf("memos (%d)\n", s.memoCount());
     for (const auto& m : report["memos"])
-        std::printf("  %s  alarm %s  %s .. %s\n", m["title"].get<std::string>().c_str(), m["alarm"].get<std::string>().c_str(),
-                    m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str());
+        std::printf("  %s  alarm %s  %s .. %s\n", visibleText(m["title"].get<std::string>()).c_str(), visibleText(m["alarm"].get<std::string>()).c_str(),
+                    visibleText(m["start"].get<std::string>()).c_str(), visibleText(m["end"].get<std::string>()).c_str());
     return read.ok ? 0 : 1;
 }
 
@@ -236,10 +279,7 @@ int runBackup(const Invocation& inv) {
     return save ? backupSave(inv, inv.args.back(), partial) : backupShow(inv, inv.args[1]);
 }
 
-const bool registered = registerCommand(
-    {"backup", "save [--partial] FILE.msf: download the card's phonebook, groups, memos and messages into a message "
-               "store file, written only when everything came unless --partial; show FILE.msf: print every record of one",
-     runBackup});
+const bool registered = registerCommand({"backup", runBackup});
 
 } // namespace
 } // namespace korven::cli

@@ -8,6 +8,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 
 namespace korven::cli {
 namespace {
@@ -22,7 +23,7 @@ int run(const Invocation& inv) {
     if (!clock) {
         const std::string why = session.error().empty() ? "the card did not tell its time" : session.error();
         if (inv.json)
-            std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+            printJson(nlohmann::json({{"ok", false}, {"error", why}}));
         else
             std::fprintf(stderr, "korvenctl clock: %s\n", why.c_str());
         return 1;
@@ -42,18 +43,16 @@ int run(const Invocation& inv) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, clock[1], clock[2], clock[3], clock[4],
                   clock[5]);
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true},
+        printJson(nlohmann::json({{"ok", true},
                                             {"card", text},
                                             {"values", {clock[0], clock[1], clock[2], clock[3], clock[4], clock[5]}},
-                                            {"offsetSeconds", offset}})
-                                .dump()
-                                .c_str());
+                                            {"offsetSeconds", offset}}));
     else
         std::printf("card clock: %s (computer minus card: %lld s)\n", text, offset);
     return 0;
 }
 
-const bool registered = registerCommand({"clock", "the card's clock and its difference to the computer's", run});
+const bool registered = registerCommand({"clock", run});
 
 } // namespace
 } // namespace korven::cli

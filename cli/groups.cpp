@@ -9,21 +9,25 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/Language.h"
+#include "cli/console/VisibleText.h"
+#include "cli/console/JsonOut.h"
 #include "grouplex/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 
 namespace korven::cli {
 namespace {
 
 constexpr int kCardMemory = 2;
 
-int fail(const Invocation& inv, const std::string& why) {
+int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
-        std::fprintf(stderr, "korvenctl groups: %s\n", why.c_str());
-    return 1;
+        std::fprintf(stderr, "korvenctl groups: %s\n", visibleText(why).c_str());
+    return code;
 }
 
 nlohmann::json groupJson(const GroupRecord& g) {
@@ -60,9 +64,9 @@ bool setName(GroupRecord& g, const std::string& utf8) {
 
 void done(const Invocation& inv, const char* what, const GroupRecord& g) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {what, groupJson(g)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {what, groupJson(g)}}));
     else
-        std::printf("%s group %u (%s)\n", what, g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str());
+        std::printf("%s group %u (%s)\n", what, g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str());
 }
 
 int run(const Invocation& inv) {
@@ -70,11 +74,14 @@ int run(const Invocation& inv) {
     const std::string verb = a.empty() ? "" : a[0];
     const bool wellFormed = (verb == "list" && a.size() == 1) || (verb == "add" && a.size() == 2) ||
                             (verb == "rename" && a.size() == 3) || (verb == "delete" && a.size() == 2);
-    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID");
+    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID", kExitUsage);
+    // A name is stored whole or refused, never with its bytes replaced.
+    if ((verb == "add" || verb == "rename") && !isValidUtf8(a.back()))
+        return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
     std::optional<int> id;
     if (verb == "rename" || verb == "delete") {
         id = groupId(a[1]);
-        if (!id) return fail(inv, "ID must be a group id");
+        if (!id) return fail(inv, "ID must be a group id", kExitUsage);
     }
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
@@ -87,11 +94,11 @@ int run(const Invocation& inv) {
         if (inv.json) {
             nlohmann::json rows = nlohmann::json::array();
             for (const auto& g : list) rows.push_back(groupJson(g));
-            std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"groups", rows}}).dump().c_str());
+            printJson(nlohmann::json({{"capacity", capacity}, {"groups", rows}}));
         } else {
             std::printf("groups: %zu of %d\n", list.size(), capacity);
             for (const auto& g : list)
-                std::printf("  %3u  %s  (%u members)\n", g.id, platform::toUtf8(mmi::fieldText(g.name)).c_str(),
+                std::printf("  %3u  %s  (%u members)\n", g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str(),
                             g.memberCount);
         }
         return 0;
@@ -121,7 +128,7 @@ int run(const Invocation& inv) {
 }
 
 const bool registered =
-    registerCommand({"groups", "list | add NAME | rename ID NAME | delete ID  (the card's phonebook groups)", run});
+    registerCommand({"groups", run});
 
 } // namespace
 } // namespace korven::cli

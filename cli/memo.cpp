@@ -9,24 +9,30 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/Language.h"
+#include "cli/console/VisibleText.h"
+#include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
 #include "components/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 
 namespace korven::cli {
 namespace {
 
 constexpr int kCycleNone = 6;
 
-int fail(const Invocation& inv, const std::string& why) {
+int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) {
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
-        std::fprintf(stderr, "korvenctl memo: %s\n", why.c_str());
-    return 1;
+        std::fprintf(stderr, "korvenctl memo: %s\n", visibleText(why).c_str());
+    return code;
 }
+
+int usage(const Invocation& inv, const std::string& why) { return fail(inv, why, kExitUsage); }
 
 std::string dateText(int year, int month, int day, int hour, int minute) {
     char text[32];
@@ -79,14 +85,14 @@ int list(const Invocation& inv, IMemo& memo) {
     if (inv.json) {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& m : memos) rows.push_back(memoJson(m));
-        std::printf("%s\n", nlohmann::json({{"capacity", capacity}, {"memos", rows}}).dump().c_str());
+        printJson(nlohmann::json({{"capacity", capacity}, {"memos", rows}}));
         return 0;
     }
     std::printf("memos: %zu of %d\n", memos.size(), capacity);
     for (const auto& m : memos) {
         const nlohmann::json j = memoJson(m);
         std::printf("  %3d  %s  cycle=%d alarm=%s start=%s end=%s weekdays=0x%02x\n", notara::cardIndexOf(m),
-                    j["title"].get<std::string>().c_str(), m.cycle, j["alarm"].get<std::string>().c_str(),
+                    visibleText(j["title"].get<std::string>()).c_str(), m.cycle, j["alarm"].get<std::string>().c_str(),
                     j["start"].get<std::string>().c_str(), j["end"].get<std::string>().c_str(), m.weekdays);
     }
     return 0;
@@ -94,9 +100,10 @@ int list(const Invocation& inv, IMemo& memo) {
 
 int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
     auto title = args.options.find("--title");
-    if (title == args.options.end()) return fail(inv, "--title is needed");
+    if (title == args.options.end()) return usage(inv, "--title is needed");
     MemoEntry m{};
     m.location = kStoragePhoneMemory;
+    if (!isValidUtf8(title->second)) return fail(inv, textWith(resources::kCliNotUtf8, {"--title"}));
     const std::u16string text = platform::fromUtf8(title->second);
     if (!mmi::setFieldText(m.title, text)) return fail(inv, "a title has at most 51 characters");
     for (char16_t c : text) m.wideText |= c > 0xFF ? 1u : 0u;
@@ -105,13 +112,13 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
         char* end = nullptr;
         const long cycle = std::strtol(c->second.c_str(), &end, 10);
         if (end == c->second.c_str() || *end || cycle < 1 || cycle > kCycleNone)
-            return fail(inv, "--cycle is 1 once, 2 daily, 3 weekly, 4 monthly, 5 yearly or 6 none");
+            return usage(inv, "--cycle is 1 once, 2 daily, 3 weekly, 4 monthly, 5 yearly or 6 none");
         m.cycle = static_cast<std::uint16_t>(cycle);
     }
     if (auto w = args.options.find("--weekdays"); w != args.options.end()) {
         char* end = nullptr;
         const long mask = std::strtol(w->second.c_str(), &end, 0);
-        if (end == w->second.c_str() || *end || mask < 0 || mask > 0x7F) return fail(inv, "--weekdays is a mask 0..0x7f");
+        if (end == w->second.c_str() || *end || mask < 0 || mask > 0x7F) return usage(inv, "--weekdays is a mask 0..0x7f");
         m.weekdays = static_cast<std::uint8_t>(mask);
     }
     struct Target {
@@ -127,7 +134,7 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
         auto it = args.options.find(t.option);
         if (it == args.options.end()) continue;
         auto when = parseDateTime(it->second);
-        if (!when) return fail(inv, std::string(t.option) + " is YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"");
+        if (!when) return usage(inv, std::string(t.option) + " is YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"");
         *t.year = static_cast<std::uint16_t>(when->year);
         *t.month = static_cast<std::uint8_t>(when->month);
         *t.day = static_cast<std::uint8_t>(when->day);
@@ -139,7 +146,7 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
     if (count >= capacity) return fail(inv, "the card holds no more memos");
     if (!memo.addEntry(&m)) return fail(inv, "the card refused the memo");
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}));
     else
         std::printf("added memo %d\n", notara::cardIndexOf(m));
     return 0;
@@ -148,7 +155,7 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
 int remove(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
     char* end = nullptr;
     const long index = args.words.size() == 2 ? std::strtol(args.words[1].c_str(), &end, 10) : 0;
-    if (index <= 0 || *end) return fail(inv, "usage: memo delete INDEX");
+    if (index <= 0 || *end) return usage(inv, "usage: memo delete INDEX");
     std::vector<MemoEntry> memos;
     int capacity = 0;
     if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
@@ -156,7 +163,7 @@ int remove(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
         if (notara::cardIndexOf(m) != index) continue;
         if (!memo.deleteEntry(&m)) return fail(inv, "the card refused to delete the memo");
         if (inv.json)
-            std::printf("%s\n", nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}).dump().c_str());
+            printJson(nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}));
         else
             std::printf("deleted memo %ld\n", index);
         return 0;
@@ -172,9 +179,9 @@ int run(const Invocation& inv) {
     }
     std::string error;
     auto args = parseArgs(inv.args, {"--title", "--cycle", "--alarm", "--start", "--end", "--weekdays"}, error);
-    if (!args) return fail(inv, error);
+    if (!args) return usage(inv, error);
     if (verb != "list" && verb != "add" && verb != "delete")
-        return fail(inv, "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
+        return usage(inv, "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
                          "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs...");
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
@@ -184,9 +191,7 @@ int run(const Invocation& inv) {
     return remove(inv, memo, *args);
 }
 
-const bool registered = registerCommand(
-    {"memo", "list | add --title T [--cycle N --alarm D --start D --end D --weekdays M] | delete INDEX | export | import",
-     run});
+const bool registered = registerCommand({"memo", run});
 
 } // namespace
 } // namespace korven::cli

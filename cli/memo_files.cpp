@@ -8,7 +8,12 @@
 
 #include "cli/MemoFiles.h"
 #include "cli/StoreSession.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressLine.h"
+#include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 #include "store/CardDownloads.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
@@ -32,10 +37,11 @@ int usage(const char* text) {
 }
 
 int failure(bool json, const std::string& what) {
+    endProgressBeforeResult();
     if (json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", what}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", what}}));
     else
-        std::fprintf(stderr, "korvenctl memo: %s\n", what.c_str());
+        std::fprintf(stderr, "korvenctl memo: %s\n", visibleText(what).c_str());
     return 1;
 }
 
@@ -70,6 +76,7 @@ int runMemoExport(const Invocation& inv) {
 
     nlohmann::json files = nlohmann::json::array();
     bool ok = true;
+    progressLine().start(text(resources::kCliExport), infoStore.memoCount());
     for (int i = 0; i < infoStore.memoCount(); ++i) {
         const MemoEntry& memo = *infoStore.memo(i);
         const std::filesystem::path path = store::exportFileName(folder, memo, i + 1);
@@ -78,14 +85,21 @@ int runMemoExport(const Invocation& inv) {
         nlohmann::json row = {{"file", path.string()}, {"title", utf8(store::textOf(memo.title))}, {"ok", written.ok}};
         if (!written.ok) row["error"] = utf8(written.message);
         files.push_back(row);
-        if (!inv.json) {
-            if (written.ok)
-                std::printf("%s\n", path.c_str());
-            else
-                std::fprintf(stderr, "%s: %s\n", path.c_str(), utf8(written.message).c_str());
-        }
+        progressLine().step(i + 1);
     }
-    if (inv.json) std::printf("%s\n", nlohmann::json({{"ok", ok}, {"files", files}}).dump().c_str());
+    progressLine().end();
+    endProgressBeforeResult();
+    if (inv.json) {
+        printJson(nlohmann::json({{"ok", ok}, {"files", files}}));
+        return ok ? 0 : 1;
+    }
+    for (const auto& row : files) {
+        const std::string path = visibleText(row["file"].get<std::string>());
+        if (row["ok"].get<bool>())
+            std::printf("%s\n", path.c_str());
+        else
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), visibleText(row["error"].get<std::string>()).c_str());
+    }
     return ok ? 0 : 1;
 }
 
@@ -94,7 +108,9 @@ int runMemoImport(const Invocation& inv) {
     nlohmann::json memos = nlohmann::json::array();
     std::vector<std::u16string> failed;
     nlohmann::json failures = nlohmann::json::array();
+    progressLine().start(text(resources::kCliImport), static_cast<long>(inv.args.size()));
     for (const std::string& file : inv.args) {
+        progressLine().step(static_cast<long>(memos.size() + failures.size()));
         store::VCalendarEvent event;
         store::FileResult read = event.read(file);
         if (!read.ok) {
@@ -112,17 +128,22 @@ int runMemoImport(const Invocation& inv) {
                          {"start", stamp(event.start)},
                          {"end", stamp(event.end)},
                          {"wideText", memo.wideText}});
-        if (!inv.json)
-            std::printf("%s  %s .. %s  %s\n", file.c_str(), stamp(event.start).c_str(), stamp(event.end).c_str(),
-                        utf8(store::textOf(memo.title)).c_str());
     }
+    progressLine().step(static_cast<long>(inv.args.size()));
+    progressLine().end();
+    endProgressBeforeResult();
+    if (!inv.json)
+        for (const auto& m : memos)
+            std::printf("%s  %s .. %s  %s\n", visibleText(m["file"].get<std::string>()).c_str(),
+                        m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str(),
+                        visibleText(m["title"].get<std::string>()).c_str());
     const std::string failureText = failed.empty() ? std::string() : utf8(store::importFailureText(failed));
     if (inv.json) {
         nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};
         if (!failed.empty()) report["message"] = failureText;
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else if (!failed.empty()) {
-        std::fprintf(stderr, "%s", failureText.c_str());
+        std::fprintf(stderr, "%s", visibleLines(failureText).c_str());
     }
     return failed.empty() ? 0 : 1;
 }

@@ -15,6 +15,8 @@
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
+#include "cli/console/JsonOut.h"
 #include "link/ConnectLogic.h"
 #include "link/DeviceWatcher.h"
 #include "platform/CodePage.h"
@@ -107,7 +109,7 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
             frameCalls.push_back(c);
         }
         line["calls"] = frameCalls;
-        std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        printJson(line);
     } else {
         std::string line = event;
         if (chunk) line += " \"" + printable(*chunk) + "\"";
@@ -119,7 +121,7 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
         line += " gsmMode=" + std::to_string(model.gsmMode()) + " lastSimState=" + std::to_string(model.lastSimState());
         line += " |";
         for (const auto& call : calls) line += " " + dispatch::describe(call);
-        std::printf("%s\n", line.c_str());
+        std::printf("%s\n", visibleText(line).c_str());
     }
     std::fflush(stdout);
     calls.clear();
@@ -212,10 +214,7 @@ int runMonitor(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"monitor", "connect as the program does and print what the dispatcher and status model make of every "
-                "unsolicited result (Ctrl-C ends)",
-     runMonitor});
+const bool registered = registerCommand({"monitor", runMonitor});
 
 } // namespace
 } // namespace korven::cli

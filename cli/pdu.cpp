@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
+#include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
 #include "smsvane/AnsiText.h"
 #include "smsvane/GsmAlphabet.h"
@@ -71,7 +73,7 @@ int decode(const std::vector<std::string>& args) {
         std::fprintf(stderr, "korvenctl pdu: cannot decode this PDU (lengths do not fit or the header is cut short)\n");
         return 1;
     }
-    std::printf("%s\n", recordJson(record).dump().c_str());
+    printJson(recordJson(record));
     return 0;
 }
 
@@ -86,6 +88,7 @@ int encode(const std::vector<std::string>& args, bool json) {
             to = platform::fromUtf8(args[++i]);
             haveTo = true;
         } else if (a == "--text" && hasValue) {
+            if (!isValidUtf8(args[i + 1])) return usage("--text is not valid UTF-8");
             text = platform::fromUtf8(args[++i]);
             haveText = true;
         } else if (a == "--ucs2") {
@@ -127,7 +130,7 @@ int encode(const std::vector<std::string>& args, bool json) {
     sms::EncodedSubmit out;
     sms::encodeSubmit(record, out);
     if (json)
-        std::printf("%s\n", nlohmann::ordered_json({{"tpdu_length", out.tpduLength}, {"pdu", out.hex}}).dump().c_str());
+        printJson(nlohmann::ordered_json({{"tpdu_length", out.tpduLength}, {"pdu", out.hex}}));
     else
         std::printf("%d %s\n", out.tpduLength, out.hex);
     return 0;
@@ -140,7 +143,7 @@ int runPdu(const Invocation& inv) {
     return usage(("unknown subcommand '" + inv.args[0] + "'").c_str());
 }
 
-const bool registered = registerCommand({"pdu", "decode or encode an SMS PDU (decode HEX | encode --to N --text T)", runPdu});
+const bool registered = registerCommand({"pdu", runPdu});
 
 } // namespace
 } // namespace korven::cli

@@ -8,10 +8,17 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressLine.h"
+#include "cli/console/VisibleText.h"
 #include "components/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
+#include "grouplex/wire/ContactRecord.h"
 #include "grouplex/wire/MmiCodec.h"
+#include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 
 namespace korven::cli {
 namespace {
@@ -19,12 +26,14 @@ namespace {
 struct StorageName {
     const char* name;
     int location;
-    int simSlot;  // 0: card memory
+    int simSlot;     // 0: card memory
+    unsigned title;  // string-table id of its name: "手机存储器", "SIM卡1", ...
 };
 constexpr StorageName kStorages[] = {
-    {"me", kStoragePhoneMemory, 0}, {"sm1", kStorageSim1, 1}, {"sm2", kStorageSim2, 2},
-    {"sm3", kStorageSim3, 3},       {"sm4", kStorageSim4, 4},
+    {"me", kStoragePhoneMemory, 0, 61642}, {"sm1", kStorageSim1, 1, 61448}, {"sm2", kStorageSim2, 2, 61449},
+    {"sm3", kStorageSim3, 3, 61995},       {"sm4", kStorageSim4, 4, 61997},
 };
+constexpr unsigned kTextPhonebook = 61651;  // "电话簿"
 
 const StorageName* findStorage(const std::string& name) {
     for (const auto& s : kStorages)
@@ -34,6 +43,9 @@ const StorageName* findStorage(const std::string& name) {
 
 template <std::size_t N>
 std::string field(const char16_t (&f)[N]) { return platform::toUtf8(mmi::fieldText(f)); }
+// The same for a terminal: control characters shown, never obeyed.
+template <std::size_t N>
+std::string shown(const char16_t (&f)[N]) { return visibleText(field(f)); }
 
 nlohmann::json entryJson(const StorageName& s, const PhonebookEntry& e) {
     return {{"storage", s.name},     {"index", bookwell::slotOf(e).index}, {"name", field(e.name)},
@@ -41,13 +53,16 @@ nlohmann::json entryJson(const StorageName& s, const PhonebookEntry& e) {
             {"fax", field(e.fax)},       {"email", field(e.email)},       {"group", e.groupId}};
 }
 
-int fail(const Invocation& inv, const std::string& why) {
+int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) {
+    endProgressBeforeResult();
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", false}, {"error", why}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
     else
-        std::fprintf(stderr, "korvenctl phonebook: %s\n", why.c_str());
-    return 1;
+        std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(why).c_str());
+    return code;
 }
+
+int usage(const Invocation& inv, const std::string& why) { return fail(inv, why, kExitUsage); }
 
 // Reads one storage with its entries; false when selecting or reading failed.
 bool readStorage(IPhonebook& pb, const StorageName& s, std::vector<PhonebookEntry>& out, int& capacity) {
@@ -62,80 +77,136 @@ int list(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
     std::vector<const StorageName*> storages;
     if (auto it = args.options.find("--storage"); it != args.options.end()) {
         const StorageName* s = findStorage(it->second);
-        if (!s) return fail(inv, "unknown storage " + it->second + " (me, sm1 .. sm4)");
+        if (!s) return usage(inv, "unknown storage " + it->second + " (me, sm1 .. sm4)");
         storages.push_back(s);
     } else {
         for (const auto& s : kStorages)
             if (s.simSlot == 0 || session.simAvailable(s.simSlot)) storages.push_back(&s);
     }
     IPhonebook& pb = *session.core().phonebook();
-    nlohmann::json report = nlohmann::json::array();
+    struct Read {
+        const StorageName* storage;
+        bool ok;
+        int capacity;
+        std::vector<PhonebookEntry> entries;
+    };
+    std::vector<Read> reads;
     bool allRead = true;
     for (const StorageName* s : storages) {
-        std::vector<PhonebookEntry> entries;
-        int capacity = 0;
-        const bool ok = readStorage(pb, *s, entries, capacity);
-        allRead = allRead && ok;
-        if (inv.json) {
+        // The component reads a storage whole: the line shows it is being
+        // read, then how many entries it held.
+        const std::string label = text(kTextPhonebook) + " " + text(s->title);
+        progressLine().start(label, 0);
+        Read r{s, false, 0, {}};
+        r.ok = readStorage(pb, *s, r.entries, r.capacity);
+        progressLine().start(label, static_cast<long>(r.entries.size()));
+        progressLine().step(static_cast<long>(r.entries.size()));
+        progressLine().end();
+        allRead = allRead && r.ok;
+        reads.push_back(std::move(r));
+    }
+    endProgressBeforeResult();
+    if (inv.json) {
+        nlohmann::json report = nlohmann::json::array();
+        for (const Read& r : reads) {
             nlohmann::json rows = nlohmann::json::array();
-            for (const auto& e : entries) rows.push_back(entryJson(*s, e));
-            report.push_back({{"storage", s->name}, {"ok", ok}, {"capacity", capacity}, {"entries", rows}});
+            for (const auto& e : r.entries) rows.push_back(entryJson(*r.storage, e));
+            report.push_back({{"storage", r.storage->name}, {"ok", r.ok}, {"capacity", r.capacity}, {"entries", rows}});
+        }
+        printJson(report);
+        return allRead ? 0 : 1;
+    }
+    for (const Read& r : reads) {
+        if (!r.ok) {
+            std::printf("%s: read failed\n", r.storage->name);
             continue;
         }
-        if (!ok) {
-            std::printf("%s: read failed\n", s->name);
-            continue;
-        }
-        std::printf("%s: %zu of %d\n", s->name, entries.size(), capacity);
-        for (const auto& e : entries) {
-            std::printf("  %4d  %s  %s", bookwell::slotOf(e).index, field(e.name).c_str(), field(e.mobile).c_str());
+        std::printf("%s: %zu of %d\n", r.storage->name, r.entries.size(), r.capacity);
+        for (const auto& e : r.entries) {
+            std::printf("  %4d  %s  %s", bookwell::slotOf(e).index, shown(e.name).c_str(), shown(e.mobile).c_str());
             const std::pair<const char*, std::string> extra[] = {
-                {"office", field(e.office)}, {"home", field(e.home)}, {"fax", field(e.fax)}, {"email", field(e.email)}};
+                {"office", shown(e.office)}, {"home", shown(e.home)}, {"fax", shown(e.fax)}, {"email", shown(e.email)}};
             for (const auto& [label, value] : extra)
                 if (!value.empty()) std::printf("  %s=%s", label, value.c_str());
-            if (s->simSlot == 0) std::printf("  group=%u", e.groupId);
+            if (r.storage->simSlot == 0) std::printf("  group=%u", e.groupId);
             std::printf("\n");
         }
     }
-    if (inv.json) std::printf("%s\n", report.dump().c_str());
     return allRead ? 0 : 1;
+}
+
+// Whether the card still answers after an operation failed: a card that went
+// away did not refuse anything.
+bool cardAnswers(CardSession& session) {
+    IPort* port = session.core().mainPort();
+    if (!port || !port->isOpen()) return false;
+    link::CMmiHandshake handshake;
+    handshake.setPort(port);
+    return handshake.checkReady() != 0;
 }
 
 int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
     auto storage = args.options.find("--storage");
     auto name = args.options.find("--name");
-    if (storage == args.options.end() || name == args.options.end()) return fail(inv, "--storage and --name are needed");
+    if (storage == args.options.end() || name == args.options.end()) return usage(inv, "--storage and --name are needed");
     const StorageName* s = findStorage(storage->second);
-    if (!s) return fail(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
+    if (!s) return usage(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
     PhonebookEntry e{};
     e.location = static_cast<std::uint16_t>(s->location);
-    const auto option = [&](const char* key) {
-        auto it = args.options.find(key);
-        return it == args.options.end() ? std::u16string() : platform::fromUtf8(it->second);
+    // Every text is stored whole or refused: nothing is cut or replaced.
+    struct Field {
+        const char* option;
+        char16_t* target;
+        std::size_t size;
+        bool number;
     };
-    const bool fits = mmi::setFieldText(e.name, platform::fromUtf8(name->second)) &&
-                      mmi::setFieldText(e.mobile, option("--mobile")) &&
-                      mmi::setFieldText(e.office, option("--office")) && mmi::setFieldText(e.home, option("--home")) &&
-                      mmi::setFieldText(e.fax, option("--fax")) && mmi::setFieldText(e.email, option("--email"));
-    if (!fits) return fail(inv, "a field is longer than an entry holds");
+    const Field fields[] = {{"--name", e.name, std::size(e.name), false},    {"--mobile", e.mobile, std::size(e.mobile), true},
+                            {"--office", e.office, std::size(e.office), true}, {"--home", e.home, std::size(e.home), true},
+                            {"--fax", e.fax, std::size(e.fax), true},          {"--email", e.email, std::size(e.email), false}};
+    for (const Field& f : fields) {
+        auto it = args.options.find(f.option);
+        if (it == args.options.end()) continue;
+        if (!isValidUtf8(it->second)) return fail(inv, textWith(resources::kCliNotUtf8, {f.option}));
+        const std::u16string value = platform::fromUtf8(it->second);
+        if (value.size() >= f.size) return fail(inv, text(resources::kCliFieldTooLong) + " (" + f.option + ")");
+        if (f.number && !mmi::isDialString(value))
+            return fail(inv, textWith(resources::kCliNumberNotDialable, {it->second}));
+        std::copy(value.begin(), value.end(), f.target);
+    }
     if (s->simSlot) {
         e.groupId = static_cast<std::uint32_t>(20 - s->simSlot);
     } else if (auto g = args.options.find("--group"); g != args.options.end()) {
         char* end = nullptr;
         const long id = std::strtol(g->second.c_str(), &end, 10);
-        if (end == g->second.c_str() || *end || id < 0) return fail(inv, "--group needs a group id");
+        if (end == g->second.c_str() || *end || id < 0) return usage(inv, "--group needs a group id");
         e.groupId = static_cast<std::uint32_t>(id);
     }
     // As the program does before writing to the card.
-    if (e.mobile[0] == 0 && e.home[0] == 0 && e.office[0] == 0) mmi::setFieldText(e.mobile, u"0");
+    if (e.mobile[0] == 0 && e.home[0] == 0 && e.office[0] == 0) e.mobile[0] = u'0';
 
     IPhonebook& pb = *session.core().phonebook();
     int used = 0, capacity = 0;
     if (!pb.selectStorage(s->location) || !pb.read(&used, &capacity, 0)) return fail(inv, "reading the storage failed");
     if (used >= capacity) return fail(inv, std::string(s->name) + " is full");
-    if (!pb.addEntry(&e)) return fail(inv, "the card refused the entry");
+    // The storage's own limits: a longer text would be cut by the card.
+    int limits[3] = {0, 0, 0};
+    if (pb.limits(0, limits)) {
+        const std::string where = text(s->title);
+        const std::size_t nameLength = mmi::fieldText(e.name).size();
+        if (limits[0] > 0 && nameLength > static_cast<std::size_t>(limits[0]))
+            return fail(inv, textWith(resources::kCliTextTooLong,
+                                      {text(resources::kCliTheName), where, std::to_string(limits[0])}));
+        for (std::u16string_view number : {mmi::fieldText(e.mobile), mmi::fieldText(e.office), mmi::fieldText(e.home),
+                                           mmi::fieldText(e.fax)}) {
+            if (limits[1] > 0 && number.size() > static_cast<std::size_t>(limits[1]))
+                return fail(inv, textWith(resources::kCliNumberTooLong,
+                                          {std::to_string(number.size()), where, std::to_string(limits[1])}));
+        }
+    }
+    if (!pb.addEntry(&e))
+        return fail(inv, text(cardAnswers(session) ? resources::kCliCardRefusedEntry : resources::kCliCardGone));
     if (inv.json)
-        std::printf("%s\n", nlohmann::json({{"ok", true}, {"entry", entryJson(*s, e)}}).dump().c_str());
+        printJson(nlohmann::json({{"ok", true}, {"entry", entryJson(*s, e)}}));
     else
         std::printf("added to %s at %d\n", s->name, bookwell::slotOf(e).index);
     return 0;
@@ -143,12 +214,12 @@ int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
 
 int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
     auto storage = args.options.find("--storage");
-    if (storage == args.options.end() || args.words.size() != 2) return fail(inv, "usage: phonebook delete --storage S INDEX");
+    if (storage == args.options.end() || args.words.size() != 2) return usage(inv, "usage: phonebook delete --storage S INDEX");
     const StorageName* s = findStorage(storage->second);
-    if (!s) return fail(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
+    if (!s) return usage(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
     char* end = nullptr;
     const long index = std::strtol(args.words[1].c_str(), &end, 10);
-    if (end == args.words[1].c_str() || *end || index <= 0) return fail(inv, "INDEX must be a slot number");
+    if (end == args.words[1].c_str() || *end || index <= 0) return usage(inv, "INDEX must be a slot number");
     IPhonebook& pb = *session.core().phonebook();
     std::vector<PhonebookEntry> entries;
     int capacity = 0;
@@ -157,9 +228,9 @@ int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) 
         if (bookwell::slotOf(e).index != index) continue;
         if (!pb.deleteEntry(&e)) return fail(inv, "the card refused to delete");
         if (inv.json)
-            std::printf("%s\n", nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}).dump().c_str());
+            printJson(nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}));
         else
-            std::printf("deleted %s %ld (%s)\n", s->name, index, field(e.name).c_str());
+            std::printf("deleted %s %ld (%s)\n", s->name, index, shown(e.name).c_str());
         return 0;
     }
     return fail(inv, "no entry at " + std::string(s->name) + " " + args.words[1]);
@@ -169,10 +240,12 @@ int run(const Invocation& inv) {
     std::string error;
     auto args = parseArgs(inv.args, {"--storage", "--name", "--mobile", "--office", "--home", "--fax", "--email", "--group"},
                           error);
-    if (!args) return fail(inv, error);
+    if (!args) return usage(inv, error);
     const std::string verb = args->words.empty() ? "" : args->words[0];
     if (verb != "list" && verb != "add" && verb != "delete")
-        return fail(inv, "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX");
+        return usage(inv, "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX");
+    if (auto st = args->options.find("--storage"); st != args->options.end() && !findStorage(st->second))
+        return usage(inv, "unknown storage " + st->second + " (me, sm1 .. sm4)");
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
     if (verb == "list") return list(inv, session, *args);
@@ -180,9 +253,7 @@ int run(const Invocation& inv) {
     return remove(inv, session, *args);
 }
 
-const bool registered = registerCommand(
-    {"phonebook", "list [--storage me|sm1..sm4] | add --storage S --name N [--mobile ...] | delete --storage S INDEX",
-     run});
+const bool registered = registerCommand({"phonebook", run});
 
 } // namespace
 } // namespace korven::cli

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Command.h"
+#include "cli/console/VisibleText.h"
+#include "cli/console/JsonOut.h"
 #include "link/PortEnumerator.h"
 #include "platform/CodePage.h"
 
@@ -53,19 +55,20 @@ int runPorts(const Invocation& inv) {
                              {"description", text(p.Description)},
                              {"type", typeName(p.PortType)}});
         const nlohmann::json report = {{"ports", ports}, {"log", log.lines}};
-        std::printf("%s\n", report.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        printJson(report);
         return 0;
     }
-    for (const auto& line : log.lines) std::printf("log: %s\n", line.c_str());
+    for (const auto& line : log.lines) std::printf("log: %s\n", visibleText(line).c_str());
     if (enumerator.ports().empty()) std::printf("no ports found\n");
     for (const auto& p : enumerator.ports())
-        std::printf("%3d  %-20s %-6s %s%s%s\n", p.number, text(p.PortName).c_str(), typeName(p.PortType),
-                    text(p.FriendlyName).c_str(), p.Description[0] ? "  - " : "", text(p.Description).c_str());
+        std::printf("%3d  %-20s %-6s %s%s%s\n", p.number, visibleText(text(p.PortName)).c_str(), typeName(p.PortType),
+                    visibleText(text(p.FriendlyName)).c_str(), p.Description[0] ? "  - " : "",
+                    visibleText(text(p.Description)).c_str());
     return 0;
 }
 
 const bool registered =
-    registerCommand({"ports", "[--no-probe]  list the serial ports discovery finds, with its log", runPorts});
+    registerCommand({"ports", runPorts});
 
 } // namespace
 } // namespace korven::cli

@@ -15,7 +15,12 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressTarget.h"
+#include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
 #include "smsvane/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "smsvane/SmsInput.h"
@@ -128,16 +133,27 @@ nlohmann::ordered_json recordJson(const SmsRecord& r) {
     return j;
 }
 
+// Card data shown on a terminal: control characters visible, never obeyed.
+std::string shown(const char16_t* s) { return visibleText(utf8(s)); }
+
 void printRecord(const SmsRecord& r) {
-    std::printf("#%d %-6s %-21s %-17s", r.index, statusName(r.status), utf8(r.address).c_str(), utf8(r.timestamp).c_str());
+    std::printf("#%d %-6s %-21s %-17s", r.index, statusName(r.status), shown(r.address).c_str(), shown(r.timestamp).c_str());
     if (r.concatenated) std::printf(" [%d/%d ref %d]", r.sequence, r.parts, r.reference);
-    if (r.statusReport && !r.address[0]) std::printf(" status report %s\n", utf8(r.text).c_str());
-    else std::printf(" %s\n", utf8(r.text).c_str());
+    if (r.statusReport && !r.address[0]) std::printf(" status report %s\n", shown(r.text).c_str());
+    else std::printf(" %s\n", shown(r.text).c_str());
+}
+
+// "Messages SIM1": what the progress line shows while a storage is listed.
+std::string listLabel(const std::string& storage) {
+    constexpr unsigned kMessages = 61447, kCardMemory = 61642, kSims[] = {61448, 61449, 61995, 61997};
+    const unsigned where = storage == "me" ? kCardMemory : kSims[storage[2] - '1'];
+    return text(kMessages) + " " + text(where);
 }
 
 int failed(ISms* sms, const char* what, bool json) {
+    endProgressBeforeResult();
     if (json)
-        std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}).dump().c_str());
+        printJson(nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}));
     else
         std::fprintf(stderr, "korvenctl sms: %s failed (error code %d)\n", what, sms->lastError());
     return 1;
@@ -205,6 +221,7 @@ int runSms(const Invocation& inv) {
         if (positional) return usage("delete --all takes no INDEX");
     } else if (sub == "send") {
         if (positional != 2) return usage("send needs NUMBER and TEXT");
+        if (!isValidUtf8(o.words[1])) return usage(textWith(resources::kCliNotUtf8, {"TEXT"}));
         if (!sms::isDestinationAddress(platform::fromUtf8(o.words[0]).c_str(), false))
             return usage("NUMBER takes an optional '+' and 1..20 digits");
     } else if (sub == "smsc") {
@@ -218,7 +235,7 @@ int runSms(const Invocation& inv) {
     SmsSession session;
     ISms* sms = o.device.empty() ? session.connect(error) : session.open(o.device, error);
     if (!sms) {
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", false}, {"error", error}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", error}}));
         else std::fprintf(stderr, "korvenctl sms: %s\n", error.c_str());
         return 1;
     }
@@ -227,13 +244,19 @@ int runSms(const Invocation& inv) {
     if (sub == "list") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
         int count = 0;
-        if (!sms->listAll(&count)) return failed(sms, "list", json);
+        ProgressTarget progress(progressLine(), ProgressUnit::Bytes);
+        progress.setLabel(listLabel(o.storage));
+        sms->setProgressWindow(&progress);
+        const int listed = sms->listAll(&count);
+        sms->setProgressWindow(nullptr);
+        endProgressBeforeResult();
+        if (!listed) return failed(sms, "list", json);
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
         for (int i = 0; i < count; ++i) {
             if (json) all.push_back(recordJson(*sms->recordAt(i)));
             else printRecord(*sms->recordAt(i));
         }
-        if (json) std::printf("%s\n", all.dump().c_str());
+        if (json) printJson(all);
         else if (count == 0) std::printf("no messages\n");
         return 0;
     }
@@ -241,14 +264,14 @@ int runSms(const Invocation& inv) {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
         SmsRecord r{};
         if (!sms->readOne(index, &r)) return failed(sms, "read", json);
-        if (json) std::printf("%s\n", recordJson(r).dump().c_str());
+        if (json) printJson(recordJson(r));
         else printRecord(r);
         return 0;
     }
     if (sub == "delete") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
         if (!(o.all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", json);
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
     }
     if (sub == "send") {
@@ -266,10 +289,8 @@ int runSms(const Invocation& inv) {
             return failed(sms, "send", json);
         }
         if (json)
-            std::printf("%s\n", nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
-                                                        {"reference", records.size() > 1 ? reference : -1}})
-                                    .dump()
-                                    .c_str());
+            printJson(nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
+                                                        {"reference", records.size() > 1 ? reference : -1}}));
         else
             std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
         return 0;
@@ -277,18 +298,17 @@ int runSms(const Invocation& inv) {
     // smsc
     if (positional) {
         if (!sms->setServiceCentre(platform::fromUtf8(o.words[0]).c_str())) return failed(sms, "set service centre", json);
-        if (json) std::printf("%s\n", nlohmann::ordered_json({{"ok", true}}).dump().c_str());
+        if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
     }
     const char16_t* centre = sms->queryServiceCentre();
     if (!centre) return failed(sms, "query service centre", json);
-    if (json) std::printf("%s\n", nlohmann::ordered_json({{"smsc", utf8(centre)}}).dump().c_str());
-    else std::printf("%s\n", utf8(centre).c_str());
+    if (json) printJson(nlohmann::ordered_json({{"smsc", utf8(centre)}}));
+    else std::printf("%s\n", shown(centre).c_str());
     return 0;
 }
 
-const bool registered = registerCommand(
-    {"sms", "list, read, send or delete messages on the card; show or set the service centre", runSms});
+const bool registered = registerCommand({"sms", runSms});
 
 } // namespace
 } // namespace korven::cli

@@ -10,6 +10,7 @@
 #include "app/core/AppCore.h"
 #include "app/core/FactoryLookup.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
 
@@ -101,7 +102,7 @@ int runSpine(const Invocation& inv) {
     if (result != StartupResult::Ok) report["message"] = utf8(startupFailureText(result));
 
     if (inv.json) {
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else {
         std::printf("program:      %s\n", report["program"].get<std::string>().c_str());
         std::printf("settings:     %s (%s)\n", report["config"].get<std::string>().c_str(),
@@ -128,8 +129,7 @@ int runSpine(const Invocation& inv) {
     return result == StartupResult::Ok ? 0 : 1;
 }
 
-const bool registered = registerCommand(
-    {"spine", "[--program PATH]  start up without windows: settings, lock, language, log, modules", runSpine});
+const bool registered = registerCommand({"spine", runSpine});
 
 } // namespace
 } // namespace korven::cli

@@ -8,6 +8,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/console/JsonOut.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"
@@ -36,7 +37,7 @@ int runStatus(const Invocation& inv) {
                                  {"state", session.paneText(link::kPaneConnection)},
                                  {"trayIcon", session.trayIcon()}};
         if (hasMessage) report[connected ? "message" : "error"] = message;
-        std::printf("%s\n", report.dump().c_str());
+        printJson(report);
     } else {
         std::printf("device:            %s\n", device.empty() ? "(none)" : device.c_str());
         std::printf("connection:        %s\n", connected ? "connected" : "not connected");
@@ -48,9 +49,7 @@ int runStatus(const Invocation& inv) {
     return connected ? 0 : 1;
 }
 
-const bool registered = registerCommand(
-    {"status", "connect to the card as the program does; print SIM mask, SIM count, handshake version, state",
-     runStatus});
+const bool registered = registerCommand({"status", runStatus});
 
 } // namespace
 } // namespace korven::cli

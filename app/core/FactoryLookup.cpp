@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "app/core/LibraryFolders.h"
+
 namespace korven {
 
 ModuleFactories findModuleFactories(const std::filesystem::path& folder, std::vector<FactorySource>* sources) {
@@ -25,16 +27,18 @@ ModuleFactories findModuleFactories(const std::filesystem::path& folder, std::ve
             *e.slot = symbol;
             from = "linked";
         } else if (!folder.empty()) {
-            std::filesystem::path file = folder / e.library;
-            // A linker that drops unreferenced libraries leaves them out of
-            // the process: load them here. Never closed: the objects live in it.
-            if (void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+            for (const auto& where : libraryFolders(folder)) {
+                std::filesystem::path file = where / e.library;
+                // A linker that drops unreferenced libraries leaves them out of
+                // the process: load them here. Never closed: the objects live in it.
+                void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+                if (!handle) continue;
                 if (void* symbol = dlsym(handle, e.symbol)) {
                     *e.slot = symbol;
                     from = file.string();
-                } else {
-                    dlclose(handle);
+                    break;
                 }
+                dlclose(handle);
             }
         }
         if (sources) sources->push_back({e.symbol, e.library, from});

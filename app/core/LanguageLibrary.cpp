@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include "app/core/LibraryFolders.h"
 #include "resources/LanguageAbi.h"
 
 namespace korven {
@@ -37,10 +38,13 @@ const char* languageLibraryName(int lang) {
 std::unique_ptr<LanguageLibrary> loadLanguageLibrary(const std::filesystem::path& folder, int lang) {
     std::string name = languageLibraryName(lang);
     if (name.empty() || folder.empty()) return nullptr;
-    // A full path: only the program's own folder is searched, never the
-    // loader's search path.
-    std::filesystem::path file = folder / name;
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Full paths: only the program's own folders are searched.
+    std::filesystem::path file;
+    void* handle = nullptr;
+    for (const auto& where : libraryFolders(folder)) {
+        file = where / name;
+        if ((handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+    }
     if (!handle) return nullptr;
     auto lookup = reinterpret_cast<resources::LanguageTextFn>(dlsym(handle, resources::kLanguageTextSymbol));
     if (!lookup) {

@@ -20,7 +20,8 @@ public:
 // "libLexaqua.so" for lang 1, "libLexterra.so" for 2, empty otherwise.
 const char* languageLibraryName(int lang);
 
-// Loads the library of lang from folder. Null means the built-in language:
+// Loads the library of lang from folder, or from folder/../lib/korven when
+// installed. Null means the built-in language:
 // lang 0 or out of range, a missing file, or a file that is no language
 // library. Never shows anything.
 std::unique_ptr<LanguageLibrary> loadLanguageLibrary(const std::filesystem::path& folder, int lang);
