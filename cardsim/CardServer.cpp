@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,7 @@ std::string joinWords(const std::vector<std::string>& words, size_t from) {
 const char* const kHelp =
     "path | plug | unplug | send TEXT | urc TEXT | fail [CMD|*] [N] | silent [CMD|*] [N] | "
     "delay MS [CMD|*] [N] | drip|garbage|longline|nuls|truncate|absurd|storm|endless [CMD|*] [N] | clear | "
-    "baud N | bytes [reset] | mmi [TEXT] | echo | state | save | quit";
+    "baud N | bytes [reset] | unplug-at sent|received N | mmi [TEXT] | echo | state | save | quit";
 
 } // namespace
 
@@ -167,6 +168,8 @@ void CardServer::unplug() {
     wire_.clear();
     delayed_.clear();
     endless_.clear();
+    unplugAtSent_.reset();
+    unplugAtReceived_.reset();
 }
 
 int CardServer::run() {
@@ -216,9 +219,16 @@ void CardServer::readFromHost() {
         ssize_t n = ::read(pty_.master(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        bytesReceived_ += static_cast<unsigned long long>(n);
+        auto taken = static_cast<unsigned long long>(n);
+        const bool unplugNow = unplugAtReceived_ && bytesReceived_ + taken >= *unplugAtReceived_;
+        if (unplugNow) taken = *unplugAtReceived_ - bytesReceived_;
+        bytesReceived_ += taken;
         endless_.clear();  // the host gave up on the reply
-        core_.receive(std::string_view(chunk, static_cast<size_t>(n)));
+        core_.receive(std::string_view(chunk, static_cast<size_t>(taken)));
+        if (unplugNow) {
+            unplug();
+            break;
+        }
     }
     collectOutput(Clock::now());
 }
@@ -277,12 +287,15 @@ void CardServer::queueForHost(const std::string& bytes) {
 void CardServer::writeToHost(Clock::time_point now) {
     if (!pty_.isOpen() || wire_.empty()) return;
     size_t allowed = std::min(pacer_.allowance(now), wire_.size());
-    if (allowed == 0) return;
-    ssize_t n = ::write(pty_.master(), wire_.data(), allowed);
-    if (n <= 0) return;  // EAGAIN: the host's buffer is full; try again later
-    wire_.erase(0, static_cast<size_t>(n));
-    bytesSent_ += static_cast<unsigned long long>(n);
-    pacer_.sent(static_cast<size_t>(n), now);
+    if (unplugAtSent_) allowed = std::min<size_t>(allowed, *unplugAtSent_ - bytesSent_);
+    if (allowed > 0) {
+        ssize_t n = ::write(pty_.master(), wire_.data(), allowed);
+        if (n <= 0) return;  // EAGAIN: the host's buffer is full; try again later
+        wire_.erase(0, static_cast<size_t>(n));
+        bytesSent_ += static_cast<unsigned long long>(n);
+        pacer_.sent(static_cast<size_t>(n), now);
+    }
+    if (unplugAtSent_ && bytesSent_ >= *unplugAtSent_) unplug();
 }
 
 void CardServer::acceptClients() {
@@ -355,6 +368,18 @@ ControlAnswer CardServer::control(const std::vector<std::string>& words) {
     if (verb == "clear") {
         core_.faults().clear();
         endless_.clear();
+        unplugAtSent_.reset();
+        unplugAtReceived_.reset();
+        return {true, "ok"};
+    }
+    if (verb == "unplug-at") {
+        unsigned long long n = 0;
+        const bool valid = words.size() == 3 && (words[1] == "sent" || words[1] == "received") &&
+                           std::from_chars(words[2].data(), words[2].data() + words[2].size(), n).ptr ==
+                               words[2].data() + words[2].size();
+        if (!valid) return {false, "usage: unplug-at sent|received N"};
+        if (words[1] == "sent") unplugAtSent_ = bytesSent_ + n;
+        else unplugAtReceived_ = bytesReceived_ + n;
         return {true, "ok"};
     }
     if (verb == "bytes") {

@@ -79,6 +79,8 @@ private:
     Clock::time_point endlessNext_{};
     unsigned long long bytesSent_ = 0;      // to the host, as written to the line
     unsigned long long bytesReceived_ = 0;  // from the host
+    // "unplug-at": the card unplugs itself once a counter reaches these.
+    std::optional<unsigned long long> unplugAtSent_, unplugAtReceived_;
     std::filesystem::path controlPath_;
     std::filesystem::path registryEntry_;
     int listenFd_ = -1;
