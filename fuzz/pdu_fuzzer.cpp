@@ -1,6 +1,7 @@
 // The PDU decoder on any hex text the card could list. Whatever it decodes,
-// encoding is a normalisation: a message encoded once, decoded and encoded
-// again gives the same PDU and the same fields.
+// encoding is a normalisation: once a message has been through encode and
+// decode (which drops what a SUBMIT cannot carry, and the alphabet of an
+// empty body), encoding and decoding it again gives the same PDU and fields.
 #include <cstring>
 #include <string_view>
 
@@ -37,7 +38,10 @@ SmsRecord decodeEncoded(const EncodedSubmit& encoded) {
     return record;
 }
 
-void checkRoundTrip(const SmsRecord& decoded) {
+void checkRoundTrip(const SmsRecord& received) {
+    EncodedSubmit normalised;
+    encodeSubmit(asOutgoing(received), normalised);
+    const SmsRecord decoded = decodeEncoded(normalised);
     EncodedSubmit first;
     encodeSubmit(asOutgoing(decoded), first);
     require(first.hexLength == static_cast<int>(std::strlen(first.hex)), "hexLength is the text's length");

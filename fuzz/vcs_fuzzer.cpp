@@ -1,5 +1,6 @@
-// The vCalendar reader on any file's bytes. An event it reads is written and
-// read again to the same memo.
+// The vCalendar reader on any file's bytes. Once an event has been written
+// (which puts its text into the code page, '?' for what the page lacks), it
+// reads back to the same memo and writes again to the same file.
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CalendarTime time;
     parseVcsTime(bytes, time);
+    VCalendarEvent read;
+    if (!read.parse(bytes).empty()) return 0;
     VCalendarEvent event;
-    if (!event.parse(bytes).empty()) return 0;
+    require(event.parse(read.toBytes()).empty(), "a written event reads");
     const std::string written = event.toBytes();
     VCalendarEvent again;
     require(again.parse(written).empty(), "a written event reads");

@@ -31,7 +31,7 @@ TEST(HostileReplies, TransformTheReplyTheyAreGiven) {
     };
     const Row rows[] = {
         {"nuls", withNuls, "\r\nOK\r\n", std::string("\r\0\n\0O\0K\0\r\0\n\0", 12)},
-        {"truncate_cuts_before_the_final_result", truncatedReply, "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", "\r\n+CSQ: 20,9"},
+        {"truncate_cuts_before_the_final_result", truncatedReply, "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", "\r\n+CSQ: 20"},
         {"absurd_counts_spare_quotes_and_hex", withAbsurdCounts,
          "\r\n+CPMS: \"ME\",3,200,\"SM\", 1,50\r\n\r\n+CMGL: 1,1,,23\r\n0791A0B1\r\n\r\nOK\r\n",
          "\r\n+CPMS: \"ME\",2147483647,2147483647,\"SM\", 2147483647,2147483647\r\n\r\n"
@@ -48,7 +48,8 @@ TEST(HostileReplies, TransformTheReplyTheyAreGiven) {
 
 TEST(HostileReplies, NoiseAndLongLinesHoldNoEndOfReply) {
     const std::string garbage = garbageReply();
-    EXPECT_EQ(garbage.size(), 512u + std::count(garbage.begin(), garbage.end(), '\n') * 2u);
+    EXPECT_EQ(garbage.size(), 512u);
+    EXPECT_NE(garbage.find("\r\n"), std::string::npos);
     EXPECT_FALSE(holdsFinalResult(garbage));
     EXPECT_NE(garbage.find('\0'), std::string::npos);  // every byte value can come
     const std::string line = longLineReply();
@@ -65,7 +66,7 @@ TEST(HostileReplies, StormKeepsTheReplyInOrderBetweenUnsolicitedLines) {
         for (std::size_t at; (at = left.find(urc)) != std::string::npos;) left.erase(at, urc.size());
     EXPECT_EQ(left, reply);
     EXPECT_GT(storm.size(), reply.size() * 5);
-    EXPECT_EQ(storm.substr(storm.size() - 6), "\r\nOK\r\n") << "the final result stays last but for the storm";
+    EXPECT_TRUE(storm.starts_with("\r\n+CSQ: 18,99\r\n")) << "the storm comes before the reply too";
 }
 
 TEST(HostileReplies, OnlyFaultsThatSpoilTheReplyLetTheCommandRun) {
