@@ -10,6 +10,7 @@ struct CardCommand {
     const char* name;                // test name
     std::vector<std::string> args;   // korvenctl arguments; "{backup}" is the backup file
     const char* workCommand;         // prefix of the card command doing the work
+    bool sameAnswer = true;          // two complete runs print the same (not so for the clock)
 };
 
 inline const std::vector<CardCommand>& cardCommands() {
@@ -30,7 +31,7 @@ inline const std::vector<CardCommand>& cardCommands() {
         {"memo_list", {"--json", "memo", "list"}, "AT##MMI81"},
         {"memo_add", {"--json", "memo", "add", "--title", "Dentist"}, "AT##MMI82"},
         {"groups_list", {"--json", "groups", "list"}, "AT##MMI60"},
-        {"clock", {"--json", "clock"}, "AT+CCLK"},
+        {"clock", {"--json", "clock"}, "AT+CCLK", false},
         {"backup_save", {"--json", "backup", "save", "{backup}"}, "AT##MMI70"},
     };
     return commands;

@@ -45,23 +45,24 @@ std::vector<std::string> argsFor(const CardCommand& command, const std::filesyst
 
 const std::string kOldBackup = "the backup made last week";
 
-struct Run {
+struct CardRun {
     CtlResult result;
     std::multiset<std::string> before, after;
     std::string backup;  // the backup file's bytes afterwards
 };
 
 // One card, optionally with a fault on the command's work, one command.
-Run runOnce(const CardCommand& command, const char* fault) {
+CardRun runOnce(const CardCommand& command, const char* fault) {
     testkit::CardOptions options;
     options.state = demoCardState();
     testkit::SimulatedCard card(options);
-    Run run;
+    CardRun run;
     if (!card.started()) {
         run.result.err = card.error();
         return run;
     }
-    const auto backup = card.folder() / "backup.msf";
+    // One path for every run, so that outputs that name it compare.
+    const auto backup = programFolder().path() / "backup.msf";
     std::ofstream(backup) << kOldBackup;
     run.before = cardRecords(card.state());
     if (fault && !card.ctl({fault, command.workCommand}).ok) return run;
@@ -73,8 +74,8 @@ Run runOnce(const CardCommand& command, const char* fault) {
     return run;
 }
 
-const Run& cleanRun(const CardCommand& command) {
-    static std::map<std::string, Run> runs;
+const CardRun& cleanRun(const CardCommand& command) {
+    static std::map<std::string, CardRun> runs;
     auto it = runs.find(command.name);
     if (it == runs.end()) it = runs.emplace(command.name, runOnce(command, nullptr)).first;
     return it->second;
@@ -85,17 +86,17 @@ class HostileCard : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostileCard, FailsCleanlyOrAnswersAsASoundCard) {
     const auto& [mode, command] = GetParam();
-    const Run& clean = cleanRun(command);
+    const CardRun& clean = cleanRun(command);
     ASSERT_EQ(clean.result.exitCode, 0) << "a sound card: " << clean.result.err;
 
-    const Run run = runOnce(command, mode.name);
+    const CardRun run = runOnce(command, mode.name);
     const CtlResult& r = run.result;
     SCOPED_TRACE(std::string("korvenctl stderr: ") + r.err.substr(0, 2000));
     ASSERT_FALSE(r.killed) << "still running after " << kHardLimit.count() << " s";
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     EXPECT_LE(r.maxRssKb, clean.result.maxRssKb + kMemoryMarginKb) << "peak memory in KiB";
     if (r.exitCode == 0) {
-        EXPECT_EQ(r.out, clean.result.out) << "a success must give the sound card's answer";
+        if (command.sameAnswer) EXPECT_EQ(r.out, clean.result.out) << "a success must give the sound card's answer";
         return;
     }
     EXPECT_FALSE(r.err.empty()) << "a failure says why";

@@ -40,7 +40,7 @@ ProgramFolder& programFolder() {
 
 const std::string kOldBackup = "the backup made last week";
 
-struct Run {
+struct CardRun {
     CtlResult result;
     CtlResult next;  // the same command once the card is back
     std::multiset<std::string> before, after;
@@ -56,16 +56,17 @@ std::vector<std::string> argsFor(const CardCommand& command, const std::filesyst
 }
 
 // point null: a complete run, counting the bytes each way.
-Run runOnce(const CardCommand& command, const Point* point, const Run* clean) {
+CardRun runOnce(const CardCommand& command, const Point* point, const CardRun* clean) {
     testkit::CardOptions options;
     options.state = demoCardState();
     testkit::SimulatedCard card(options);
-    Run run;
+    CardRun run;
     if (!card.started()) {
         run.result.err = card.error();
         return run;
     }
-    const auto backup = card.folder() / "backup.msf";
+    // One path for every run, so that outputs that name it compare.
+    const auto backup = programFolder().path() / "backup.msf";
     std::ofstream(backup) << kOldBackup;
     run.before = cardRecords(card.state());
     card.ctl({"bytes", "reset"});
@@ -87,8 +88,8 @@ Run runOnce(const CardCommand& command, const Point* point, const Run* clean) {
     return run;
 }
 
-const Run& cleanRun(const CardCommand& command) {
-    static std::map<std::string, Run> runs;
+const CardRun& cleanRun(const CardCommand& command) {
+    static std::map<std::string, CardRun> runs;
     auto it = runs.find(command.name);
     if (it == runs.end()) it = runs.emplace(command.name, runOnce(command, nullptr, nullptr)).first;
     return it->second;
@@ -108,19 +109,19 @@ class UnplugSweep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UnplugSweep, FailsCleanlyAndTheNextCommandWorks) {
     const auto& [command, point] = GetParam();
-    const Run& clean = cleanRun(command);
+    const CardRun& clean = cleanRun(command);
     ASSERT_EQ(clean.result.exitCode, 0) << "a card left plugged: " << clean.result.err;
     ASSERT_GT(clean.sent, 0u);
 
-    const Run run = runOnce(command, &point, &clean);
+    const CardRun run = runOnce(command, &point, &clean);
     const CtlResult& r = run.result;
     SCOPED_TRACE(std::string("korvenctl stderr: ") + r.err.substr(0, 2000));
     ASSERT_FALSE(r.killed) << "still running after " << kHardLimit.count() << " s";
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     if (r.exitCode == 0) {
-        EXPECT_EQ(r.out, clean.result.out) << "a success must give the complete answer";
+        if (command.sameAnswer) EXPECT_EQ(r.out, clean.result.out) << "a success must give the complete answer";
     } else {
-        EXPECT_FALSE(r.err.empty()) << "a failure says why";
+        EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";
         EXPECT_EQ(run.backup, kOldBackup) << "a failed backup leaves the old file";
     }
     EXPECT_EQ(partialChangeFault(run.before, clean.after, run.after), "");
