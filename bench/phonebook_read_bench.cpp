@@ -1,11 +1,14 @@
 // Reading a card memory of 500 entries and a SIM of 250 through the
 // phonebook component from korven-cardsim paced at 115200 baud, against the
-// wire time of the bytes that crossed the line (10 bits a byte, both ways).
+// wire time of the bytes the card sent (10 bits a byte; the card paces only
+// its own output). Start-up and the connection's pauses are not in it:
+// scripts/bench.sh times the whole "korvenctl phonebook list" for that.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchCards.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "components/IPhonebook.h"
 #include "components/StorageLocation.h"
@@ -53,18 +56,9 @@ private:
 };
 
 nlohmann::json cardState() {
-    nlohmann::json memory = nlohmann::json::array(), sim = nlohmann::json::array();
-    for (int i = 1; i <= 500; ++i)
-        memory.push_back({{"index", i},
-                          {"name", (i % 2 ? "联系人" : "Contact ") + std::to_string(i)},
-                          {"mobile", "+86139" + std::to_string(10000000 + i)},
-                          {"office", i % 3 ? "" : "010" + std::to_string(6000000 + i)},
-                          {"email", i % 4 ? "" : "person" + std::to_string(i) + "@example.org"},
-                          {"group", i % 5}});
-    for (int i = 1; i <= 250; ++i)
-        sim.push_back({{"index", i}, {"name", "SIM 号码 " + std::to_string(i)}, {"number", "137" + std::to_string(10000000 + i)}});
-    return {{"card", {{"mmiText", "ver2,01"}}},
-            {"phonebook", {{"me", {{"capacity", 500}, {"entries", memory}}}, {"sim1", {{"capacity", 250}, {"entries", sim}}}}}};
+    nlohmann::json state = bench::phonebookState();
+    state["card"] = {{"mmiText", "ver2,01"}};
+    return state;
 }
 
 } // namespace
@@ -101,7 +95,8 @@ int main() {
         const bool ok = pb->selectStorage(location) && pb->read(&used, &capacity, 1);
         const double measured =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        const long long bytes = port.sent + port.received;
+        // The card paces only what it sends; the host's commands cost no line time here.
+        const long long bytes = port.received;
         const double wire = bytes * 10.0 * 1000.0 / kBaud;
         totalWire += wire;
         totalMeasured += measured;
@@ -125,9 +120,9 @@ int main() {
         reply.append(buffer, static_cast<std::size_t>(n));
     }
     const double measured = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double wire = (port.sent + port.received) * 10.0 * 1000.0 / kBaud;
+    const double wire = port.received * 10.0 * 1000.0 / kBaud;
     std::printf("%-14s %8s %10lld %12.1f %12.1f %7.3f  (the line alone, no component)\n", "raw MMI70", "",
-                port.sent + port.received, wire, measured, measured / wire);
+                port.received, wire, measured, measured / wire);
     pb->release();
     raw->close();
     raw->release();

@@ -1,38 +1,34 @@
-// listAll of 255 messages from the simulated card paced at 115200 baud,
-// against the wire time of the bytes the card sent for it (capacity query
-// and list). Prints both and their ratio; the goal is at most 1.05. The same
+// listAll of 255 mixed messages (7-bit, UCS2, three-part, status reports)
+// from the simulated card paced at 115200 baud, against the wire time of
+// the bytes the card sent for it (capacity query and list, as the card
+// counts them). Prints both and their ratio; the goal is at most 1.05. The same
 // list read raw through the port first shows what the card's pacing itself
 // costs, so the library's own share can be told apart.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "cardsim/families/SmsCardPdu.h"
+#include "bench/BenchCards.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "link/Port.h"
 #include "platform/PollEventLoop.h"
+#include "platform/ProgramPaths.h"
 #include "smsvane/SmsService.h"
 
 using namespace korven;
 
 int main() {
-    constexpr int kMessages = 255;
+    // The card program is found beside this one wherever it is started from.
+    if (!std::getenv("KORVEN_TEST_BIN")) setenv("KORVEN_TEST_BIN", platform::programFolder().c_str(), 1);
     constexpr int kBaud = 115200;
-    nlohmann::json messages = nlohmann::json::array();
-    std::size_t listBytes = 2 + 6;  // leading "\r\n" and the final "\r\nOK\r\n"
-    for (int i = 1; i <= kMessages; ++i) {
-        std::u16string text;
-        for (int k = 0; k < 160; ++k) text += static_cast<char16_t>(u'a' + (i + k) % 26);
-        const std::string pdu = cardsim::sms::deliverPdu("+8613800250500", "+8613912345678", text, "230115123450");
-        messages.push_back({{"index", i}, {"status", 1}, {"pdu", pdu}});
-        listBytes += ("+CMGL: " + std::to_string(i) + ",1,," + std::to_string(cardsim::sms::tpduLength(pdu)) + "\r\n")
-                         .size() + pdu.size() + 2;
-    }
-    const std::string cpms = "\r\n+CPMS: \"ME\",255,300,\"ME\",255,300,\"ME\",255,300\r\n\r\nOK\r\n";
+    nlohmann::json state = bench::smsState();
+    const int kMessages = static_cast<int>(state["sms"]["storages"]["ME"]["messages"].size());
+    state["card"] = {{"echo", false}};
 
     cardsim::testkit::CardOptions options;
-    options.state = {{"card", {{"echo", false}}}, {"sms", {{"storages", {{"ME", {{"capacity", 300}, {"messages", messages}}}}}}}};
+    options.state = state;
     options.baud = kBaud;
     options.registerForDiscovery = false;
     cardsim::testkit::SimulatedCard card(options);
@@ -74,10 +70,13 @@ int main() {
                     raw / (static_cast<double>(reply.size()) * 10.0 / kBaud));
     }
     int count = 0;
+    card.ctl({"bytes", "reset"});
     const auto start = std::chrono::steady_clock::now();
     const int ok = sms->listAll(&count);
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::size_t bytes = cpms.size() + listBytes;
+    // What the card really sent for it (capacity query and list), as it counts them.
+    std::size_t bytes = 0;
+    std::sscanf(card.ctl({"bytes"}).reply.c_str(), "sent %zu", &bytes);
     const double wire = static_cast<double>(bytes) * 10.0 / kBaud;
     std::printf("listAll: %s, %d records\n", ok ? "ok" : "FAILED", count);
     std::printf("bytes the card sent: %zu\nwire time:    %.3f s\nlistAll took: %.3f s\nratio:        %.3f (goal <= 1.05)\n",

@@ -1,6 +1,6 @@
 // Writing and reading a message store file of 100,000 messages, 100,000
-// phonebook entries and 10,000 memos, against writing and reading the same
-// number of bytes plainly. Prints the times and the peak memory.
+// phonebook entries and 10,000 memos, against a plain copy of the same
+// bytes, in turns. Arguments: messages entries memos rounds.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"
+#include "bench/SideBySide.h"
 
 using namespace korven;
 
@@ -24,42 +25,48 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
-// The process's CPU time, which a busy machine disturbs less than the wall clock.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](timeval t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 double msSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// The same number of bytes written (and synced) and read back in one piece.
-void plainBaseline(const std::filesystem::path& path, std::size_t bytes) {
-    std::vector<char> buffer(bytes, 'x');
-    auto t = std::chrono::steady_clock::now();
-    double cpu = cpuMs();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t done = 0; done < bytes;) done += std::size_t(::write(fd, buffer.data() + done, bytes - done));
-    ::fsync(fd);
-    ::close(fd);
-    std::printf("plain write %zu bytes: %.1f ms, cpu %.1f ms\n", bytes, msSince(t), cpuMs() - cpu);
-    // Read into fresh memory, as the reader's records are.
-    buffer = std::vector<char>();
-    t = std::chrono::steady_clock::now();
-    cpu = cpuMs();
-    buffer.resize(bytes);
-    fd = ::open(path.c_str(), O_RDONLY);
-    for (std::size_t done = 0; done < bytes;) {
-        ssize_t n = ::read(fd, buffer.data() + done, bytes - done);
+// The baseline: the .msf file's own bytes copied plainly, written (and
+// synced, as the store's writer does) and read back into fresh memory.
+double plainWrite(const std::filesystem::path& path, const std::vector<char>& bytes) {
+    return bench::timed([&] {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+    });
+}
+
+double plainRead(const std::filesystem::path& path, std::size_t size) {
+    return bench::timed([&] {
+        std::vector<char> buffer(size);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::read(fd, buffer.data() + done, size - done);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        ::close(fd);
+    });
+}
+
+std::vector<char> fileBytes(const std::filesystem::path& path) {
+    std::vector<char> bytes(std::filesystem::file_size(path));
+    int fd = ::open(path.c_str(), O_RDONLY);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n <= 0) break;
         done += std::size_t(n);
     }
     ::close(fd);
-    std::printf("plain read  %zu bytes: %.1f ms, cpu %.1f ms\n", bytes, msSince(t), cpuMs() - cpu);
-    std::filesystem::remove(path);
+    return bytes;
 }
 
 } // namespace
@@ -103,24 +110,28 @@ int main(int argc, char** argv) {
     }
     std::printf("store built: peak memory %ld KiB\n", peakKiB());
 
-    auto t = std::chrono::steady_clock::now();
-    double cpu = cpuMs();
-    store::FileResult written = store::writeMessageStore(&source, path);
-    const double writeMs = msSince(t), writeCpu = cpuMs() - cpu;
-    const std::size_t bytes = std::filesystem::file_size(path);
-    std::printf("write .msf (%s): %zu bytes in %.1f ms, cpu %.1f ms; peak memory %ld KiB\n", written.ok ? "ok" : "FAILED",
-                bytes, writeMs, writeCpu, peakKiB());
+    bool ok = store::writeMessageStore(&source, path).ok;
+    const std::vector<char> bytes = fileBytes(path);
+    const std::filesystem::path plain = path.string() + ".plain";
+    std::printf("store built: %zu bytes as .msf; peak memory %ld KiB\n", bytes.size(), peakKiB());
 
-    store::CInfoStore copy;
-    t = std::chrono::steady_clock::now();
-    cpu = cpuMs();
-    store::FileResult read = store::readMessageStore(&copy, path);
-    copy.entry(0);  // the phonebook in order, as the window shows it
-    const double readMs = msSince(t), readCpu = cpuMs() - cpu;
-    std::printf("read  .msf (%s): %d messages, %d entries, %d memos in %.1f ms, cpu %.1f ms; peak memory %ld KiB\n",
-                read.ok ? "ok" : "FAILED", copy.messageCount(), copy.entryCount(), copy.memoCount(), readMs, readCpu,
-                peakKiB());
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : bench::kMinRounds;
+    const auto writes = bench::alternate(
+        rounds, [&] { return bench::timed([&] { ok = store::writeMessageStore(&source, path).ok && ok; }); },
+        [&] { return plainWrite(plain, bytes); });
+    const auto reads = bench::alternate(
+        rounds,
+        [&] {
+            store::CInfoStore copy;
+            const double s = bench::timed([&] { ok = store::readMessageStore(&copy, path).ok && ok; });
+            ok = ok && copy.messageCount() == messages && copy.entryCount() == entries;
+            return s;
+        },
+        [&] { return plainRead(plain, bytes.size()); });
+    bench::printRow("msf write", ".msf write", "plain write", writes);
+    bench::printRow("msf read", ".msf read", "plain read", reads);
     std::filesystem::remove(path);
-    plainBaseline(path, bytes);
-    return written.ok && read.ok ? 0 : 1;
+    std::filesystem::remove(plain);
+    if (!ok) std::fprintf(stderr, "store_msf_bench: a write or read FAILED\n");
+    return ok ? 0 : 1;
 }

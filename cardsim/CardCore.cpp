@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "cardsim/HostileReplies.h"
+
 namespace korven::cardsim {
 namespace {
 
@@ -90,15 +92,14 @@ void CardCore::commandLine(std::string raw) {
         emit(replyError());
         return;
     }
-    int delayMs = 0;
-    if (auto fault = faults_.take(line)) {
-        switch (fault->kind) {
-        case FaultKind::Silent: return;
-        case FaultKind::Fail: emit(replyError()); return;
-        case FaultKind::Delay: delayMs = fault->delayMs; break;
-        }
+    const auto fault = faults_.take(line);
+    if (fault && !carriesOut(fault->kind)) {
+        emitFaulty(fault->kind, {});
+        return;
     }
-    emit(dispatch(line), delayMs);
+    std::string reply = dispatch(line);
+    if (fault) emitFaulty(fault->kind, std::move(reply), fault->delayMs);
+    else emit(std::move(reply));
     if (pendingText_) {
         onText_ = std::exchange(pendingText_, nullptr);
         text_.clear();
@@ -120,9 +121,25 @@ std::string CardCore::dispatch(std::string_view line) {
     return replyError();
 }
 
-void CardCore::emit(std::string bytes, int delayMs) {
+void CardCore::emit(std::string bytes, int delayMs, Emission::Pace pace) {
     if (bytes.empty()) return;
-    output_.push_back({std::move(bytes), delayMs, false});
+    output_.push_back({std::move(bytes), delayMs, false, pace});
+}
+
+void CardCore::emitFaulty(FaultKind kind, std::string reply, int delayMs) {
+    switch (kind) {
+    case FaultKind::Silent: return;
+    case FaultKind::Fail: emit(replyError()); return;
+    case FaultKind::Garbage: emit(garbageReply()); return;
+    case FaultKind::LongLine: emit(longLineReply()); return;
+    case FaultKind::Delay: emit(std::move(reply), delayMs); return;
+    case FaultKind::Drip: emit(std::move(reply), 0, Emission::Pace::Drip); return;
+    case FaultKind::Nuls: emit(withNuls(reply)); return;
+    case FaultKind::Truncate: emit(truncatedReply(reply)); return;
+    case FaultKind::Absurd: emit(withAbsurdCounts(reply)); return;
+    case FaultKind::Storm: emit(withUnsolicitedStorm(reply)); return;
+    case FaultKind::Endless: emit(endlessPattern(reply), 0, Emission::Pace::Endless); return;
+    }
 }
 
 std::vector<Emission> CardCore::takeOutput() { return std::exchange(output_, {}); }

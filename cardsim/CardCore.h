@@ -16,9 +16,16 @@
 namespace korven::cardsim {
 
 struct Emission {
+    // How the server puts the bytes on the line.
+    enum class Pace {
+        Normal,
+        Drip,     // one byte a second
+        Endless,  // bytes is repeated until the host sends again
+    };
     std::string bytes;
     int delayMs = 0;           // send no earlier than this after now
     bool unsolicited = false;  // may overtake a reply that is still delayed
+    Pace pace = Pace::Normal;
 };
 
 class CardCore final : public CardOutput {
@@ -56,7 +63,8 @@ public:
 private:
     void commandLine(std::string line);
     std::string dispatch(std::string_view line);
-    void emit(std::string bytes, int delayMs = 0);
+    void emit(std::string bytes, int delayMs = 0, Emission::Pace pace = Emission::Pace::Normal);
+    void emitFaulty(FaultKind kind, std::string reply, int delayMs = 0);
 
     std::vector<std::unique_ptr<CommandFamily>> families_;
     CardContext card_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,14 @@
 namespace korven::cardsim {
 namespace {
 
-// A host that never reads must not make the card grow without end.
-constexpr size_t kMaxPendingOutput = 1 << 20;
+// A host that never reads must not make the card grow without end; the
+// limit leaves room for the 1 MiB line of the longline fault.
+constexpr size_t kMaxPendingOutput = 4 << 20;
+// A reply that never ends is topped up to this many bytes at most every
+// tick, so the card does not spin when the host reads fast.
+constexpr size_t kEndlessChunk = 16 * 1024;
+constexpr std::chrono::milliseconds kEndlessTick{20};
+constexpr std::chrono::seconds kDripInterval{1};
 constexpr size_t kMaxControlRequest = 1 << 20;
 
 std::string joinWords(const std::vector<std::string>& words, size_t from) {
@@ -34,7 +41,8 @@ std::string joinWords(const std::vector<std::string>& words, size_t from) {
 
 const char* const kHelp =
     "path | plug | unplug | send TEXT | urc TEXT | fail [CMD|*] [N] | silent [CMD|*] [N] | "
-    "delay MS [CMD|*] [N] | clear | baud N | mmi [TEXT] | echo | state | save | quit";
+    "delay MS [CMD|*] [N] | drip|garbage|longline|nuls|truncate|absurd|storm|endless [CMD|*] [N] | clear | "
+    "baud N | bytes [reset] | unplug-at sent|received N | mmi [TEXT] | echo | state | save | quit";
 
 } // namespace
 
@@ -159,12 +167,16 @@ void CardServer::unplug() {
     pty_.close();
     wire_.clear();
     delayed_.clear();
+    endless_.clear();
+    unplugAtSent_.reset();
+    unplugAtReceived_.reset();
 }
 
 int CardServer::run() {
     while (!quit_) {
         auto now = Clock::now();
         releaseDueReplies(now);
+        refillEndless(now);
         writeToHost(now);
 
         int timeoutMs = -1;
@@ -176,6 +188,7 @@ int CardServer::run() {
         if (!delayed_.empty()) wakeAt(delayed_.front().due);
         const bool canWrite = !wire_.empty() && pacer_.allowance(now) > 0;
         if (!wire_.empty() && !canWrite) wakeAt(pacer_.nextSlot());
+        if (!endless_.empty() && wire_.size() < kEndlessChunk) wakeAt(endlessNext_);
 
         std::vector<pollfd> fds;
         fds.push_back({signalFd_, POLLIN, 0});
@@ -206,7 +219,16 @@ void CardServer::readFromHost() {
         ssize_t n = ::read(pty_.master(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        core_.receive(std::string_view(chunk, static_cast<size_t>(n)));
+        auto taken = static_cast<unsigned long long>(n);
+        const bool unplugNow = unplugAtReceived_ && bytesReceived_ + taken >= *unplugAtReceived_;
+        if (unplugNow) taken = *unplugAtReceived_ - bytesReceived_;
+        bytesReceived_ += taken;
+        endless_.clear();  // the host gave up on the reply
+        core_.receive(std::string_view(chunk, static_cast<size_t>(taken)));
+        if (unplugNow) {
+            unplug();
+            break;
+        }
     }
     collectOutput(Clock::now());
 }
@@ -220,16 +242,36 @@ void CardServer::collectOutput(Clock::time_point now) {
         // A reply never overtakes an earlier one that is still held back.
         auto due = now + std::chrono::milliseconds(emission.delayMs);
         if (!delayed_.empty()) due = std::max(due, delayed_.back().due);
-        delayed_.push_back({due, std::move(emission.bytes)});
+        switch (emission.pace) {
+        case Emission::Pace::Normal: delayed_.push_back({due, std::move(emission.bytes)}); break;
+        case Emission::Pace::Endless: delayed_.push_back({due, std::move(emission.bytes), true}); break;
+        case Emission::Pace::Drip:
+            for (char c : emission.bytes) {
+                due += kDripInterval;
+                delayed_.push_back({due, std::string(1, c)});
+            }
+            break;
+        }
     }
     releaseDueReplies(now);
 }
 
 void CardServer::releaseDueReplies(Clock::time_point now) {
     while (!delayed_.empty() && delayed_.front().due <= now) {
-        queueForHost(delayed_.front().bytes);
+        if (delayed_.front().endless) {
+            endless_ = std::move(delayed_.front().bytes);
+            endlessNext_ = now;
+        } else {
+            queueForHost(delayed_.front().bytes);
+        }
         delayed_.pop_front();
     }
+}
+
+void CardServer::refillEndless(Clock::time_point now) {
+    if (endless_.empty() || !pty_.isOpen() || now < endlessNext_ || wire_.size() >= kEndlessChunk) return;
+    while (wire_.size() < kEndlessChunk) wire_ += endless_;
+    endlessNext_ = now + kEndlessTick;
 }
 
 void CardServer::queueForHost(const std::string& bytes) {
@@ -245,11 +287,15 @@ void CardServer::queueForHost(const std::string& bytes) {
 void CardServer::writeToHost(Clock::time_point now) {
     if (!pty_.isOpen() || wire_.empty()) return;
     size_t allowed = std::min(pacer_.allowance(now), wire_.size());
-    if (allowed == 0) return;
-    ssize_t n = ::write(pty_.master(), wire_.data(), allowed);
-    if (n <= 0) return;  // EAGAIN: the host's buffer is full; try again later
-    wire_.erase(0, static_cast<size_t>(n));
-    pacer_.sent(static_cast<size_t>(n), now);
+    if (unplugAtSent_) allowed = std::min<size_t>(allowed, *unplugAtSent_ - bytesSent_);
+    if (allowed > 0) {
+        ssize_t n = ::write(pty_.master(), wire_.data(), allowed);
+        if (n <= 0) return;  // EAGAIN: the host's buffer is full; try again later
+        wire_.erase(0, static_cast<size_t>(n));
+        bytesSent_ += static_cast<unsigned long long>(n);
+        pacer_.sent(static_cast<size_t>(n), now);
+    }
+    if (unplugAtSent_ && bytesSent_ >= *unplugAtSent_) unplug();
 }
 
 void CardServer::acceptClients() {
@@ -319,13 +365,30 @@ ControlAnswer CardServer::control(const std::vector<std::string>& words) {
         core_.unsolicited(*text);
         return {true, "sent " + std::to_string(text->size()) + " bytes"};
     }
-    if (verb == "fail" || verb == "silent" || verb == "delay") {
-        if (auto error = core_.faults().add(words)) return {false, *error};
-        return {true, "ok"};
-    }
     if (verb == "clear") {
         core_.faults().clear();
+        endless_.clear();
+        unplugAtSent_.reset();
+        unplugAtReceived_.reset();
         return {true, "ok"};
+    }
+    if (verb == "unplug-at") {
+        unsigned long long n = 0;
+        const bool valid = words.size() == 3 && (words[1] == "sent" || words[1] == "received") &&
+                           std::from_chars(words[2].data(), words[2].data() + words[2].size(), n).ptr ==
+                               words[2].data() + words[2].size();
+        if (!valid) return {false, "usage: unplug-at sent|received N"};
+        if (words[1] == "sent") unplugAtSent_ = bytesSent_ + n;
+        else unplugAtReceived_ = bytesReceived_ + n;
+        return {true, "ok"};
+    }
+    if (verb == "bytes") {
+        if (words.size() == 2 && words[1] == "reset") {
+            bytesSent_ = bytesReceived_ = 0;
+        } else if (words.size() != 1) {
+            return {false, "usage: bytes [reset]"};
+        }
+        return {true, "sent " + std::to_string(bytesSent_) + " received " + std::to_string(bytesReceived_)};
     }
     if (verb == "baud") {
         int baud = -1;
@@ -356,6 +419,10 @@ ControlAnswer CardServer::control(const std::vector<std::string>& words) {
     if (verb == "quit") {
         quit_ = true;
         return {true, "bye"};
+    }
+    if (FaultRules::isFaultWord(verb)) {
+        if (auto error = core_.faults().add(words)) return {false, *error};
+        return {true, "ok"};
     }
     try {
         // A family answers "usage: ..." or "error: ..." when it refuses.

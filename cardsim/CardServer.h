@@ -46,6 +46,7 @@ private:
     struct DelayedReply {
         Clock::time_point due;
         std::string bytes;
+        bool endless = false;  // bytes start a reply that never ends
     };
     struct Client {
         std::string in;
@@ -60,6 +61,7 @@ private:
     void releaseDueReplies(Clock::time_point now);
     void writeToHost(Clock::time_point now);
     void queueForHost(const std::string& bytes);
+    void refillEndless(Clock::time_point now);
     void acceptClients();
     void serviceClient(int fd, short events);
     ControlAnswer control(const std::vector<std::string>& words);
@@ -72,7 +74,13 @@ private:
     PseudoTerminal pty_;
     OutputPacer pacer_;
     std::string wire_;                    // bytes due to the host now, paced
-    std::deque<DelayedReply> delayed_;    // replies held back by a delay fault, in order
+    std::deque<DelayedReply> delayed_;    // replies held back by a delay or drip fault, in order
+    std::string endless_;                 // repeated to the host until it sends again
+    Clock::time_point endlessNext_{};
+    unsigned long long bytesSent_ = 0;      // to the host, as written to the line
+    unsigned long long bytesReceived_ = 0;  // from the host
+    // "unplug-at": the card unplugs itself once a counter reaches these.
+    std::optional<unsigned long long> unplugAtSent_, unplugAtReceived_;
     std::filesystem::path controlPath_;
     std::filesystem::path registryEntry_;
     int listenFd_ = -1;

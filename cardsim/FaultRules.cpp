@@ -19,24 +19,57 @@ std::optional<int> positive(const std::string& word, int minimum) {
     return value;
 }
 
+struct KindName {
+    std::string_view word;
+    FaultKind kind;
+};
+
+constexpr KindName kKinds[] = {
+    {"fail", FaultKind::Fail},         {"silent", FaultKind::Silent},     {"delay", FaultKind::Delay},
+    {"drip", FaultKind::Drip},         {"garbage", FaultKind::Garbage},   {"longline", FaultKind::LongLine},
+    {"nuls", FaultKind::Nuls},         {"truncate", FaultKind::Truncate}, {"absurd", FaultKind::Absurd},
+    {"storm", FaultKind::Storm},       {"endless", FaultKind::Endless},
+};
+
 } // namespace
+
+bool carriesOut(FaultKind kind) {
+    switch (kind) {
+    case FaultKind::Fail:
+    case FaultKind::Silent:
+    case FaultKind::Garbage:
+    case FaultKind::LongLine: return false;
+    case FaultKind::Delay:
+    case FaultKind::Drip:
+    case FaultKind::Nuls:
+    case FaultKind::Truncate:
+    case FaultKind::Absurd:
+    case FaultKind::Storm:
+    case FaultKind::Endless: return true;
+    }
+    return true;
+}
+
+bool FaultRules::isFaultWord(std::string_view word) {
+    for (const KindName& k : kKinds)
+        if (word == k.word) return true;
+    return false;
+}
 
 std::optional<std::string> FaultRules::add(const std::vector<std::string>& words) {
     if (words.empty()) return "empty fault";
     FaultRule rule;
     size_t next = 1;
-    if (words[0] == "fail") {
-        rule.kind = FaultKind::Fail;
-    } else if (words[0] == "silent") {
-        rule.kind = FaultKind::Silent;
-    } else if (words[0] == "delay") {
-        rule.kind = FaultKind::Delay;
+    const KindName* kind = nullptr;
+    for (const KindName& k : kKinds)
+        if (words[0] == k.word) kind = &k;
+    if (!kind) return "unknown fault " + words[0];
+    rule.kind = kind->kind;
+    if (rule.kind == FaultKind::Delay) {
         auto ms = words.size() > 1 ? positive(words[1], 0) : std::nullopt;
         if (!ms) return "usage: delay MS [CMD|*] [N]";
         rule.delayMs = *ms;
         next = 2;
-    } else {
-        return "unknown fault " + words[0];
     }
     if (words.size() > next + 2) return "too many words";
     if (words.size() > next) {

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsystemd-dev libicu-dev
-          fonts-wqy-microhei groff-base)
+          fonts-wqy-microhei groff-base
+          clang libclang-rt-14-dev clang-format clang-tidy)
 
 # quietly DESCRIPTION COMMAND...: says what it does, keeps the output in a log
 # and shows it only when the command fails.
@@ -40,7 +41,10 @@ if ((${#missing[@]})); then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f build/build.ninja ]; then
-  quietly "configuring build/" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# KORVEN_CMAKE_ARGS (e.g. CI's -DKORVEN_WERROR=ON) is applied to a build
+# folder that exists already too.
+if [ ! -f build/build.ninja ] || [ -n "${KORVEN_CMAKE_ARGS:-}" ]; then
+  # shellcheck disable=SC2086
+  quietly "configuring build/" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KORVEN_CMAKE_ARGS:-}
 fi
 quietly "building build/ ($(nproc) jobs)" cmake --build build -j "$(nproc)"

@@ -5,6 +5,7 @@
 #include "platform/tests/TempDir.h"
 
 using namespace korven::platform;
+using namespace std::string_literals;  // "..."s keeps embedded NULs and counts the bytes itself
 using korven::test::TempDir;
 
 namespace {
@@ -44,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntRow{"comment_line_skipped", "[P]\n;k=1\nk=2\n", "P", "k", 2},
         IntRow{"overflow_wraps_at_32_bits", "[P]\nk=4294967297\n", "P", "k", 1},
         IntRow{"empty_file", "", "P", "k", -77},
-        IntRow{"garbled_file", std::string("\x00\xff\x01[P\x00k=1\xfe", 10), "P", "k", -77},
-        IntRow{"utf16_file", std::string("\xff\xfe[\0P\0]\0\n\0k\0=\0007\0", 18), "P", "k", 7}),
+        IntRow{"garbled_file", "\x00\xff\x01[P\x00k=1\xfe"s, "P", "k", -77},
+        IntRow{"utf16_file", "\xff\xfe[\0P\0]\0\n\0k\0=\0" "7\0"s, "P", "k", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileTest, MissingFileGivesTheDefault) {

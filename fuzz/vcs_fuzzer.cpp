@@ -1,0 +1,28 @@
+// The vCalendar reader on any file's bytes. Once an event has been written
+// (which puts its text into the code page, '?' for what the page lacks), it
+// reads back to the same memo and writes again to the same file.
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzInput.h"
+#include "store/VCalendar.h"
+
+using namespace korven::store;
+using korven::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    CalendarTime time;
+    parseVcsTime(bytes, time);
+    VCalendarEvent read;
+    if (!read.parse(bytes).empty()) return 0;
+    VCalendarEvent event;
+    require(event.parse(read.toBytes()).empty(), "a written event reads");
+    const std::string written = event.toBytes();
+    VCalendarEvent again;
+    require(again.parse(written).empty(), "a written event reads");
+    require(again.text == event.text, "the text reads back");
+    require(again.start == event.start && again.end == event.end, "the times read back");
+    require(again.toBytes() == written, "written again, the same file");
+    return 0;
+}

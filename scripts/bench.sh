@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds optimised (Release, in build-bench/) and prints one table of ratios,
+# each measured side by side in one run, in turns, ROUNDS times (at least 5):
+#   - korvenctl phonebook list (500 card + 250 SIM entries), sms list (255
+#     mixed messages) and backup save, run as a user runs them, against the
+#     wire time of the bytes the simulated card really sent (it counts them;
+#     115200 baud, 10 bits a byte);
+#   - .msf write and read against a plain copy of the same bytes;
+#   - store inserts against an array sorted once;
+#   - start-up to first paint, process launch included, against a bare Qt window;
+#   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
+#   scripts/bench.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+((rounds < 5)) && rounds=5
+baud=115200
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ ! -f build-bench/build.ninja ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+fi
+targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
+grep -q "^build bin/startup_bench:" build-bench/build.ninja 2>/dev/null && targets+=(startup_bench)
+cmake --build build-bench -j "$(nproc)" --target "${targets[@]}" >/dev/null
+bin=$PWD/build-bench/bin
+
+work=$(mktemp -d)
+card_pid=
+cleanup() {
+  [ -n "$card_pid" ] && kill "$card_pid" 2>/dev/null && wait "$card_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen KORVEN_TEST_BIN=$bin
+rows=$work/rows
+: > "$rows"
+
+# -- user-level commands against the card, in turns
+"$bin/bench_state" all "$baud" > "$work/state.json"
+"$bin/korven-cardsim" --state "$work/state.json" > "$work/card.out" 2> "$work/card.err" &
+card_pid=$!
+for _ in $(seq 50); do [ "$(wc -l < "$work/card.out")" -ge 2 ] && break; sleep 0.1; done
+socket=$(sed -n 2p "$work/card.out")
+ctl() { "$bin/korven-cardsim" ctl "$socket" "$@"; }
+now() { date +%s.%N; }
+
+declare -A elapsed wire
+commands=("phonebook list" "sms list" "backup save")
+for ((round = 1; round <= rounds; ++round)); do
+  for c in "${commands[@]}"; do
+    args=($c)
+    [ "$c" = "backup save" ] && args+=("$work/backup.msf")
+    ctl bytes reset >/dev/null
+    start=$(now)
+    "$bin/korvenctl" "${args[@]}" > "$work/out" 2>&1 || { echo "bench: korvenctl $c failed:"; cat "$work/out"; exit 1; }
+    end=$(now)
+    sent=$(ctl bytes | awk '{print $2}')
+    elapsed[$c]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
+    wire[$c]+="$(awk -v s="$sent" -v baud="$baud" 'BEGIN { printf "%.6f", s * 10 / baud }') "
+  done
+done
+for c in "${commands[@]}"; do
+  awk -v name="korvenctl $c" -v a="${elapsed[$c]}" -v b="${wire[$c]}" 'BEGIN {
+    n = split(a, A, " "); split(b, B, " ")
+    for (i = 1; i <= n; ++i) R[i] = A[i] / B[i]
+    printf "ROW\t%s\tcommand\twire time\t%s\t%s\t%s\t%s\t%s\t%s\t%d\n", name, mn(A, n), md(A, n), mn(B, n), md(B, n), mn(R, n), md(R, n), n
+  }
+  function mn(v, n,   i, m) { m = v[1]; for (i = 2; i <= n; ++i) if (v[i] < m) m = v[i]; return m }
+  function md(v, n,   i, j, t, s) {
+    for (i = 1; i <= n; ++i) s[i] = v[i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && s[j - 1] > s[j]; --j) { t = s[j]; s[j] = s[j - 1]; s[j - 1] = t }
+    return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+  }' >> "$rows"
+done
+kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
+
+# -- in-process benches print their own rows
+"$bin/store_msf_bench" 20000 20000 2000 "$rounds" | grep '^ROW' >> "$rows"
+"$bin/store_phonebook_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
+if [ -x "$bin/startup_bench" ]; then
+  "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
+fi
+if ! pkg-config --exists gammu 2>/dev/null; then
+  printf 'ROW\tPDU decode vs gammu\tskipped: libgammu-dev is not installed\t\t\t\t\t\t\t\t0\n' >> "$rows"
+fi
+
+echo
+printf '%-24s %-22s %-18s %12s %12s %9s %9s %6s\n' "measure" "A" "B" "A median" "B median" "min A/B" "med A/B" "rounds"
+awk -F'\t' '{
+  if ($11 == 0) { printf "%-24s %s\n", $2, $3; next }
+  printf "%-24s %-22s %-18s %10.1fms %10.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $6 * 1000, $8 * 1000, $9, $10, $11
+}' "$rows"
