@@ -33,6 +33,7 @@
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"
+#include "store/FixedText.h"
 #include "store/PresetFile.h"
 
 using namespace korven;
@@ -388,7 +389,7 @@ TEST_F(InfoWindowOnCard, SavesAndOpensABackupAndKeepsThePresets) {
     ASSERT_TRUE(std::filesystem::exists(backup));
 
     // A preset in the store is written when the window closes.
-    store::PresetRecord preset{};
+    PresetRecord preset{};
     store::setText(preset.name, u"Late");
     store::setText(preset.text, u"I will be late");
     p.host().store()->addPreset(preset);
