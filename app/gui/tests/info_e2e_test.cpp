@@ -322,8 +322,9 @@ TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
     EXPECT_EQ(list.selectedRows(), (std::vector<int>{4}));
     // The card lost them too.
     std::vector<std::string> names;
-    for (const auto& e : card.state()["phonebook"]["me"]["entries"]) names.push_back(e["name"]);
-    EXPECT_EQ(names.size(), 5u);
+    const json state = card.state();
+    for (const auto& e : state["phonebook"]["me"]["entries"]) names.push_back(e["name"]);
+    EXPECT_EQ(names.size(), 5u) << state.dump().substr(0, 600);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Dora"), 0);
     EXPECT_TRUE(p.frame()->document().isModified());
 
