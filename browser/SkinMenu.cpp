@@ -23,7 +23,7 @@ public:
         if (type != CT_MenuItem) return QProxyStyle::sizeFromContents(type, option, size, widget);
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (item && item->menuItemType == QStyleOptionMenuItem::Separator) return {size.width(), CSkinMenu::kSeparatorHeight};
-        const QFontMetrics fm(item ? item->font : option->fontMetrics.font());
+        const QFontMetrics fm = item ? QFontMetrics(item->font) : option->fontMetrics;
         QString text = item ? item->text : QString();
         text.replace(QLatin1Char('\t'), QLatin1Char(' '));
         const int accel = fm.horizontalAdvance(QStringLiteral("Ctrl+C"));

@@ -33,6 +33,7 @@
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"
+#include "store/FixedText.h"
 #include "store/PresetFile.h"
 
 using namespace korven;
@@ -321,8 +322,9 @@ TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
     EXPECT_EQ(list.selectedRows(), (std::vector<int>{4}));
     // The card lost them too.
     std::vector<std::string> names;
-    for (const auto& e : card.state()["phonebook"]["me"]["entries"]) names.push_back(e["name"]);
-    EXPECT_EQ(names.size(), 5u);
+    const json state = card.state();
+    for (const auto& e : state["phonebook"]["me"]["entries"]) names.push_back(e["name"]);
+    EXPECT_EQ(names.size(), 5u) << state.dump().substr(0, 600);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Dora"), 0);
     EXPECT_TRUE(p.frame()->document().isModified());
 
@@ -388,7 +390,7 @@ TEST_F(InfoWindowOnCard, SavesAndOpensABackupAndKeepsThePresets) {
     ASSERT_TRUE(std::filesystem::exists(backup));
 
     // A preset in the store is written when the window closes.
-    store::PresetRecord preset{};
+    PresetRecord preset{};
     store::setText(preset.name, u"Late");
     store::setText(preset.text, u"I will be late");
     p.host().store()->addPreset(preset);
