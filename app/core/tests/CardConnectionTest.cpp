@@ -46,7 +46,9 @@ TEST(ClockOffset, TwoDigitYearsAndImpossibleDates) {
     for (const Case& c : cases) {
         const auto offset = clockOffsetOf(c.card, now);
         ASSERT_EQ(offset.has_value(), c.cardTime.has_value()) << c.card.year2 << "-" << c.card.month << "-" << c.card.day;
-        if (offset) EXPECT_EQ(offset->count(), now - *c.cardTime) << c.card.year2;
+        if (offset) {
+            EXPECT_EQ(offset->count(), now - *c.cardTime) << c.card.year2;
+        }
     }
 }
 
