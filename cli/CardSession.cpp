@@ -2,12 +2,10 @@
 
 #include <cstdio>
 
+#include "app/core/CardConnection.h"
 #include "app/core/FactoryLookup.h"
 #include "cli/console/Language.h"
-#include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
-#include "link/MmiHandshake.h"
-#include "link/PortEnumerator.h"
 #include "platform/CodePage.h"
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
@@ -16,12 +14,6 @@
 
 namespace korven::cli {
 namespace {
-
-struct ProgramLog final : link::LogSink {
-    CLogWriter& writer;
-    explicit ProgramLog(CLogWriter& w) : writer(w) {}
-    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
-};
 
 // The console stands in for the main window; the last message is the
 // reason a connection failed.
@@ -47,10 +39,7 @@ struct CardSession::Parts {
     platform::PollEventLoop loop;
     platform::MessageHandlers target{loop};
     std::unique_ptr<AppCore> core;
-    std::unique_ptr<ProgramLog> log;
-    link::CPortEnumerator enumerator;
-    link::CMmiHandshake handshake;
-    std::unique_ptr<link::CConnectLogic> logic;
+    std::unique_ptr<CardConnection> connection;
     ConsoleFrame frame;
 };
 
@@ -64,7 +53,7 @@ CardSession::CardSession() : parts_(std::make_unique<Parts>()) {
 
 CardSession::~CardSession() {
     parts_->core->exitInstance();
-    parts_->logic.reset();
+    parts_->connection.reset();
     parts_->core.reset();
     platform::installEventLoop(nullptr);
 }
@@ -92,33 +81,19 @@ bool CardSession::connect(bool prepareServices) {
         error_ = localizedBuiltin(startupFailureText(started));
         return false;
     }
-    p.log = std::make_unique<ProgramLog>(p.core->log());
-    p.logic = std::make_unique<link::CConnectLogic>(p.core->appLink(), p.handshake, p.enumerator, p.log.get());
+    p.connection = std::make_unique<CardConnection>(*p.core);
     p.frame.target = &p.target;
-    p.logic->setFrame(&p.frame);
+    p.connection->setFrame(&p.frame);
     // Its texts in korvenctl's language (the string table follows --lang).
-    p.logic->setTextLookup([](unsigned id) { return resources::string(id); });
-    link::CConnectLogic* logic = p.logic.get();
-    p.core->setClosePorts([logic] { logic->ClosePorts(); });
-    logic->Connect();
-    link::DeviceState& state = p.core->device();
-    if (!state.connected) {
+    p.connection->setTextLookup([](unsigned id) { return resources::string(id); });
+    if (!p.connection->connect()) {
         const std::string why =
             p.frame.lastMessage.empty() ? paneText(link::kPaneMessage) : platform::toUtf8(p.frame.lastMessage);
         error_ = why.empty() || why == " " ? "the card is not connected" : why;
         return false;
     }
-    if (!prepareServices) return true;
-    // As when the information window opens: re-initialise (result ignored),
-    // take the handshake's view of the card, and tell the modules its version.
-    p.handshake.setPort(p.core->mainPort());
-    p.handshake.reinitialise();
-    state.simMask = p.handshake.simMask();
-    state.simCount = p.handshake.simCount();
-    state.mmiVersion = p.handshake.mmiVersion();
-    if (IPhonebook* pb = p.core->phonebook()) pb->setOption(kOptionMmiVersion, &state.mmiVersion);
-    if (IGroups* groups = p.core->groups()) groups->setOption(kGroupOptionMmiVersion, &state.mmiVersion);
-    if (IMemo* memo = p.core->memo()) memo->setOption(1, &state.mmiVersion);
+    // As when the information window opens.
+    if (prepareServices) p.connection->prepareServices();
     return true;
 }
 

@@ -11,14 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/AppCore.h"
+#include "app/core/CardConnection.h"
 #include "app/core/FactoryLookup.h"
 #include "app/dispatch/RecordingFrame.h"
 #include "app/dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
-#include "link/ConnectLogic.h"
-#include "link/DeviceWatcher.h"
 #include "platform/CodePage.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"
@@ -31,12 +30,6 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 extern "C" void onInterrupt(int) { g_interrupted = true; }
-
-struct ProgramLog final : link::LogSink {
-    CLogWriter& writer;
-    explicit ProgramLog(CLogWriter& w) : writer(w) {}
-    void logLine(std::u16string_view text) override { writer.WriteText(3, text); }
-};
 
 // The main window as the connection, the dispatcher and the status model
 // see it; every call is recorded for the next printed line.
@@ -167,16 +160,10 @@ int runMonitor(const Invocation& inv) {
         return 0;
     });
 
-    ProgramLog log(core.log());
-    link::CPortEnumerator enumerator;
-    link::CMmiHandshake handshake;
-    link::CConnectLogic logic(core.appLink(), handshake, enumerator, &log);
-    logic.setFrame(&frame);
-    core.setClosePorts([&logic] { logic.ClosePorts(); });
+    CardConnection connection(core);
+    connection.setFrame(&frame);
 
-    const link::DeviceState& state = core.device();
-    logic.Connect();
-    if (!state.connected) {
+    if (!connection.connect()) {
         printEvent(inv.json, "notConnected", nullptr, model, frame.calls);
         core.exitInstance();
         platform::installEventLoop(nullptr);
@@ -185,28 +172,16 @@ int runMonitor(const Invocation& inv) {
     printEvent(inv.json, "connected", nullptr, model, frame.calls);
 
     bool gone = false;
-    link::DeviceWatcher watcher(
-        loop, [](const std::u16string&) {},
-        [&](const std::u16string& path) {
-            logic.onPortRemoval(path);
-            gone = !state.connected;
-        });
-    watcher.start();
+    connection.watchDevices(loop, [&gone] { gone = true; });
 
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    IPort* mainPort = core.appLink().modules.mainPort;
     while (!g_interrupted && !gone) {
         loop.runFor(std::chrono::milliseconds(200));
-        // A hang-up the watcher did not report (no registry, no udev) ends
-        // the connection the same way.
-        if (!gone && state.connected && mainPort && !mainPort->isOpen()) {
-            logic.onPortRemoval(link::portAttrName(core.portAttrMain()));
-            gone = !state.connected;
-        }
+        connection.noticeHangUp();
     }
     if (gone) printEvent(inv.json, "disconnected", nullptr, model, frame.calls);
     core.exitInstance();

@@ -13,11 +13,9 @@
 #include "app/gui/ProgramVersion.h"
 #include "app/gui/QtEventLoop.h"
 #include "app/gui/docview/CommandRouter.h"
+#include "app/core/CardConnection.h"
 #include "link/ConnectLogic.h"
-#include "link/DeviceWatcher.h"
-#include "link/MmiHandshake.h"
-#include "link/PortEnumerator.h"
-#include "link/ResumeWatcher.h"
+#include "status/StatusModel.h"
 #include "resources/Images.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -47,18 +45,14 @@ unsigned startupFailureId(StartupResult result) {
 
 } // namespace
 
-struct CFerrolinkApp::LogSinkAdapter final : link::LogSink {
-    explicit LogSinkAdapter(CLogWriter& log) : log(log) {}
-    void logLine(std::u16string_view line) override { log.WriteText(3, line); }
-    CLogWriter& log;
-};
-
 CFerrolinkApp::CFerrolinkApp(AppOptions options) : options_(std::move(options)) {
     boxes_ = options_.boxes ? std::move(options_.boxes) : makeQtMessageBoxService();
     core_ = std::make_unique<AppCore>(AppCoreOptions{options_.programPath, options_.lockFolder, options_.factories});
 }
 
 CFerrolinkApp::~CFerrolinkApp() { exitInstance(); }
+
+link::CConnectLogic* CFerrolinkApp::connection() const { return connection_ ? &connection_->logic() : nullptr; }
 
 void CFerrolinkApp::setInfoWindowHost(InfoWindowHost* host) {
     infoHost_ = host;
@@ -90,12 +84,8 @@ bool CFerrolinkApp::initInstance() {
     doc_->setAboutOpener([this] { openAboutBox(); });
 
     // The connection, borrowed from the application object.
-    logSink_ = std::make_unique<LogSinkAdapter>(core_->log());
-    handshake_ = std::make_unique<link::CMmiHandshake>();
-    enumerator_ = std::make_unique<link::CPortEnumerator>();
-    logic_ = std::make_unique<link::CConnectLogic>(core_->appLink(), *handshake_, *enumerator_, logSink_.get());
-    logic_->setTextLookup([](unsigned id) { return resources::string(id); });
-    core_->setClosePorts([this] { logic_->ClosePorts(); });
+    connection_ = std::make_unique<CardConnection>(*core_);
+    connection_->setTextLookup([](unsigned id) { return resources::string(id); });
 
     // The main frame (its creation adds the tray icon) and the connection
     // view, whose first update connects the card.
@@ -109,8 +99,10 @@ bool CFerrolinkApp::initInstance() {
         doc_->setInfoWindowHost(infoHost_);
     }
     frame_->setInfoWindowHost(infoHost_);
-    // The card's unsolicited results; the status model joins at step 14.
-    dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, nullptr, core_->sms(),
+    // The status model behind the radio panes, and the router of the card's
+    // unsolicited results that feeds it.
+    status_ = std::make_unique<status::StatusModel>(*frame_, [](unsigned id) { return resources::string(id); });
+    dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, status_.get(), core_->sms(),
                                                                    dispatch::autoLoadSmsSetting(core_->configPath()));
     dispatcher_->setTextLookup([](unsigned id) { return resources::string(id); });
     frame_->setPortDataHandler([this](const char* bytes, int count) { dispatcher_->onPortData(bytes, std::size_t(count)); });
@@ -119,9 +111,9 @@ bool CFerrolinkApp::initInstance() {
             dispatcher_->ringing().onBlinkTimer();
     });
     frame_->setStopRinging([this] { dispatcher_->ringing().stop(); });
-    logic_->setFrame(frame_.get());
+    connection_->setFrame(frame_.get());
     frame_->setViewFactory(CConnectView::kDialogId, [this]() -> QWidget* {
-        auto* view = new CConnectView(*logic_, frame_.get());
+        auto* view = new CConnectView(connection_->logic(), frame_.get());
         doc_->addView(view);
         return view;
     });
@@ -130,12 +122,7 @@ bool CFerrolinkApp::initInstance() {
         view->onInitialUpdate();
 
     // Unplug, plug and resume reconnect or disconnect.
-    devices_ = std::make_unique<link::DeviceWatcher>(
-        *loop_, [this](const std::u16string&) { logic_->onPortArrival(); },
-        [this](const std::u16string& path) { logic_->onPortRemoval(path); });
-    devices_->start();
-    resume_ = std::make_unique<link::ResumeWatcher>(*loop_, [this] { logic_->onResume(); });
-    resume_->start();
+    connection_->watchDevices(*loop_);
 
     if (options_.showMainWindow) {
         frame_->show();
@@ -143,11 +130,10 @@ bool CFerrolinkApp::initInstance() {
     }
 
     // The hidden system information view, attached to the main document.
-    msInfo_ = new CMSInfoView(*frame_, frame_.get());
+    msInfo_ = new CMSInfoView(*status_, frame_.get());
     doc_->addView(msInfo_);
     frame_->setMSInfoView(msInfo_);
     msInfo_->onInitialUpdate();
-    dispatcher_->setStatusModel(&msInfo_->model());
     router_->refresh();
     if (core_->instanceRuleUnenforced())
         boxes_->show(frame_.get(), text(resources::kStrAppTitle), QString::fromStdU16String(std::u16string(instanceRuleOffText())),
@@ -165,10 +151,8 @@ void CFerrolinkApp::exitInstance() {
     if (exited_)
         return;
     exited_ = true;
-    resume_.reset();
-    devices_.reset();
-    if (logic_)
-        logic_->setFrame(nullptr);
+    if (connection_)
+        connection_->setFrame(nullptr);
     dispatcher_.reset();
     // The information window goes before the main window it hangs below.
     if (ownInfoHost_) {
@@ -179,8 +163,9 @@ void CFerrolinkApp::exitInstance() {
     }
     msInfo_ = nullptr;
     frame_.reset();
+    status_.reset();
     core_->exitInstance();
-    logic_.reset();
+    connection_.reset();
     if (loop_) {
         platform::installEventLoop(nullptr);
         loop_.reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The application object with its windows: the Qt-free core's start-up,
 // then the main document, the main frame with its tray icon, the connection
-// view (whose first update connects the card) and the hidden status view.
+// view (whose first update connects the card), the status model and the
+// hidden view that shows it.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,11 +17,15 @@ class UnsolicitedDispatcher;
 
 namespace korven::link {
 class CConnectLogic;
-class CMmiHandshake;
-class CPortEnumerator;
-class DeviceWatcher;
-class ResumeWatcher;
 } // namespace korven::link
+
+namespace korven::status {
+class StatusModel;
+} // namespace korven::status
+
+namespace korven {
+class CardConnection;
+} // namespace korven
 
 namespace korven::gui {
 
@@ -57,8 +62,9 @@ public:
     CCommandRouter& commands() { return *router_; }
     CMainFrame* mainFrame() const { return frame_.get(); }
     CMSInfoView* msInfoView() const { return msInfo_; }
-    link::CConnectLogic* connection() const { return logic_.get(); }
-    link::CMmiHandshake& handshake() { return *handshake_; }
+    link::CConnectLogic* connection() const;
+    CardConnection* cardConnection() const { return connection_.get(); }
+    status::StatusModel* statusModel() const { return status_.get(); }
     InfoWindowHost* infoWindowHost() const { return infoHost_; }
     dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
     MessageBoxService& messageBoxes() { return *boxes_; }
@@ -72,16 +78,12 @@ private:
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<CCommandRouter> router_;
     std::unique_ptr<CFerrolinkDoc> doc_;
-    struct LogSinkAdapter;
-    std::unique_ptr<LogSinkAdapter> logSink_;
-    std::unique_ptr<link::CMmiHandshake> handshake_;
-    std::unique_ptr<link::CPortEnumerator> enumerator_;
-    std::unique_ptr<link::CConnectLogic> logic_;
+    std::unique_ptr<CardConnection> connection_;
     std::unique_ptr<CMainFrame> frame_;
+    // Owned here: the dispatcher feeds it, the hidden view only shows it.
+    std::unique_ptr<status::StatusModel> status_;
     CMSInfoView* msInfo_ = nullptr;
     std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
-    std::unique_ptr<link::DeviceWatcher> devices_;
-    std::unique_ptr<link::ResumeWatcher> resume_;
     std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
     bool exited_ = false;

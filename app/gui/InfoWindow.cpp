@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "app/core/InfoServices.h"
+#include "app/core/CardConnection.h"
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/MainFrame.h"
@@ -25,12 +25,7 @@ struct CInfoWindow::Card final : store::CardState {
     // since the window opened shows from here on.
     bool isDeviceReady() override {
         const bool ready = app.connection() && app.connection()->IsDeviceReady(1) != 0;
-        if (ready) {
-            link::DeviceState& state = app.core().device();
-            state.simMask = app.handshake().simMask();
-            state.simCount = app.handshake().simCount();
-            state.mmiVersion = app.handshake().mmiVersion();
-        }
+        if (ready) app.cardConnection()->takeHandshakeFacts();
         changed();
         return ready;
     }
@@ -63,11 +58,7 @@ bool CInfoWindow::open() {
     }
     // The card's information services: re-initialise (its result does not
     // matter), then the handshake's view of the card, the clock and limits.
-    link::CMmiHandshake& handshake = app_.handshake();
-    handshake.setPort(core.mainPort());
-    handshake.reinitialise();
-    prepareInfoServices(core, {handshake.simMask(), handshake.simCount(), handshake.mmiVersion()},
-                        platform::localNow());
+    app_.cardConnection()->prepareServices();
 
     browser::InfoEnvironment env;
     env.store = store_.get();

@@ -2,12 +2,9 @@
 
 #include <QLabel>
 
-#include "resources/StringTable.h"
-
 namespace korven::gui {
 
-CMSInfoView::CMSInfoView(status::IStatusFrame& frame, QWidget* parent)
-    : QWidget(parent), model_(frame, [](unsigned id) { return resources::string(id); }) {
+CMSInfoView::CMSInfoView(status::StatusModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("view%1").arg(kDialogId));
     for (const status::StatusField& field : status::kStatusFields) {
         auto* label = new QLabel(this);
@@ -17,6 +14,9 @@ CMSInfoView::CMSInfoView(status::IStatusFrame& frame, QWidget* parent)
     model_.setRedisplay([this] { redisplay(); });
     hide();
 }
+
+// The model outlives the view: it must not call a view that is gone.
+CMSInfoView::~CMSInfoView() { model_.setRedisplay({}); }
 
 void CMSInfoView::onInitialUpdate() { redisplay(); }
 

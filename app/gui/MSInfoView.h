@@ -1,7 +1,7 @@
 #pragma once
-// The hidden system information view: the status model behind the main
-// window's radio panes, fed by the main document's hints and directly by the
-// dispatcher. Its fields hold the ten texts but are never shown.
+// The hidden system information view: it shows the application's status
+// model in its ten fields (never on screen) and hands it the main
+// document's hints. The model itself belongs to the application object.
 #include <QWidget>
 #include <map>
 #include <string_view>
@@ -18,7 +18,8 @@ class CMSInfoView final : public QWidget, public CView {
 public:
     static constexpr unsigned kDialogId = 140;
 
-    CMSInfoView(status::IStatusFrame& frame, QWidget* parent);
+    CMSInfoView(status::StatusModel& model, QWidget* parent);
+    ~CMSInfoView() override;
 
     void onInitialUpdate() override;
     void onUpdate(CView* sender, unsigned hint, const void* object) override;
@@ -32,7 +33,7 @@ public:
 private:
     void redisplay();
 
-    status::StatusModel model_;
+    status::StatusModel& model_;
     std::map<int, QLabel*> fields_;
 };
 

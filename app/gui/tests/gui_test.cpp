@@ -296,7 +296,8 @@ TEST(MainFrame, NewMessageWithoutAutoLoadOnlyShowsTheText) {
 
 TEST(MSInfoView, HintsThroughTheDocumentReachTheModelAndThePanes) {
     FrameFixture f;
-    auto* view = new CMSInfoView(*f.frame, f.frame.get());
+    status::StatusModel model(*f.frame, [](unsigned id) { return resources::string(id); });
+    auto* view = new CMSInfoView(model, f.frame.get());
     f.doc.addView(view);
     f.frame->setMSInfoView(view);
     dispatch::UnsolicitedDispatcher dispatcher(*f.frame, &view->model(), nullptr, [] { return 1; });
@@ -311,6 +312,7 @@ TEST(MSInfoView, HintsThroughTheDocumentReachTheModelAndThePanes) {
     f.frame->resetAfterDeviceLoss(1);
     EXPECT_EQ(f.frame->signalIconId(), 160);
     EXPECT_EQ(view->fieldText(1054), QString());
+    delete view;  // before the model it shows
 }
 
 TEST(QtMessageTarget, SendFromAnotherThreadRunsOnTheUiThreadAndWaits) {
