@@ -1,7 +1,5 @@
 #include "browser/CoolBar.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -19,8 +17,9 @@ class Band final : public QWidget {
 public:
     explicit Band(CCoolBar* bar) : QWidget(bar), bar_(bar) {
         setMouseTracking(true);
+        // The band is 13 pixels across: its title font fits inside it.
         QFont f = font();
-        f.setPointSizeF(9.6 * 96.0 / std::max(1, logicalDpiX()));
+        f.setPixelSize(11);
         setFont(f);
     }
 
@@ -48,7 +47,7 @@ protected:
                        bar_->windowTitle());
             p.restore();
         } else {
-            p.drawText(rect().adjusted(2, -2, -CCoolBar::kCloseButton, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(rect().adjusted(2, 0, -CCoolBar::kCloseButton, 0), Qt::AlignLeft | Qt::AlignVCenter,
                        bar_->windowTitle());
         }
         const QRect button = closeRect();

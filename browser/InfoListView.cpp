@@ -53,9 +53,12 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (selectionModel()->selectedRows().isEmpty()) doc_.updateAllViews(this, kHintShowItem, nullptr);
+        // Counted once per change: the command rules read it many times.
+        selectedCount_ = int(selectionModel()->selectedRows().size());
+        if (selectedCount_ == 0) doc_.updateAllViews(this, kHintShowItem, nullptr);
         emit doc_.commandStateChanged();
     });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { selectedCount_ = 0; });
     doc.addView(this);
     registerCommands();
 }
@@ -127,7 +130,7 @@ std::vector<int> CInfoListView::selectedRows() const {
 ListState CInfoListView::state(bool clickOnRow) const {
     ListState s;
     s.category = category_;
-    s.selected = int(selectionModel()->selectedRows().size());
+    s.selected = selectedCount_;
     s.rows = model_.rowCount();
     s.clickOnRow = clickOnRow;
     s.cardReady = doc_.cardReady();
@@ -148,8 +151,7 @@ void CInfoListView::onCurrentChanged(const QModelIndex& current) {
 }
 
 void CInfoListView::showSelectedCount() {
-    const int n = int(selectionModel()->selectedRows().size());
-    if (n > 0) ui_.statusText(selectedItemsText(resources::string(kStrSelectedItems), n));
+    if (selectedCount_ > 0) ui_.statusText(selectedItemsText(resources::string(kStrSelectedItems), selectedCount_));
 }
 
 void CInfoListView::mouseReleaseEvent(QMouseEvent* event) {

@@ -64,6 +64,7 @@ private:
     std::uint32_t category_ = 0xFF;
     std::int64_t columnKind_ = -1;
     int reselect_ = -1;
+    int selectedCount_ = 0;
 };
 
 } // namespace korven::browser

@@ -76,7 +76,9 @@ bool saveWithMenu(browser::CSMSFrame* frame, QMenu* menu, const fs::path& file) 
 }
 
 bool render(const nlohmann::json& state, int lang, const char* tag, const fs::path& out) {
-    cardsim::testkit::SimulatedCard card(cardsim::testkit::CardOptions{state});
+    cardsim::testkit::CardOptions options;
+    options.state = state;
+    cardsim::testkit::SimulatedCard card(options);
     if (!card.started()) {
         std::cerr << "the simulated card did not start: " << card.error() << "\n";
         return false;
@@ -90,13 +92,13 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     std::ofstream(folder / "korven.ini") << "[Lang]\r\nlang=" << lang
                                          << "\r\n[Setting]\r\nCalendarEnable=1\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n";
 
-    gui::AppOptions options;
-    options.programPath = folder / "korven";
-    options.lockFolder = folder;
-    options.factories = gui::linkedModuleFactories();
-    options.boxes = std::make_unique<SilentBoxes>();
-    options.fileDialogs = std::make_unique<NoDialogs>();
-    gui::CFerrolinkApp program(std::move(options));
+    gui::AppOptions app;
+    app.programPath = folder / "korven";
+    app.lockFolder = folder;
+    app.factories = gui::linkedModuleFactories();
+    app.boxes = std::make_unique<SilentBoxes>();
+    app.fileDialogs = std::make_unique<NoDialogs>();
+    gui::CFerrolinkApp program(std::move(app));
     if (!program.initInstance()) return false;
     bool ok = waitFor([&] { return program.document().syncEnabled() == 1; });
     card.urc("^SYSINFO:2,3,0,15,1");
@@ -120,6 +122,7 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     frame->listView()->selectRow(0);
     std::unique_ptr<QMenu> menu(frame->listView()->buildContextMenu(true));
     ok = saveWithMenu(frame, menu.get(), out / ("info-menu-" + std::string(tag) + ".png")) && ok;
+    menu.reset();  // a child of the list: gone before the window goes
 
     frame->categoryView()->selectCode(0x20002);
     frame->listView()->selectRow(0);
