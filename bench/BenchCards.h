@@ -20,8 +20,11 @@ inline nlohmann::json phonebookState() {
                           {"email", i % 4 ? "" : "person" + std::to_string(i) + "@example.org"},
                           {"group", i % 5}});
     for (int i = 1; i <= 250; ++i)
-        sim.push_back({{"index", i}, {"name", "SIM 号码 " + std::to_string(i)}, {"number", "137" + std::to_string(10000000 + i)}});
-    return {{"phonebook", {{"me", {{"capacity", 500}, {"entries", memory}}}, {"sim1", {{"capacity", 250}, {"entries", sim}}}}}};
+        sim.push_back({{"index", i},
+                       {"name", "SIM 号码 " + std::to_string(i)},
+                       {"number", "137" + std::to_string(10000000 + i)}});
+    return {{"phonebook",
+             {{"me", {{"capacity", 500}, {"entries", memory}}}, {"sim1", {{"capacity", 250}, {"entries", sim}}}}}};
 }
 
 // 255 messages in the card memory: short and full 7-bit texts, Chinese UCS2,
@@ -61,4 +64,4 @@ inline nlohmann::json smsState() {
     return {{"sms", {{"storages", {{"ME", {{"capacity", 300}, {"messages", messages}}}}}}}};
 }
 
-} // namespace korven::bench
+}  // namespace korven::bench

@@ -54,4 +54,4 @@ inline void printRow(const std::string& name, const std::string& aLabel, const s
     std::fflush(stdout);
 }
 
-} // namespace korven::bench
+}  // namespace korven::bench

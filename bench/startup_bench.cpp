@@ -106,7 +106,8 @@ double launchToPaint(const char* role) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (argc == 3 && std::string_view(argv[1]) == "--child") return childMain(1, argv, std::string_view(argv[2]) == "bare");
+    if (argc == 3 && std::string_view(argv[1]) == "--child")
+        return childMain(1, argv, std::string_view(argv[2]) == "bare");
     const int rounds = argc > 1 ? std::atoi(argv[1]) : korven::bench::kMinRounds;
 
     auto folder = std::filesystem::temp_directory_path() / ("korven-startup-bench-" + std::to_string(getpid()));
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     const auto bare = [] { return launchToPaint("bare"); };
     korven::bench::printRow("start-up, no card", "korven to first paint", "bare Qt window",
-                            korven::bench::alternate(rounds, [] { return launchToPaint("korven"); }, bare));
+                            korven::bench::alternate(
+                                rounds, [] { return launchToPaint("korven"); }, bare));
 
     korven::cardsim::testkit::SimulatedCard card;
     if (!card.started()) {
@@ -125,7 +127,8 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
         // Includes the connection's 500 ms pause after closing the port.
         korven::bench::printRow("start-up, card", "korven to first paint", "bare Qt window",
-                                korven::bench::alternate(rounds, [] { return launchToPaint("korven"); }, bare));
+                                korven::bench::alternate(
+                                    rounds, [] { return launchToPaint("korven"); }, bare));
     }
     std::filesystem::remove_all(folder);
     return 0;

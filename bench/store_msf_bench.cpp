@@ -25,10 +25,6 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
-double msSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
-}
-
 // The baseline: the .msf file's own bytes copied plainly, written (and
 // synced, as the store's writer does) and read back into fresh memory.
 double plainWrite(const std::filesystem::path& path, const std::vector<char>& bytes) {
@@ -108,7 +104,6 @@ int main(int argc, char** argv) {
         store::setText(m.title, u"日程 memo");
         source.addMemo(m);
     }
-    std::printf("store built: peak memory %ld KiB\n", peakKiB());
 
     bool ok = store::writeMessageStore(&source, path).ok;
     const std::vector<char> bytes = fileBytes(path);

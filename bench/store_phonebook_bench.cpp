@@ -27,7 +27,8 @@ namespace {
 class EntryMaker {
 public:
     PhonebookEntry next() {
-        static const std::u16string chinese = u"张王李赵陈刘杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘";
+        static const std::u16string chinese =
+            u"张王李赵陈刘杨黄吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘";
         static const std::u16string latin = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
         std::u16string name;
         if (rng_() % 2) {
@@ -76,7 +77,7 @@ ChildResult inChild(Work work) {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -102,9 +103,10 @@ int main(int argc, char** argv) {
                 return bench::timed([&] {
                     for (int i = 0; i < count; ++i) entries.push_back(maker.next());
                     // A plain order (UTF-16 units), applied once.
-                    std::stable_sort(entries.begin(), entries.end(), [](const PhonebookEntry& a, const PhonebookEntry& b) {
-                        return std::u16string_view(a.name) < std::u16string_view(b.name);
-                    });
+                    std::stable_sort(entries.begin(), entries.end(),
+                                     [](const PhonebookEntry& a, const PhonebookEntry& b) {
+                                         return std::u16string_view(a.name) < std::u16string_view(b.name);
+                                     });
                 });
             });
             arrayPeak = std::max(arrayPeak, r.peakKiB);

@@ -19,7 +19,7 @@ struct Emission {
     // How the server puts the bytes on the line.
     enum class Pace {
         Normal,
-        Drip,     // one byte a second
+        Drip,  // one byte a second
         Endless,  // bytes is repeated until the host sends again
     };
     std::string bytes;

@@ -74,10 +74,10 @@ private:
     PseudoTerminal pty_;
     OutputPacer pacer_;
     std::string wire_;                    // bytes due to the host now, paced
-    std::deque<DelayedReply> delayed_;    // replies held back by a delay or drip fault, in order
-    std::string endless_;                 // repeated to the host until it sends again
+    std::deque<DelayedReply> delayed_;  // replies held back by a delay or drip fault, in order
+    std::string endless_;  // repeated to the host until it sends again
     Clock::time_point endlessNext_{};
-    unsigned long long bytesSent_ = 0;      // to the host, as written to the line
+    unsigned long long bytesSent_ = 0;  // to the host, as written to the line
     unsigned long long bytesReceived_ = 0;  // from the host
     // "unplug-at": the card unplugs itself once a counter reaches these.
     std::optional<unsigned long long> unplugAtSent_, unplugAtReceived_;

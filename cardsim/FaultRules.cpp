@@ -25,10 +25,10 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {"fail", FaultKind::Fail},         {"silent", FaultKind::Silent},     {"delay", FaultKind::Delay},
-    {"drip", FaultKind::Drip},         {"garbage", FaultKind::Garbage},   {"longline", FaultKind::LongLine},
-    {"nuls", FaultKind::Nuls},         {"truncate", FaultKind::Truncate}, {"absurd", FaultKind::Absurd},
-    {"storm", FaultKind::Storm},       {"endless", FaultKind::Endless},
+    {"fail", FaultKind::Fail},   {"silent", FaultKind::Silent},     {"delay", FaultKind::Delay},
+    {"drip", FaultKind::Drip},   {"garbage", FaultKind::Garbage},   {"longline", FaultKind::LongLine},
+    {"nuls", FaultKind::Nuls},   {"truncate", FaultKind::Truncate}, {"absurd", FaultKind::Absurd},
+    {"storm", FaultKind::Storm}, {"endless", FaultKind::Endless},
 };
 
 } // namespace

@@ -11,17 +11,17 @@
 namespace korven::cardsim {
 
 enum class FaultKind {
-    Fail,      // ERROR; the command is not carried out
-    Silent,    // no answer; not carried out
-    Delay,     // the reply delayMs late
-    Drip,      // the reply one byte a second
-    Garbage,   // noise without a final result; not carried out
+    Fail,  // ERROR; the command is not carried out
+    Silent,  // no answer; not carried out
+    Delay,  // the reply delayMs late
+    Drip,  // the reply one byte a second
+    Garbage,  // noise without a final result; not carried out
     LongLine,  // 1 MiB without CR LF; not carried out
-    Nuls,      // the reply with a NUL after every byte
+    Nuls,  // the reply with a NUL after every byte
     Truncate,  // the first half of the reply
-    Absurd,    // the reply's numeric fields at 2147483647
-    Storm,     // unsolicited results around every line of the reply
-    Endless,   // the reply's lines repeated until the host sends again
+    Absurd,  // the reply's numeric fields at 2147483647
+    Storm,  // unsolicited results around every line of the reply
+    Endless,  // the reply's lines repeated until the host sends again
 };
 
 // Whether the card carries out a command whose reply the fault spoils.

@@ -38,7 +38,7 @@ std::string absurdLine(std::string_view line) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string garbageReply() {
     std::string out;
@@ -77,10 +77,10 @@ std::string withAbsurdCounts(std::string_view reply) {
         end = end == std::string_view::npos ? reply.size() : end + 1;
         const std::string_view line = reply.substr(start, end - start);
         const std::size_t body = line.find_first_not_of("\r\n");
-        if (body == std::string_view::npos || isFinalLine(line.substr(body)) || line.find(':') == std::string_view::npos)
+        if (body == std::string_view::npos || isFinalLine(line.substr(body)) ||
+            line.find(':') == std::string_view::npos)
             out += line;
-        else
-            out += absurdLine(line);
+        else out += absurdLine(line);
         start = end;
     }
     return out;
@@ -110,7 +110,8 @@ std::string endlessPattern(std::string_view reply) {
         end = end == std::string_view::npos ? reply.size() : end + 1;
         const std::string_view line = reply.substr(start, end - start);
         const std::size_t body = line.find_first_not_of("\r\n");
-        if (body != std::string_view::npos && !isFinalLine(line.substr(body))) out += "\r\n" + std::string(line.substr(body));
+        if (body != std::string_view::npos && !isFinalLine(line.substr(body)))
+            out += "\r\n" + std::string(line.substr(body));
         start = end;
     }
     if (out.empty()) out = "\r\n" + std::string(62, 'A') + "\r\n";
@@ -118,4 +119,4 @@ std::string endlessPattern(std::string_view reply) {
     return out;
 }
 
-} // namespace korven::cardsim
+}  // namespace korven::cardsim

@@ -34,4 +34,4 @@ std::string withUnsolicitedStorm(std::string_view reply);
 // line, or a filler line when that leaves nothing.
 std::string endlessPattern(std::string_view reply);
 
-} // namespace korven::cardsim
+}  // namespace korven::cardsim

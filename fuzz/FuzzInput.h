@@ -70,4 +70,4 @@ inline void require(bool condition, const char* what) {
     }
 }
 
-} // namespace korven::fuzz
+}  // namespace korven::fuzz

@@ -53,7 +53,7 @@ void checkRoundTrip(const SmsRecord& received) {
     require(std::strcmp(first.hex, second.hex) == 0, "encode(decode(encode(x))) == encode(x)");
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view hex(reinterpret_cast<const char*>(data), size);

@@ -17,9 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t cut = data[0] % 16 < rest.size() ? data[0] % 16 : rest.size();
     const std::string_view own = rest.substr(0, cut);
     const auto& path = file.write(rest);
-    const std::pair<std::string_view, std::string_view> lookups[] = {
-        {"Setting", "CodePage"}, {"SMS", "ReadAllTimeout"}, {"Connect", "PortName"}, {own, own},
-        {own.substr(0, cut / 2), own.substr(cut / 2)}};
+    const std::pair<std::string_view, std::string_view> lookups[] = {{"Setting", "CodePage"},
+                                                                     {"SMS", "ReadAllTimeout"},
+                                                                     {"Connect", "PortName"},
+                                                                     {own, own},
+                                                                     {own.substr(0, cut / 2), own.substr(cut / 2)}};
     for (const auto& [section, key] : lookups) {
         profileInt(path, section, key, -1);
         require(profileString(path, section, key, u"").size() <= kProfileTextMax, "text values are cut");

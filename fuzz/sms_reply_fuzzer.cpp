@@ -61,7 +61,7 @@ void exchange(std::string_view reply, std::uint8_t shape, int used) {
     sms.setPort(nullptr);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

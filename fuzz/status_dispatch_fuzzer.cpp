@@ -28,7 +28,7 @@ void parseAlone(std::u16string_view text) {
     status::serialNumberLine(text);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

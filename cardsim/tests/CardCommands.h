@@ -7,10 +7,10 @@
 namespace korven::cardsim::test {
 
 struct CardCommand {
-    const char* name;                // test name
-    std::vector<std::string> args;   // korvenctl arguments; "{backup}" is the backup file
-    const char* workCommand;         // prefix of the card command doing the work
-    bool sameAnswer = true;          // two complete runs print the same (not so for the clock)
+    const char* name;  // test name
+    std::vector<std::string> args;  // korvenctl arguments; "{backup}" is the backup file
+    const char* workCommand;  // prefix of the card command doing the work
+    bool sameAnswer = true;  // two complete runs print the same (not so for the clock)
 };
 
 inline const std::vector<CardCommand>& cardCommands() {
@@ -25,7 +25,8 @@ inline const std::vector<CardCommand>& cardCommands() {
          "AT+CMGS"},
         {"sms_delete", {"--json", "sms", "delete", "1", "--storage", "me"}, "AT+CMGD"},
         {"phonebook_list", {"--json", "phonebook", "list", "--storage", "me"}, "AT##MMI70"},
-        {"phonebook_add", {"--json", "phonebook", "add", "--storage", "me", "--name", "Zoe", "--mobile", "13700000000"},
+        {"phonebook_add",
+         {"--json", "phonebook", "add", "--storage", "me", "--name", "Zoe", "--mobile", "13700000000"},
          "AT##MMI71"},
         {"phonebook_delete", {"--json", "phonebook", "delete", "--storage", "me", "1"}, "AT+CPBW"},
         {"memo_list", {"--json", "memo", "list"}, "AT##MMI81"},
@@ -44,4 +45,4 @@ inline constexpr const char* kTimeoutIni =
     "DeleteAllTimeout=1000\r\nSendTimeout=3000\r\nGetINCMTimeout=200\r\n"
     "[MMIPBG]\r\nRetryTimes=2\r\nReadOneTimeout=1000\r\n";
 
-} // namespace korven::cardsim::test
+}  // namespace korven::cardsim::test

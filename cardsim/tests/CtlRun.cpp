@@ -22,7 +22,7 @@ fs::path testBin() {
     return bin ? fs::path(bin) : fs::path();
 }
 
-} // namespace
+}  // namespace
 
 ProgramFolder::ProgramFolder(const std::string& timeoutIni) {
     std::string pattern = (fs::temp_directory_path() / "korvenctl-XXXXXX").string();
@@ -67,8 +67,8 @@ CtlResult ProgramFolder::run(const std::vector<std::string>& args, const fs::pat
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
     while (open > 0) {
-        const auto left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - start);
+        const auto left =
+            limit - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (left.count() <= 0) {
             ::kill(pid, SIGKILL);
             result.killed = true;
@@ -93,8 +93,7 @@ CtlResult ProgramFolder::run(const std::vector<std::string>& args, const fs::pat
     ::wait4(pid, &status, 0, &usage);
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
-    result.elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     result.maxRssKb = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
@@ -143,4 +142,4 @@ nlohmann::json demoCardState() {
     return state;
 }
 
-} // namespace korven::cardsim::test
+}  // namespace korven::cardsim::test

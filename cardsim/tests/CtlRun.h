@@ -13,12 +13,12 @@
 namespace korven::cardsim::test {
 
 struct CtlResult {
-    int exitCode = -1;     // -1 when it did not exit by itself
-    int signal = 0;        // the signal that ended it, 0 if none
-    bool killed = false;   // ran past the hard limit and was killed
+    int exitCode = -1;  // -1 when it did not exit by itself
+    int signal = 0;  // the signal that ended it, 0 if none
+    bool killed = false;  // ran past the hard limit and was killed
     std::string out, err;
     std::chrono::milliseconds elapsed{0};
-    long maxRssKb = 0;     // peak resident memory of the child
+    long maxRssKb = 0;  // peak resident memory of the child
 };
 
 // $KORVEN_TEST_BIN mirrored into a temporary folder with korvenctl copied
@@ -53,4 +53,4 @@ std::string partialChangeFault(const std::multiset<std::string>& before, const s
 // The demo card's contents (scripts/demo-state.json), unpaced.
 nlohmann::json demoCardState();
 
-} // namespace korven::cardsim::test
+}  // namespace korven::cardsim::test

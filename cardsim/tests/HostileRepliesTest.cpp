@@ -40,8 +40,7 @@ TEST(HostileReplies, TransformTheReplyTheyAreGiven) {
          "\r\n+CCLK: \"26/12/15,10:30:00+32\"\r\n"},
         {"endless_repeats_the_information", endlessPattern, "\r\n+CMGL: 1,1,,2\r\n00\r\n\r\nOK\r\n",
          "\r\n+CMGL: 1,1,,2\r\n\r\n00\r\n"},
-        {"endless_of_a_bare_ok_is_a_filler_line", endlessPattern, "\r\nOK\r\n",
-         "\r\n" + std::string(62, 'A') + "\r\n"},
+        {"endless_of_a_bare_ok_is_a_filler_line", endlessPattern, "\r\nOK\r\n", "\r\n" + std::string(62, 'A') + "\r\n"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.transform(row.reply), row.expected) << row.name;
 }
@@ -61,8 +60,8 @@ TEST(HostileReplies, StormKeepsTheReplyInOrderBetweenUnsolicitedLines) {
     const std::string reply = "\r\n+CMGL: 1,1,,2\r\n00\r\n\r\nOK\r\n";
     const std::string storm = withUnsolicitedStorm(reply);
     std::string left = storm;
-    for (std::string_view urc : {"\r\n+CSQ: 18,99\r\n", "\r\n+CREG: 1\r\n", "\r\n^SYSINFO:2,3,0,15,1\r\n", "\r\nRING\r\n",
-                                 "\r\n+CMTI: \"SM\",1\r\n"})
+    for (std::string_view urc : {"\r\n+CSQ: 18,99\r\n", "\r\n+CREG: 1\r\n", "\r\n^SYSINFO:2,3,0,15,1\r\n",
+                                 "\r\nRING\r\n", "\r\n+CMTI: \"SM\",1\r\n"})
         for (std::size_t at; (at = left.find(urc)) != std::string::npos;) left.erase(at, urc.size());
     EXPECT_EQ(left, reply);
     EXPECT_GT(storm.size(), reply.size() * 5);
@@ -115,7 +114,8 @@ TEST(HostileReplies, CardEndsAnEndlessReplyWhenTheHostSendsAndCountsTheBytes) {
     EXPECT_EQ(flood.find("OK"), std::string::npos);
     host.write("AT\r");  // the host gives up and sends again: the flood stops
     std::string rest;
-    for (int i = 0; i < 50 && rest.find("\r\nOK\r\n") == std::string::npos; ++i) rest = host.readUntil("\r\nOK\r\n", 100ms);
+    for (int i = 0; i < 50 && rest.find("\r\nOK\r\n") == std::string::npos; ++i)
+        rest = host.readUntil("\r\nOK\r\n", 100ms);
     ASSERT_NE(rest.find("\r\nOK\r\n"), std::string::npos);
     EXPECT_EQ(host.readUntil("x", 300ms), "");
 
@@ -125,5 +125,5 @@ TEST(HostileReplies, CardEndsAnEndlessReplyWhenTheHostSendsAndCountsTheBytes) {
     EXPECT_EQ(counted.reply, expected);
 }
 
-} // namespace
-} // namespace korven::cardsim
+}  // namespace
+}  // namespace korven::cardsim

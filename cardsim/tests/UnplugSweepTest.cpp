@@ -22,7 +22,7 @@ constexpr auto kHardLimit = 20s;
 struct Point {
     const char* name;
     const char* counter;  // "sent" (card to host) or "received" (host to card)
-    int eighths;          // the share of that counter's total in a complete run
+    int eighths;  // the share of that counter's total in a complete run
 };
 
 const Point kPoints[] = {
@@ -129,11 +129,11 @@ TEST_P(UnplugSweep, FailsCleanlyAndTheNextCommandWorks) {
     EXPECT_EQ(run.next.exitCode, 0) << "the next command, the card back: " << run.next.err.substr(0, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnplugSweep, ::testing::Combine(::testing::ValuesIn(sweptCommands()),
-                                                                 ::testing::ValuesIn(kPoints)),
+INSTANTIATE_TEST_SUITE_P(Table, UnplugSweep,
+                         ::testing::Combine(::testing::ValuesIn(sweptCommands()), ::testing::ValuesIn(kPoints)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param).name;
                          });
 
-} // namespace
-} // namespace korven::cardsim::test
+}  // namespace
+}  // namespace korven::cardsim::test
