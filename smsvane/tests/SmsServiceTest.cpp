@@ -365,7 +365,9 @@ TEST_F(Read, ByReplyTable) {
         EXPECT_EQ(std::u16string(r.text), row.text) << row.name;
         EXPECT_EQ(r.statusReport, row.statusReport) << row.name;
         EXPECT_EQ(r.index, row.result ? 4 : 0) << row.name;
-        if (!row.result) EXPECT_EQ(sms->lastError(), kSmsErrReadOne) << row.name;
+        if (!row.result) {
+            EXPECT_EQ(sms->lastError(), kSmsErrReadOne) << row.name;
+        }
     }
 }
 
