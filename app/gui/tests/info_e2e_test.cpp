@@ -135,9 +135,15 @@ struct Program {
     bool started = false;
 };
 
+CardOptions optionsWith(nlohmann::json state) {
+    CardOptions options;
+    options.state = std::move(state);
+    return options;
+}
+
 class InfoWindowOnCard : public ::testing::Test {
 protected:
-    InfoWindowOnCard() : card(CardOptions{cardState("ver2,05")}) {}
+    InfoWindowOnCard() : card(optionsWith(cardState("ver2,05"))) {}
     SimulatedCard card;
 };
 
@@ -200,7 +206,7 @@ class CategoryTreeOnCard : public ::testing::TestWithParam<TreeRow> {};
 
 TEST_P(CategoryTreeOnCard, ShowsThePresentSims) {
     const TreeRow& row = GetParam();
-    SimulatedCard card(CardOptions{cardState(row.mmi)});
+    SimulatedCard card(optionsWith(cardState(row.mmi)));
     ASSERT_TRUE(card.started()) << card.error();
     Program p(card, row.calendar);
     ASSERT_TRUE(p.started);

@@ -65,7 +65,9 @@ TEST(CategoryTree, ShowsPhonebookAndCalendarForTheSimsPresent) {
         EXPECT_EQ(codes(tree[0].children), r.phonebook) << r.mask;
         EXPECT_EQ(tree[0].text, u"电话簿");
         EXPECT_EQ(tree[0].selectedImage, tree[0].image + 1);
-        if (r.calendar) EXPECT_EQ(codes(tree[1].children), (std::vector<std::uint32_t>{0x20001, 0x20002}));
+        if (r.calendar) {
+            EXPECT_EQ(codes(tree[1].children), (std::vector<std::uint32_t>{0x20001, 0x20002}));
+        }
     }
 }
 
