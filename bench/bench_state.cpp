@@ -3,11 +3,12 @@
 //   bench_state phonebook|sms|all [BAUD]
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 
 #include "bench/BenchCards.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     const std::string_view what = argc > 1 ? argv[1] : "all";
     nlohmann::json state = nlohmann::json::object();
     if (what == "phonebook" || what == "all") state.update(korven::bench::phonebookState());
@@ -15,4 +16,7 @@ int main(int argc, char** argv) {
     state["card"] = {{"mmiText", "ver2,01"}, {"baud", argc > 2 ? std::atoi(argv[2]) : 115200}};
     std::printf("%s\n", state.dump(1).c_str());
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_state: %s\n", e.what());
+    return 1;
 }

@@ -120,7 +120,7 @@ int main() {
         reply.append(buffer, static_cast<std::size_t>(n));
     }
     const double measured = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double wire = port.received * 10.0 * 1000.0 / kBaud;
+    const double wire = static_cast<double>(port.received) * 10.0 * 1000.0 / kBaud;
     std::printf("%-14s %8s %10lld %12.1f %12.1f %7.3f  (the line alone, no component)\n", "raw MMI70", "",
                 port.received, wire, measured, measured / wire);
     pb->release();

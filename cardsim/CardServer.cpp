@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kMaxPendingOutput = 4 << 20;
 // A reply that never ends is topped up to this many bytes at most every
 // tick, so the card does not spin when the host reads fast.
-constexpr size_t kEndlessChunk = 16 * 1024;
+constexpr size_t kEndlessChunk = std::size_t{16} * 1024;
 constexpr std::chrono::milliseconds kEndlessTick{20};
 constexpr std::chrono::seconds kDripInterval{1};
 constexpr size_t kMaxControlRequest = 1 << 20;

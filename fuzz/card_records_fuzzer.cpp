@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::string_view reply(reinterpret_cast<const char*>(data) + 1, size - 1);
     mmi::parseClockText(reply);
-    if (auto unpacked = mmi::unpackZeroRuns(reply, 64 * 1024)) readPayload(*unpacked);
+    if (auto unpacked = mmi::unpackZeroRuns(reply, std::size_t{64} * 1024)) readPayload(*unpacked);
 
     sms::test::ScriptedPort port;
     port.answer("AT", fuzz::chunked(reply, data[0]));

@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kHardLimit = 20s;
-constexpr long kMemoryMarginKb = 64 * 1024;
+constexpr long kMemoryMarginKb = 64L * 1024;
 
 struct Mode {
     const char* name;
@@ -96,7 +96,9 @@ TEST_P(HostileCard, FailsCleanlyOrAnswersAsASoundCard) {
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     EXPECT_LE(r.maxRssKb, clean.result.maxRssKb + kMemoryMarginKb) << "peak memory in KiB";
     if (r.exitCode == 0) {
-        if (command.sameAnswer) EXPECT_EQ(r.out, clean.result.out) << "a success must give the sound card's answer";
+        if (command.sameAnswer) {
+            EXPECT_EQ(r.out, clean.result.out) << "a success must give the sound card's answer";
+        }
         return;
     }
     EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";

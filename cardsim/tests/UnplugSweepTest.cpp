@@ -119,7 +119,9 @@ TEST_P(UnplugSweep, FailsCleanlyAndTheNextCommandWorks) {
     ASSERT_FALSE(r.killed) << "still running after " << kHardLimit.count() << " s";
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     if (r.exitCode == 0) {
-        if (command.sameAnswer) EXPECT_EQ(r.out, clean.result.out) << "a success must give the complete answer";
+        if (command.sameAnswer) {
+            EXPECT_EQ(r.out, clean.result.out) << "a success must give the complete answer";
+        }
     } else {
         EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";
         EXPECT_EQ(run.backup, kOldBackup) << "a failed backup leaves the old file";
