@@ -103,7 +103,9 @@ TEST_P(HostileCard, FailsCleanlyOrAnswersAsASoundCard) {
     }
     EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";
     EXPECT_EQ(run.backup, kOldBackup) << "a failed backup leaves the old file";
-    if (carriesOut(mode.kind)) EXPECT_EQ(partialChangeFault(run.before, clean.after, run.after), "");
+    if (carriesOut(mode.kind)) {
+        EXPECT_EQ(partialChangeFault(run.before, clean.after, run.after), "");
+    }
     else EXPECT_TRUE(run.after == run.before) << "the card did not carry the command out, so nothing changed";
 }
 

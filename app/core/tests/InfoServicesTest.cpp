@@ -29,7 +29,9 @@ TEST(CardClock, OffsetIsComputerMinusCard) {
     for (const Row& r : rows) {
         const auto offset = clockOffset(now, r.card);
         ASSERT_EQ(offset.has_value(), r.seconds.has_value()) << r.name;
-        if (offset) EXPECT_EQ(offset->count(), *r.seconds) << r.name;
+        if (offset) {
+            EXPECT_EQ(offset->count(), *r.seconds) << r.name;
+        }
     }
     EXPECT_FALSE(clockOffset(now, nullptr));
 }
