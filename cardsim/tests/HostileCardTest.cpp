@@ -105,8 +105,9 @@ TEST_P(HostileCard, FailsCleanlyOrAnswersAsASoundCard) {
     EXPECT_EQ(run.backup, kOldBackup) << "a failed backup leaves the old file";
     if (carriesOut(mode.kind)) {
         EXPECT_EQ(partialChangeFault(run.before, clean.after, run.after), "");
+    } else {
+        EXPECT_TRUE(run.after == run.before) << "the card did not carry the command out, so nothing changed";
     }
-    else EXPECT_TRUE(run.after == run.before) << "the card did not carry the command out, so nothing changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileCard,
