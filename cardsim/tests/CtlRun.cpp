@@ -51,6 +51,14 @@ CtlResult ProgramFolder::run(const std::vector<std::string>& args, const fs::pat
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const std::string runtimeDir = runtime.string();
+    // A state folder of its own for every run: the SMS references korvenctl
+    // keeps across runs would otherwise differ between the clean run and the
+    // run compared with it.
+    static int runs = 0;
+    const fs::path stateFolder = path_ / ("state-" + std::to_string(++runs));
+    std::error_code ignored;
+    fs::create_directories(stateFolder, ignored);
+    const std::string stateDir = stateFolder.string();
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
@@ -58,6 +66,7 @@ CtlResult ProgramFolder::run(const std::vector<std::string>& args, const fs::pat
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
         ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", stateDir.c_str(), 1);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }

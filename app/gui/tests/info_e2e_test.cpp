@@ -90,7 +90,7 @@ struct Program {
         setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
         folder = card.folder() / "program";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "korven.ini") << "[Setting]\r\nCalendarEnable=" << calendarEnable
+        std::ofstream(folder / "KORVEN.ini") << "[Setting]\r\nCalendarEnable=" << calendarEnable
                                              << "\r\n[AutoTest]\r\nAutoLoadSMS=" << autoLoadSms << "\r\n";
         AppOptions options;
         options.programPath = folder / "korven";

@@ -89,7 +89,7 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     const fs::path bin = std::getenv("KORVEN_TEST_BIN") ? std::getenv("KORVEN_TEST_BIN") : ".";
     for (const char* lib : {"libLexaqua.so", "libLexterra.so"})
         if (fs::exists(bin / lib)) fs::create_symlink(fs::absolute(bin / lib), folder / lib);
-    std::ofstream(folder / "korven.ini") << "[Lang]\r\nlang=" << lang
+    std::ofstream(folder / "KORVEN.ini") << "[Lang]\r\nlang=" << lang
                                          << "\r\n[Setting]\r\nCalendarEnable=1\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n";
 
     gui::AppOptions app;
