@@ -17,21 +17,18 @@ using namespace korven::sms;
 namespace {
 
 void parsePure(std::string_view reply) {
-    int a = 0, b = 0;
-    parseCpmsRead(reply, a, b);
-    parseCregRead(reply, a);
-    std::string_view number;
-    parseCscaRead(reply, number);
-    PduLine line;
-    parseCmgrPdu(reply, line);
-    parseCmtPdu(reply, line);
-    parseCdsPdu(reply, line);
+    (void)parseCpmsRead(reply);
+    (void)parseCregRead(reply);
+    (void)parseCscaRead(reply);
+    (void)parseCmgrPdu(reply);
+    (void)parseCmtPdu(reply);
+    (void)parseCdsPdu(reply);
     SmsRecord records[4];
     ReferenceTable references;
     const ListContext context{0, latin1Decoder, &references};
     parseCmglPdu(reply, records, 4, context);
     parseCmglText(reply, records, 4, context);
-    parseCmtText(reply, records[0], context);
+    (void)parseCmtText(reply, context);
 }
 
 void exchange(std::string_view reply, std::uint8_t shape, int used) {

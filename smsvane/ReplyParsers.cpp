@@ -42,9 +42,10 @@ std::optional<PduLine> lengthAndPdu(std::string_view text, std::size_t fieldStar
     return PduLine{status, *length, text.substr(pduStart, pduEnd - pduStart)};
 }
 
-void decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context) {
-    if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText)) return;
+bool decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context) {
+    if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText)) return false;
     if (record.concatenated && context.references) context.references->markSeen(record.reference);
+    return true;
 }
 
 void setDigitText(SmsRecord& record, char c) {
@@ -212,7 +213,9 @@ int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const Li
             const auto line = lengthAndPdu(reply, c3 + 1);
             if (!line) return -1;
             const int index = r.index, status = r.status;
-            decodeInto(line->pdu, line->tpduLength, r, context);  // zero-fills r
+            // An entry whose message does not decode is not a message: the
+            // list fails rather than showing an empty one.
+            if (!decodeInto(line->pdu, line->tpduLength, r, context)) return -1;
             r.storage = context.storage;
             r.index = index;
             r.status = status;

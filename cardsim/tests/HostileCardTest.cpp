@@ -17,7 +17,9 @@ namespace korven::cardsim::test {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kHardLimit = 20s;
+// A dripping card ends each exchange within about three seconds (the reply
+// rate floor); a backup runs a dozen exchanges, so it may take half a minute.
+constexpr auto kHardLimit = 60s;
 constexpr long kMemoryMarginKb = 64L * 1024;
 
 struct Mode {

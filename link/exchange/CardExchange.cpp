@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 #include "link/Port.h"
 
@@ -19,6 +20,17 @@ constexpr int kDrainLimitMs = 1000;
 constexpr int kTrailingLfWaitMs = 20;
 constexpr int kChunk = 4096;
 constexpr long long kSlowestBytesPerSecond = 9600 / 10;
+// Once a reply has begun, it must keep up a tenth of the slowest line we
+// support: a card that drips a byte a second is broken, not slow, and no
+// read-by-read wait would ever end it.
+constexpr long long kFloorBytesPerSecond = kSlowestBytesPerSecond / 10;
+constexpr int kFloorGraceMs = 2000;
+
+// The reply that began at first and has brought bytes since is too slow.
+bool belowFloor(Clock::time_point first, std::size_t bytes) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - first).count();
+    return ms > kFloorGraceMs && static_cast<long long>(bytes) * 1000 < ms * kFloorBytesPerSecond;
+}
 
 int millisLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -81,6 +93,8 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
     std::string behind;  // bytes after the final result: not this reply's
     char buffer[kChunk];
     int silences = 0;
+    std::size_t received = 0;
+    std::optional<Clock::time_point> firstByte;
     out.status = ExchangeStatus::NoAnswer;
     for (;;) {
         const int left = millisLeft(deadline);
@@ -95,6 +109,8 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
             continue;
         }
         const std::string_view chunk(buffer, static_cast<std::size_t>(count));
+        if (!firstByte) firstByte = Clock::now();
+        received += chunk.size();
         if (const auto end = framer.feed(chunk)) behind.append(chunk.substr(*end));
         if (onData) onData(framer.size(), chunk);
         if (const auto result = framer.result()) {
@@ -105,6 +121,7 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
             out.status = ExchangeStatus::Overflow;
             break;
         }
+        if (belowFloor(*firstByte, received)) break;  // NoAnswer: the card drips
     }
     out.final = framer.result();
     out.reply = framer.reply();

@@ -78,6 +78,7 @@ TEST(CardExchange, OutcomesOtherThanOk) {
 // A card that sends a byte at a time and never a final result.
 class DripPort final : public IPort {
 public:
+    explicit DripPort(int gapMs = 5) : gapMs_(gapMs) {}
     int setLogFile(const char16_t*) override { return 1; }
     int closeLogFile() override { return 1; }
     int open(const PortAttr*) override { return 1; }
@@ -85,7 +86,7 @@ public:
     int isOpen() override { return 1; }
     int read(char* buffer, int, int* count, int timeoutMs) override {
         if (timeoutMs == 0) return *count = 0, 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs_));
         buffer[0] = 'x';
         *count = 1;
         return 1;
@@ -97,6 +98,9 @@ public:
     int close() override { return 1; }
     void release() override {}
     int handBack(const char*, int) override { return 1; }
+
+private:
+    int gapMs_;
 };
 
 TEST(CardExchange, ADripEndsAtTheDeadline) {
@@ -108,6 +112,19 @@ TEST(CardExchange, ADripEndsAtTheDeadline) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(exchange(port, "AT+CPBR=1,250\r\n", budget).status, ExchangeStatus::NoAnswer);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(CardExchange, AReplyFarBelowTheSlowestLineEndsLongBeforeItsDeadline) {
+    DripPort port(50);  // 20 bytes a second, each read well within its wait
+    ExchangeBudget budget;
+    budget.readWaitMs = 1000;
+    budget.overallMs = 60000;
+    budget.maxReply = 1 << 20;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange(port, "AT+CPBR=1,250\r\n", budget).status, ExchangeStatus::NoAnswer);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST(CardExchange, DeadlineGrowsWithTheLargestReply) {
