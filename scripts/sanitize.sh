@@ -32,4 +32,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900
+# The hostile-card and unplug tables run korvenctl hundreds of times against
+# timing faults; the main suite runs them, here they would only triple CI's time.
+ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -E '^(hostile_card_tests|unplug_sweep_tests)[.]'
