@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -149,6 +150,11 @@ nlohmann::json demoCardState() {
     if (state.is_discarded()) return nlohmann::json::object();
     state["card"]["baud"] = 0;
     return state;
+}
+
+std::string withoutPtyNumber(const std::string& out) {
+    static const std::regex pty("/dev/pts/[0-9]+");
+    return std::regex_replace(out, pty, "/dev/pts/N");
 }
 
 }  // namespace korven::cardsim::test

@@ -53,4 +53,7 @@ std::string partialChangeFault(const std::multiset<std::string>& before, const s
 // The demo card's contents (scripts/demo-state.json), unpaced.
 nlohmann::json demoCardState();
 
+// Each run gets a new pseudo-terminal: its number is not part of an answer.
+std::string withoutPtyNumber(const std::string& out);
+
 }  // namespace korven::cardsim::test

@@ -99,7 +99,8 @@ TEST_P(HostileCard, FailsCleanlyOrAnswersAsASoundCard) {
     EXPECT_LE(r.maxRssKb, clean.result.maxRssKb + kMemoryMarginKb) << "peak memory in KiB";
     if (r.exitCode == 0) {
         if (command.sameAnswer) {
-            EXPECT_EQ(r.out, clean.result.out) << "a success must give the sound card's answer";
+            EXPECT_EQ(withoutPtyNumber(r.out), withoutPtyNumber(clean.result.out))
+                << "a success must give the sound card's answer";
         }
         return;
     }

@@ -120,7 +120,8 @@ TEST_P(UnplugSweep, FailsCleanlyAndTheNextCommandWorks) {
     ASSERT_EQ(r.signal, 0) << "ended by signal " << r.signal;
     if (r.exitCode == 0) {
         if (command.sameAnswer) {
-            EXPECT_EQ(r.out, clean.result.out) << "a success must give the complete answer";
+            EXPECT_EQ(withoutPtyNumber(r.out), withoutPtyNumber(clean.result.out))
+                << "a success must give the complete answer";
         }
     } else {
         EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";
