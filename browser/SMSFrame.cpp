@@ -94,7 +94,12 @@ CSMSFrame::CSMSFrame(CSMSDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(
     connect(&doc_, &gui::CDocument::commandStateChanged, &doc_.commands(), &gui::CCommandRouter::refresh);
 }
 
-CSMSFrame::~CSMSFrame() = default;
+CSMSFrame::~CSMSFrame() {
+    // The document's router outlives the frame: its rules must not reach a
+    // frame that is being taken apart.
+    doc_.commands().setHandler(kCmdToggleCategoryBar, {});
+    doc_.commands().setHandler(kCmdToggleContentBar, {});
+}
 
 void CSMSFrame::createToolBar() {
     auto* bar = addToolBar(QStringLiteral("toolbar202"));
