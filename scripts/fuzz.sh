@@ -29,7 +29,11 @@ for name in "${names[@]}"; do
   seeds=fuzz/corpus/$name
   [ -d "$seeds" ] || seeds=
   echo "== $name ($seconds s)"
-  if ! build-asan/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # KORVEN_FUZZ_RUNS=N: N inputs from a fixed seed instead of a time, so a
+  # run (CI's smoke) is the same every time.
+  budget=(-max_total_time="$seconds")
+  [ -n "${KORVEN_FUZZ_RUNS:-}" ] && budget=(-runs="$KORVEN_FUZZ_RUNS" -seed=1)
+  if ! build-asan/fuzz/"$name" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix=build-asan/fuzz-artifacts/"$name"- "$work" ${seeds:+"$seeds"} \
        > build-asan/fuzz-artifacts/"$name".log 2>&1; then
     failed+=("$name")
