@@ -46,4 +46,8 @@ if ((${#failed[@]})); then
   echo "fuzz: failed: ${failed[*]} (inputs in build-asan/fuzz-artifacts/)" >&2
   exit 1
 fi
-echo "fuzz: ${#names[@]} fuzzers ran $seconds s each without a finding"
+if [ -n "${KORVEN_FUZZ_RUNS:-}" ]; then
+  echo "fuzz: ${#names[@]} fuzzers ran $KORVEN_FUZZ_RUNS inputs each without a finding"
+else
+  echo "fuzz: ${#names[@]} fuzzers ran $seconds s each without a finding"
+fi
