@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/UnsolicitedDispatcher.h"
 #include "status/StatusModel.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/core/CardConnection.h"
-#include "app/core/FactoryLookup.h"
+#include "core/CardConnection.h"
+#include "core/FactoryLookup.h"
 #include "cli/console/Language.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppCore.h"
+#include "core/AppCore.h"
 
 namespace korven::cli {
 

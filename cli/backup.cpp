@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/AppCore.h"
+#include "core/AppCore.h"
 #include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/console/JsonOut.h"

@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/AppCore.h"
-#include "app/core/CardConnection.h"
-#include "app/core/FactoryLookup.h"
-#include "app/dispatch/RecordingFrame.h"
-#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "core/AppCore.h"
+#include "core/CardConnection.h"
+#include "core/FactoryLookup.h"
+#include "dispatch/RecordingFrame.h"
+#include "dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/core/AppCore.h"
-#include "app/core/FactoryLookup.h"
+#include "core/AppCore.h"
+#include "core/FactoryLookup.h"
 #include "cli/Command.h"
 #include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"

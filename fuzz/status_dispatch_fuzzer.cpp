@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/dispatch/RecordingFrame.h"
-#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/RecordingFrame.h"
+#include "dispatch/UnsolicitedDispatcher.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/CodePage.h"
 #include "smsvane/SmsService.h"

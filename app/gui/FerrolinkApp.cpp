@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/ConnectView.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/InfoWindow.h"
@@ -13,7 +13,7 @@
 #include "app/gui/ProgramVersion.h"
 #include "app/gui/QtEventLoop.h"
 #include "app/gui/docview/CommandRouter.h"
-#include "app/core/CardConnection.h"
+#include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
 #include "status/StatusModel.h"
 #include "resources/Images.h"

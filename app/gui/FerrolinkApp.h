@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/AppCore.h"
+#include "core/AppCore.h"
 #include "app/gui/MessageBoxService.h"
 #include "browser/InfoEnvironment.h"
 

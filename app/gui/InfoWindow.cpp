@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-#include "app/core/CardConnection.h"
+#include "core/CardConnection.h"
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/MainFrame.h"

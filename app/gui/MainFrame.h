@@ -12,7 +12,7 @@
 #include "app/gui/MainMenuCut.h"
 #include "app/gui/QtMessageTarget.h"
 #include "link/ConnectFrame.h"
-#include "app/dispatch/DispatchFrame.h"
+#include "dispatch/DispatchFrame.h"
 
 class QStackedWidget;
 class QSystemTrayIcon;

@@ -1,6 +1,6 @@
 #pragma once
 // The factories of the module libraries the program links.
-#include "app/core/Modules.h"
+#include "core/Modules.h"
 
 namespace korven::gui {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <memory>
 
-#include "app/core/LanguageLibrary.h"
+#include "core/LanguageLibrary.h"
 #include "platform/CodePage.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPaths.h"

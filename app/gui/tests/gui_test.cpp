@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/InfoWindowHost.h"
 #include "app/gui/MSInfoView.h"

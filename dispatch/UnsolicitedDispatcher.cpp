@@ -1,0 +1,120 @@
+#include "dispatch/UnsolicitedDispatcher.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dispatch/ResultLines.h"
+#include "platform/Profile.h"
+#include "smsvane/ISms.h"
+#include "status/StatusModel.h"
+#include "status/StatusParsers.h"
+
+namespace korven::dispatch {
+namespace {
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A record's text up to its zero, never past its field.
+std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
+    std::size_t length = 0;
+    while (length < capacity && text[length]) ++length;
+    return {text, length};
+}
+
+} // namespace
+
+Routes routesFor(std::string_view chunk) {
+    Routes r;
+    r.signalQuality = contains(chunk, "+CSQ:");
+    // A network list ("+COPS: (2,...),(...)") is not the operator reply.
+    r.operatorReply = contains(chunk, "+COPS:") && !contains(chunk, "+COPS: (");
+    r.registration = contains(chunk, "+CREG:");
+    r.startRinging = contains(chunk, "+CLIP:") || (contains(chunk, "RING") && !contains(chunk, "WINSTRING"));
+    r.newMessageIndex = contains(chunk, "+CMTI:");
+    r.deliveredMessage = contains(chunk, "+CMT:");
+    r.statusReport = contains(chunk, "+CDS:");
+    r.stopRinging = contains(chunk, "+SIND: 6") || contains(chunk, "NO CARRIER");
+    r.statusNotification = contains(chunk, "^SYSINFO") || status::serialNumberLine(chunk).has_value() ||
+                           contains(chunk, "^MODE") || contains(chunk, "+SIND");
+    return r;
+}
+
+std::function<int()> autoLoadSmsSetting(std::filesystem::path iniFile) {
+    return [ini = std::move(iniFile)] { return platform::profileInt(ini, "AutoTest", "AutoLoadSMS", 1); };
+}
+
+UnsolicitedDispatcher::UnsolicitedDispatcher(IDispatchFrame& frame, status::StatusModel* model, ISms* sms,
+                                             std::function<int()> autoLoadSms)
+    : m_frame(frame), m_model(model), m_sms(sms), m_autoLoadSms(std::move(autoLoadSms)), m_ringing(frame) {}
+
+void UnsolicitedDispatcher::onPortData(const char* bytes, std::size_t count) {
+    if (!bytes) return;
+    if (auto text = m_assembler.feed(std::string_view(bytes, count))) dispatch(*text);
+}
+
+void UnsolicitedDispatcher::dispatch(std::string_view received) {
+    m_chunk.fill('\0');
+    std::memcpy(m_chunk.data(), received.data(), std::min(received.size(), kChunkBufferSize - 1));
+    ++m_dispatched;
+    const char* text = m_chunk.data();
+    for (const std::string_view result : splitResults(std::string_view(text, std::strlen(text)))) route(result);
+}
+
+void UnsolicitedDispatcher::route(std::string_view result) {
+    // Every receiver takes the result as zero-terminated text.
+    const std::string owned(result);
+    const char* text = owned.c_str();
+    const std::string_view chunk(owned);
+    const Routes routes = routesFor(chunk);
+    const status::HintText hint{static_cast<std::int32_t>(chunk.size()), text};
+
+    if (routes.signalQuality) m_frame.updateAllViews(status::HintSignalQuality, hint);
+    if (routes.operatorReply) m_frame.updateAllViews(status::HintOperator, hint);
+    if (routes.registration) m_frame.updateAllViews(status::HintRegistration, hint);
+    if (routes.startRinging) m_ringing.start();
+    if (routes.newMessageIndex) onNewMessageIndex();
+    if (routes.deliveredMessage && m_sms) onDeliveredMessage(text);
+    if (routes.statusReport && m_sms) onStatusReport(text);
+    if (routes.stopRinging) m_ringing.stop();
+    if (routes.statusNotification && m_model) m_model->onStatusNotification(chunk);
+}
+
+// String ids of the texts the dispatcher shows.
+constexpr unsigned kIdNewMessage = 62005;
+constexpr unsigned kIdSentTo = 62006;
+constexpr unsigned kIdNotSentTo = 62007;
+
+std::u16string UnsolicitedDispatcher::localText(unsigned id, const char16_t* builtin) const {
+    std::u16string t = m_text ? m_text(id) : std::u16string();
+    return t.empty() ? std::u16string(builtin) : t;
+}
+
+void UnsolicitedDispatcher::onNewMessageIndex() {
+    m_frame.setPaneText(status::PaneMessage, localText(kIdNewMessage, u"收到新短信"), status::kDefaultColour);
+    if (!m_autoLoadSms || m_autoLoadSms() != 1) return;
+    if (!m_frame.infoWindowExists() || m_frame.infoWindowHidden()) m_frame.sendCommand(kCmdInfoSync);
+    // Asked again: the command above may just have opened the window.
+    if (m_frame.infoWindowExists()) m_frame.sendInfoWindowCommand(kCmdLoadMessages);
+    m_frame.setPaneText(status::PaneMessage, u" ", status::kDefaultColour);
+}
+
+void UnsolicitedDispatcher::onDeliveredMessage(const char* text) {
+    SmsRecord record{};
+    m_sms->parseDeliver(text, &record);
+    const std::u16string_view body = recordText(record.text, std::size(record.text));
+    if (body.empty()) return;
+    m_frame.messageBox(localText(kIdNewMessage, u"收到新短信") + u": " + std::u16string(body));
+}
+
+void UnsolicitedDispatcher::onStatusReport(const char* text) {
+    SmsRecord record{};
+    m_sms->parseStatusReport(text, &record);
+    const std::u16string_view status = recordText(record.text, std::size(record.text));
+    if (status.empty()) return;
+    const std::u16string_view address = recordText(record.address, std::size(record.address));
+    m_frame.messageBox((status == u"00" ? localText(kIdSentTo, u"已发送至：") : localText(kIdNotSentTo, u"未发送至：")) +
+                       std::u16string(address));
+}
+
+} // namespace korven::dispatch

@@ -1,0 +1,86 @@
+#pragma once
+// Routes each chunk the card sends on its own (message 1226) to every
+// receiver whose result it holds: the status model's hints and
+// notification, the ringing, the SMS library's line parsers and the
+// information window's automatic message load.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dispatch/ChunkAssembler.h"
+#include "dispatch/DispatchFrame.h"
+#include "dispatch/Ringing.h"
+
+namespace korven {
+class ISms;
+namespace status { class StatusModel; }
+} // namespace korven
+
+namespace korven::dispatch {
+
+// A chunk is cut to what the 1024-byte buffer holds with its terminating zero.
+inline constexpr std::size_t kChunkBufferSize = 1024;
+
+// Which receivers a chunk reaches, in the order they run.
+struct Routes {
+    bool signalQuality = false;
+    bool operatorReply = false;
+    bool registration = false;
+    bool startRinging = false;
+    bool newMessageIndex = false;
+    bool deliveredMessage = false;
+    bool statusReport = false;
+    bool stopRinging = false;
+    bool statusNotification = false;
+};
+// Pure: the substring tests on a chunk already cut and terminated.
+Routes routesFor(std::string_view chunk);
+
+// "AutoTest"/"AutoLoadSMS" of KORVEN.ini, default 1, read when a message arrives.
+std::function<int()> autoLoadSmsSetting(std::filesystem::path iniFile);
+
+class UnsolicitedDispatcher {
+public:
+    // model and sms may be null (absent receivers are skipped).
+    UnsolicitedDispatcher(IDispatchFrame& frame, status::StatusModel* model, ISms* sms,
+                          std::function<int()> autoLoadSms);
+
+    void setSms(ISms* sms) { m_sms = sms; }
+    void setStatusModel(status::StatusModel* model) { m_model = model; }
+    // Texts by string id in the selected language; unset, the built-in ones.
+    void setTextLookup(std::function<std::u16string(unsigned id)> lookup) { m_text = std::move(lookup); }
+
+    // Message 1226: the received bytes, valid during the call. An
+    // unfinished framed line waits for the rest of it.
+    void onPortData(const char* bytes, std::size_t count);
+    // One complete text, cut to the chunk buffer; each result in it goes
+    // to its receivers in the order it came.
+    void dispatch(std::string_view text);
+
+    Ringing& ringing() { return m_ringing; }
+    // How many chunks went to the receivers, and the last of them.
+    unsigned long dispatchedCount() const { return m_dispatched; }
+    std::string_view lastDispatched() const { return m_chunk.data(); }
+
+private:
+    void route(std::string_view result);
+    void onNewMessageIndex();
+    void onDeliveredMessage(const char* text);
+    void onStatusReport(const char* text);
+
+    IDispatchFrame& m_frame;
+    status::StatusModel* m_model;
+    ISms* m_sms;
+    std::function<int()> m_autoLoadSms;
+    std::function<std::u16string(unsigned id)> m_text;
+    std::u16string localText(unsigned id, const char16_t* builtin) const;
+    Ringing m_ringing;
+    ChunkAssembler m_assembler{kChunkBufferSize - 1};
+    std::array<char, kChunkBufferSize> m_chunk{};
+    unsigned long m_dispatched = 0;
+};
+
+} // namespace korven::dispatch

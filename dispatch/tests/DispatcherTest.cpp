@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dispatch/ChunkAssembler.h"
+#include "dispatch/RecordingFrame.h"
+#include "dispatch/ResultLines.h"
+#include "dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/tests/FakeSms.h"
+#include "status/StatusModel.h"
+
+namespace korven::dispatch::test {
+namespace {
+
+std::vector<std::string> routeNames(const Routes& r) {
+    std::vector<std::string> names;
+    const std::pair<bool, const char*> all[] = {
+        {r.signalQuality, "csq"},       {r.operatorReply, "cops"},     {r.registration, "creg"},
+        {r.startRinging, "ring"},       {r.newMessageIndex, "cmti"},   {r.deliveredMessage, "cmt"},
+        {r.statusReport, "cds"},        {r.stopRinging, "stopRing"},   {r.statusNotification, "status"}};
+    for (const auto& [on, name] : all) {
+        if (on) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(Routes, EveryMatchingTestRuns) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::vector<std::string> routes;
+    };
+    const std::vector<Row> rows = {
+        {"signalWithOk", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", {"csq"}},
+        {"operator", "\r\n+COPS: 0,2,\"46000\",2\r\n", {"cops"}},
+        {"networkList", "\r\n+COPS: (2,\"CMCC\",\"CMCC\",\"46000\",2),(3,\"UNICOM\",\"UNICOM\",\"46001\",0)\r\n", {}},
+        {"registration", "\r\n+CREG: 1,\"00C3\",\"0010\",2\r\n", {"creg"}},
+        {"ring", "\r\nRING\r\n", {"ring"}},
+        {"winstringIsNoRing", "\r\nWINSTRING: 1\r\n", {}},
+        {"clipRingsEvenWithWinstring", "\r\n+CLIP: \"13800138000\",129 WINSTRING\r\n", {"ring"}},
+        {"newMessageIndexOnly", "\r\n+CMTI: \"SM\",3\r\n", {"cmti"}},
+        {"deliveredMessage", "\r\n+CMT: ,24\r\n0891683108200105F0040D91683110808805F0000811\r\n", {"cmt"}},
+        {"statusReport", "\r\n+CDS: 25\r\n0891683108200105F006\r\n", {"cds"}},
+        {"noCarrier", "\r\nNO CARRIER\r\n", {"stopRing"}},
+        {"callEndedIndication", "\r\n+SIND: 6\r\n", {"stopRing", "status"}},
+        {"sysinfo", "\r\n^SYSINFO:2,3,0,15,1\r\n", {"status"}},
+        {"mode", "\r\n^MODE:15,8\r\n", {"status"}},
+        {"serialNumber", "861234567890123\r\nOK\r\n", {"status"}},
+        {"fourteenDigits", "86123456789012\r\nOK\r\n", {}},
+        {"sixteenDigits", "8612345678901234\r\nOK\r\n", {}},
+        {"severalInOneChunk", "\r\n+CSQ: 20,99\r\n\r\n+CREG: 1\r\n\r\nRING\r\n\r\n^MODE:3\r\n", {"csq", "creg", "ring", "status"}},
+        {"operatorAndListTogether", "+COPS: 0,2,\"46000\",2\r\n+COPS: (1,\"x\")", {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(routeNames(routesFor(row.chunk)), row.routes) << row.name;
+}
+
+TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> deliveries;
+        std::vector<std::string> dispatched;
+    };
+    const std::vector<Row> rows = {
+        {"splitInAField", {"\r\n^SYSINFO:2,3,1,3,1,0,", "3\r\n"}, {"^SYSINFO:2,3,1,3,1,0,3\r\n"}},
+        {"completeLineThenPart",
+         {"\r\n+CSQ: 20,99\r\n\r\n^SYSINF", "O:2,3,0,15,1\r\n"},
+         {"\r\n+CSQ: 20,99\r\n\r\n", "^SYSINFO:2,3,0,15,1\r\n"}},
+        {"threePieces", {"\r\n+CR", "EG: 1", ",\"00C3\",\"0010\",2\r\n"}, {"+CREG: 1,\"00C3\",\"0010\",2\r\n"}},
+        {"unframedPassesAtOnce", {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}, {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}},
+        {"framingAloneIsDropped", {"\r\n", "RING\r\n"}, {"RING\r\n"}},
+        {"echoAndReply", {"AT\r\r\nOK\r\n"}, {"AT\r\r\nOK\r\n"}},
+        {"overLongIsNotHeld", {"\r\n" + std::string(1100, 'x')}, {"\r\n" + std::string(1100, 'x')}},
+        {"messageHeaderWaitsForItsPdu",
+         {"\r\n+CSQ: 20,99\r\n\r\n+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
+         {"\r\n+CSQ: 20,99\r\n\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
+        {"reportHeaderWaitsForItsPdu", {"\r\n+CDS: 25\r\n", "0006D1\r\n"}, {"+CDS: 25\r\n0006D1\r\n"}},
+    };
+    for (const auto& row : rows) {
+        ChunkAssembler assembler(kChunkBufferSize - 1);
+        std::vector<std::string> got;
+        for (const auto& delivery : row.deliveries) {
+            if (auto text = assembler.feed(delivery)) got.push_back(*text);
+        }
+        EXPECT_EQ(got, row.dispatched) << row.name;
+        EXPECT_EQ(assembler.pending(), "") << row.name;
+    }
+}
+
+// A delivered message as the card writes it, header and PDU line.
+const std::string kDeliverChunk =
+    "\r\n+CMT: ,24\r\n0891683108200105F0040D91683110808805F00000321121817423050AE8329BFD06\r\n";
+
+TEST(ChunkAssembler, MessageHeaderWaitsWhereverTheLineIsCut) {
+    // At line speed the port hands over whatever has arrived; wherever the
+    // cut falls, header and PDU reach the receivers together and once.
+    for (std::size_t cut = 1; cut < kDeliverChunk.size(); ++cut) {
+        ChunkAssembler assembler(kChunkBufferSize - 1);
+        std::string dispatched;
+        int withHeader = 0;
+        for (const auto& piece : {kDeliverChunk.substr(0, cut), kDeliverChunk.substr(cut)}) {
+            if (auto text = assembler.feed(piece)) {
+                withHeader += text->find("+CMT:") != std::string::npos;
+                if (text->find("+CMT:") != std::string::npos) dispatched = *text;
+            }
+        }
+        EXPECT_EQ(withHeader, 1) << "cut at " << cut;
+        EXPECT_NE(dispatched.find("+CMT: ,24\r\n0891"), std::string::npos) << "cut at " << cut;
+        EXPECT_TRUE(dispatched.ends_with("E8329BFD06\r\n")) << "cut at " << cut;
+        EXPECT_EQ(assembler.pending(), "") << "cut at " << cut;
+    }
+}
+
+TEST(ResultLines, EachResultWithItsLineBreak) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::vector<std::string> results;
+    };
+    const std::vector<Row> rows = {
+        {"twoOfOneKind", "\r\n+CSQ: 20,99\r\n\r\n+CSQ: 25,99\r\n", {"+CSQ: 20,99\r\n\r\n", "+CSQ: 25,99\r\n"}},
+        {"unframed", "+CSQ: 20,99", {"+CSQ: 20,99"}},
+        {"serialThenOk", "861234567890123\r\nOK\r\n", {"861234567890123\r\n", "OK\r\n"}},
+        {"pduMessageKeepsItsLine",
+         "\r\n+CMT: ,24\r\n0891\r\n\r\n^MODE:3\r\n",
+         {"+CMT: ,24\r\n0891\r\n\r\n", "^MODE:3\r\n"}},
+        {"textMessageKeepsItsLine",
+         "\r\n+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\nHello\r\n",
+         {"+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\nHello\r\n"}},
+        {"pduReportKeepsItsLine", "\r\n+CDS: 25\r\n0006D1\r\n", {"+CDS: 25\r\n0006D1\r\n"}},
+        {"textReportIsOneLine",
+         "\r\n+CDS: 6,12,\"13800138000\",129,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\nRING\r\n",
+         {"+CDS: 6,12,\"13800138000\",129,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n", "RING\r\n"}},
+        {"onlyBreaks", "\r\n\r\n", {}},
+    };
+    for (const auto& row : rows) {
+        const auto results = splitResults(row.chunk);
+        EXPECT_EQ(std::vector<std::string>(results.begin(), results.end()), row.results) << row.name;
+    }
+}
+
+struct DispatchFixture : ::testing::Test {
+    RecordingFrame frame;
+    status::StatusModel model{frame};
+    FakeSms sms;
+    int autoLoad = 1;
+    UnsolicitedDispatcher dispatcher{frame, &model, &sms, [this] { return autoLoad; }};
+    std::vector<std::pair<unsigned, std::string>> hints;
+
+    void SetUp() override {
+        frame.views = [this](unsigned hint, const status::HintText& text) {
+            hints.emplace_back(hint, std::string(text.text, static_cast<std::size_t>(text.count)));
+            model.onUpdate(hint, &text);
+        };
+    }
+    void send(const std::string& chunk) { dispatcher.onPortData(chunk.data(), chunk.size()); }
+};
+
+TEST_F(DispatchFixture, SignalChunkMakesOneHintAndDrivesTheModel) {
+    send("\r\n^SYSINFO:2,3,0,15,1\r\n");
+    send("\r\n+COPS: 0,2,\"46000\",2\r\n");
+    send("\r\n+CSQ: 150,99\r\n\r\nOK\r\n");
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].first, status::HintOperator);
+    EXPECT_EQ(hints[1], std::make_pair(unsigned(status::HintSignalQuality), std::string("+CSQ: 150,99\r\n\r\n")));
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ",
+                                                           "pane3=中国移动(TD-SCDMA)", "signal=163"}));
+}
+
+TEST_F(DispatchFixture, SplitResultReachesTheModelWhole) {
+    send("\r\n^SYSINFO:2,3,0,1");
+    EXPECT_TRUE(frame.calls.empty());
+    send("5,1\r\n");
+    EXPECT_EQ(model.texts().systemMode, u"TD-SCDMA模式");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= "}));
+}
+
+TEST_F(DispatchFixture, ChunkIsCutTo1023Bytes) {
+    send(std::string(1020, 'x') + "RING");  // "RING" would end at byte 1024
+    send(std::string(1019, 'x') + "+CSQ: 20,99");
+    EXPECT_TRUE(frame.calls.empty());
+    ASSERT_EQ(hints.size(), 0u);
+    send(std::string(1019, 'x') + "RING");
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
+    send(std::string(1000, ' ') + "+CSQ: 20,99" + std::string(100, ' '));
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0].second.size(), 1023u);
+}
+
+TEST_F(DispatchFixture, EveryResultOfAChunkRunsInOrderAndTheNewestWins) {
+    send("\r\n^SYSINFO:2,3,0,15,1\r\n\r\n^SYSINFO:2,2,0,3,0\r\n\r\n+CSQ: 25,99\r\n\r\n+CSQ: 5,99\r\n");
+    EXPECT_EQ(model.texts().systemMode, u"GSM/GPRS模式");
+    EXPECT_EQ(model.texts().serviceDomain, u"仅PS服务");
+    EXPECT_EQ(model.texts().simState, u"USIM卡状态无效");
+    EXPECT_EQ(model.texts().signal, u" 5");
+    // The valid SIM then the invalid one: the loss is announced; the later
+    // +CSQ is read on the GSM scale the second ^SYSINFO chose.
+    EXPECT_EQ(frame.described(),
+              (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= ", "pane3=(GSM)", "sync=0",
+                                        "pane1=SIM卡不存在或者不可用，相关业务将被禁止", "signal=164", "signal=161"}));
+}
+
+TEST_F(DispatchFixture, CallThatEndsAndRingsAgainInOneChunkKeepsRinging) {
+    send("\r\nRING\r\n\r\nNO CARRIER\r\n\r\nRING\r\n");
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
+}
+
+TEST_F(DispatchFixture, RingBlinksOnceAndNoCarrierRestoresTheIcon) {
+    send("\r\nRING\r\n");
+    send("\r\n+CLIP: \"13800138000\",129\r\n\r\nRING\r\n");
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    send("\r\nNO CARRIER\r\n");
+    send("\r\nNO CARRIER\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"ringing=start", "tray=158", "tray=179", "tray=158", "pane1= ",
+                                                           "ringing=stop", "tray=158"}));
+    EXPECT_FALSE(dispatcher.ringing().isRinging());
+    EXPECT_EQ(dispatcher.ringing().blinkCount(), 0);
+}
+
+TEST_F(DispatchFixture, CallEndedIndicationStopsRingingAndReachesTheModel) {
+    frame.currentTrayIcon = 128;
+    send("\r\nRING\r\n");
+    dispatcher.ringing().onBlinkTimer();
+    dispatcher.ringing().onBlinkTimer();
+    frame.calls.clear();
+    send("\r\n+SIND: 6\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1= ", "ringing=stop", "tray=128"}));
+}
+
+TEST_F(DispatchFixture, NewMessageIndexFollowsAutoLoad) {
+    struct Row {
+        const char* name;
+        int autoLoad;
+        bool exists;
+        bool hidden;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"autoLoadOff", 0, true, false, {"pane1=收到新短信"}},
+        {"autoLoadTwo", 2, false, false, {"pane1=收到新短信"}},
+        {"noWindowOpensThenLoads", 1, false, false, {"pane1=收到新短信", "command=32773", "info=32785", "pane1= "}},
+        {"hiddenWindowShownThenLoads", 1, true, true, {"pane1=收到新短信", "command=32773", "info=32785", "pane1= "}},
+        {"visibleWindowLoads", 1, true, false, {"pane1=收到新短信", "info=32785", "pane1= "}},
+    };
+    for (const auto& row : rows) {
+        frame.calls.clear();
+        autoLoad = row.autoLoad;
+        frame.infoExists = row.exists;
+        frame.infoHidden = row.hidden;
+        frame.onCommand = [this](unsigned) { frame.infoExists = true, frame.infoHidden = false; };
+        send("\r\n+CMTI: \"SM\",3\r\n");
+        EXPECT_EQ(frame.described(), row.calls) << row.name;
+    }
+}
+
+TEST_F(DispatchFixture, WindowThatDoesNotOpenGetsNoLoadCommand) {
+    send("\r\n+CMTI: \"SM\",3\r\n");
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1=收到新短信", "command=32773", "pane1= "}));
+}
+
+TEST_F(DispatchFixture, DeliveredMessagesAndReportsShowBoxes) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::u16string address;
+        std::u16string text;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"delivered", "\r\n+CMT: ,24\r\n0891\r\n", u"13800138000", u"你好", {"box=收到新短信: 你好"}},
+        {"deliveredEmptyBody", "\r\n+CMT: ,24\r\n0891\r\n", u"13800138000", u"", {}},
+        {"reportDelivered", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"00", {"box=已发送至：13800138000"}},
+        {"reportFailed", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"45", {"box=未发送至：13800138000"}},
+        {"reportWithoutStatus", "\r\n+CDS: 25\r\n0891\r\n", u"13800138000", u"", {}},
+    };
+    for (const auto& row : rows) {
+        frame.calls.clear();
+        sms.parsed.clear();
+        sms.address = row.address;
+        sms.text = row.text;
+        send(row.chunk);
+        EXPECT_EQ(frame.described(), row.calls) << row.name;
+        ASSERT_EQ(sms.parsed.size(), 1u) << row.name;
+        EXPECT_EQ(sms.parsed[0].substr(4), row.chunk.substr(2)) << row.name;
+    }
+}
+
+TEST_F(DispatchFixture, MissingReceiversAreSkipped) {
+    UnsolicitedDispatcher bare{frame, nullptr, nullptr, nullptr};
+    const std::string chunk = "\r\n+CMT: ,24\r\n0891\r\n^SYSINFO:2,3,0,15,1\r\n+CDS: 25\r\n+CMTI: \"SM\",1\r\n";
+    bare.onPortData(chunk.data(), chunk.size());
+    bare.onPortData(nullptr, 0);
+    EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1=收到新短信"}));
+    EXPECT_TRUE(sms.parsed.empty());
+}
+
+} // namespace
+} // namespace korven::dispatch::test
