@@ -14,7 +14,9 @@ if [ -z "$base" ]; then
     base=HEAD~1
   fi
 fi
-mapfile -t files < <(git diff --name-only --diff-filter=ACMR "$base" -- '*.cpp' '*.h')
+# A file that only moved (and had its include lines follow) is not new code:
+# renames are left out, added and modified files are checked.
+mapfile -t files < <(git diff --name-only -M --diff-filter=ACM "$base" -- '*.cpp' '*.h')
 if ((${#files[@]} == 0)); then
   echo "lint: no C++ change since $base"
   exit 0
