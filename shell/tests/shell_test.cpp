@@ -10,6 +10,7 @@
 
 #include "resources/Images.h"
 #include "shell/AboutBox.h"
+#include "shell/SkinEdit.h"
 #include "shell/SkinStatusBar.h"
 #include "shell/SkinToolBar.h"
 
@@ -158,4 +159,52 @@ TEST(SkinToolBar, SplitsStripsAndMasksTheBarColour) {
     QImage first = images[0].toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0);   // the corner is bar colour: transparent
     EXPECT_TRUE(splitImageStrip(QPixmap()).empty());
+}
+
+// Types each character as a key press carrying it, as an input method does.
+void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// The wide-text limit as a user meets it: typing and pasting into the field.
+TEST(SkinEdit, WideTextHoldsHalfTheLimit) {
+    app();
+    CSkinEdit name;
+    name.setLimit(14);
+    name.show();
+    typeText(&name, QStringLiteral("张伟李娜王五赵"));
+    EXPECT_EQ(name.text(), QStringLiteral("张伟李娜王五赵"));
+    name.setCursorPosition(3);
+    typeText(&name, QStringLiteral("钱"));
+    EXPECT_EQ(name.text(), QStringLiteral("张伟李娜王五赵")) << "the eighth character is refused";
+    EXPECT_EQ(name.cursorPosition(), 3) << "the caret stays where it was";
+
+    name.clear();
+    typeText(&name, QStringLiteral("Abcdefghijklmnop"));
+    EXPECT_EQ(name.text(), QStringLiteral("Abcdefghijklmn")) << "Latin text uses the whole limit";
+
+    // An old accepted text never comes back over newer Latin text.
+    name.clear();
+    typeText(&name, QStringLiteral("Abcdefghij"));
+    typeText(&name, QStringLiteral("张"));
+    EXPECT_EQ(name.text(), QStringLiteral("Abcdefg"));
+
+    CSkinEdit paste;
+    paste.setLimit(10);
+    paste.insert(QStringLiteral("一二三四五六七八九十"));
+    EXPECT_EQ(paste.text(), QStringLiteral("一二三四五"));
+
+    CSkinEdit title;
+    title.setLimit(50);
+    title.setFrameFlag(false);
+    title.insert(QString(30, QChar(u'a')) + QString(30, QChar(u'日')));
+    EXPECT_EQ(title.text().size(), 25);
+}
+
+TEST(WideTextLimit, NoLimitNoRule) {
+    WideTextLimit rule;
+    EXPECT_FALSE(rule.onChanged(u"日日日日日日日日日日日日日日日日日日日日", 5));
 }
