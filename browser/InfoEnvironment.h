@@ -4,6 +4,7 @@
 // module objects, the message boxes, the file choosers and the settings it
 // reads. Nothing here is owned by the window.
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ struct InfoEnvironment {
     int calendarEnable = 0;
     // The card's SIM presence mask as the handshake reported it.
     std::function<int()> simMask;
+    // The longest name the card accepts and the computer's clock minus the
+    // card's, as learned when the window opened (the editors use them).
+    std::function<int()> nameLimit;
+    std::function<std::chrono::seconds()> clockOffset;
     // Where "PresetSMS.dat" is read from and written to.
     std::filesystem::path presetRead;
     std::filesystem::path presetWrite;

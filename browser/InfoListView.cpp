@@ -10,6 +10,7 @@
 
 #include "browser/SMSDoc.h"
 #include "browser/SkinMenu.h"
+#include "browser/editors/EntryEditing.h"
 #include "browser/rules/ListActions.h"
 #include "components/StorageLocation.h"
 #include "resources/MenuData.h"
@@ -61,6 +62,7 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { selectedCount_ = 0; });
     doc.addView(this);
     registerCommands();
+    new EntryEditing(*this, doc_);  // New and Edit; a child of the list
 }
 
 CInfoListView::~CInfoListView() {

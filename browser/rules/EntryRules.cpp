@@ -53,6 +53,16 @@ std::vector<int> offeredStorageIndices(int simMask) {
     return indices;
 }
 
+int newEntryStorageIndex(std::uint32_t categoryCode) {
+    const std::uint32_t low = categoryCode & 0xFFFF;
+    if (low == 0xFFFF) return 0;
+    for (int index = kStorageIndexCount - 1; index >= 1; --index)
+        if (low & kFlags[std::size_t(index)]) return index;
+    return 0;
+}
+
+bool newMemoOnCard(std::uint32_t categoryCode) { return categoryCode == 0x20002; }
+
 std::u16string usedFreeText(std::u16string_view format, int used, int total) {
     return formatCount(format, {used, std::max(total - used, 0)});
 }

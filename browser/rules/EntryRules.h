@@ -23,6 +23,12 @@ bool isCardStorageIndex(int index);  // card memory or a SIM
 // SIM only while bit k - 1 of the mask says it is present.
 std::vector<int> offeredStorageIndices(int simMask);
 
+// The storage a new entry starts in, from the list's category: a SIM or the
+// card memory when the category is one, else (the computer, the root) 0.
+int newEntryStorageIndex(std::uint32_t categoryCode);
+// A new memo starts on the card when the category is the card's memos.
+bool newMemoOnCard(std::uint32_t categoryCode);
+
 // "已用%d/可用%d" with the used count and what is left of the total.
 std::u16string usedFreeText(std::u16string_view format, int used, int total);
 

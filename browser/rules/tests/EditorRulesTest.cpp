@@ -26,6 +26,19 @@ TEST(EntryRules, StorageIndexAndFlagMapBothWays) {
     EXPECT_EQ(usedFreeText(u"Used %d/Free %d", 9, 5), u"Used 9/Free 0") << "never a negative free count";
 }
 
+TEST(EntryRules, NewEntriesStartInTheListsStorage) {
+    EXPECT_EQ(newEntryStorageIndex(0x10200), 5);
+    EXPECT_EQ(newEntryStorageIndex(0x10100), 4);
+    EXPECT_EQ(newEntryStorageIndex(0x10008), 3);
+    EXPECT_EQ(newEntryStorageIndex(0x10004), 2);
+    EXPECT_EQ(newEntryStorageIndex(0x10002), 1);
+    EXPECT_EQ(newEntryStorageIndex(0x10001), 0);
+    EXPECT_EQ(newEntryStorageIndex(0x1FFFF), 0) << "the root";
+    EXPECT_TRUE(newMemoOnCard(0x20002));
+    EXPECT_FALSE(newMemoOnCard(0x2FFFF));
+    EXPECT_FALSE(newMemoOnCard(0x20001));
+}
+
 TEST(EntryRules, NumberAndEmailKeys) {
     for (char16_t c : std::u16string(u"0123456789#*+NPW")) EXPECT_TRUE(numberCharAccepted(c)) << char(c);
     for (char16_t c : std::u16string(u"pnw -()a,.\u0661\uFF11")) EXPECT_FALSE(numberCharAccepted(c)) << int(c);

@@ -1,0 +1,37 @@
+#pragma once
+// The list's New and Edit commands: they collect what the editors need,
+// run the phonebook entry or memo dialog, and bring the list, the group
+// counts and the category tree up to date after OK.
+#include <QObject>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korven::browser {
+
+class CInfoListView;
+class CSMSDoc;
+struct EditorContext;
+
+class EntryEditing final : public QObject {
+    Q_OBJECT
+public:
+    // Answers New and Edit on the document's router; the list clears them
+    // when it goes.
+    EntryEditing(CInfoListView& list, CSMSDoc& doc);
+
+    void newEntry();
+    void newPhonebookEntry(int storageIndex);
+    void newMemo(bool onCard);
+    void edit();
+
+private:
+    EditorContext context() const;
+    std::vector<std::u16string> groupNames(bool loadWhenNone);
+    void afterPhonebookChange();
+
+    CInfoListView& list_;
+    CSMSDoc& doc_;
+};
+
+}  // namespace korven::browser
