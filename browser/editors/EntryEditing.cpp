@@ -78,7 +78,7 @@ void EntryEditing::newPhonebookEntry(int storageIndex) {
         doc_.setModified();
         const std::uint32_t code = list_.category();
         if (categoryKind(code) == kKindPhonebook) list_.fill(code);
-        const PhonebookEntry* e = dialog.result();
+        const PhonebookEntry* e = dialog.record();
         if (!names.empty() && e && e->location != kStorageComputer) {
             if (GroupRecord* g = doc_.store().findGroupById(e->groupId)) ++g->memberCount;
             afterPhonebookChange();
@@ -112,7 +112,7 @@ void EntryEditing::edit() {
         if (dialog.exec() == QDialog::Accepted) {
             list_.fill(code);
             doc_.setModified();
-            const PhonebookEntry* edited = dialog.result();
+            const PhonebookEntry* edited = dialog.record();
             if (edited == e && e->groupId != formerGroup && e->location == kStoragePhoneMemory) {
                 CInfoStore& s = doc_.store();
                 if (GroupRecord* old = s.findGroupById(formerGroup); old && old->memberCount > 0) --old->memberCount;

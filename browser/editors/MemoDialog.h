@@ -30,7 +30,7 @@ public:
     CMemoDialog(const EditorContext& context, MemoEntry* memo, bool cardPreselected, QWidget* parent = nullptr);
 
     // After OK: the memo added to the store, or the one edited in place.
-    MemoEntry* result() const { return result_; }
+    MemoEntry* record() const { return result_; }
 
     QRadioButton* computerRadio() const { return computer_; }
     QRadioButton* cardRadio() const { return card_; }

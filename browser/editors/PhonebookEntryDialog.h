@@ -28,7 +28,7 @@ public:
                           int preselected, QWidget* parent = nullptr);
 
     // After OK: the entry added to the store, or the one edited in place.
-    PhonebookEntry* result() const { return result_; }
+    PhonebookEntry* record() const { return result_; }
 
     shell::CSkinEdit* nameField() const { return name_; }
     shell::CSkinEdit* mobileField() const { return mobile_; }
