@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimeEdit>
 #include <QClipboard>
 #include <QProgressBar>
 #include <QTimer>
@@ -29,12 +34,15 @@
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "browser/SkinMenu.h"
+#include "browser/editors/MemoDialog.h"
+#include "browser/editors/PhonebookEntryDialog.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"
 #include "store/FixedText.h"
 #include "store/PresetFile.h"
+#include "shell/SkinEdit.h"
 
 using namespace korven;
 using namespace korven::gui;
@@ -353,11 +361,11 @@ TEST_F(InfoWindowOnCard, ContextMenusFollowTheCategory) {
     };
     ASSERT_TRUE(p.select(0x1FFFF));
     std::unique_ptr<QMenu> root(p.list().buildContextMenu(false));
-    EXPECT_EQ(texts(root.get()), QStringLiteral("新建(&N)!,-,复制(&C)!,-,删除(&D)!,-,全选(&A),-"));
+    EXPECT_EQ(texts(root.get()), QStringLiteral("新建(&N),-,复制(&C)!,-,删除(&D)!,-,全选(&A),-"));
     ASSERT_TRUE(p.select(0x10002));
     p.list().selectRow(0);
     std::unique_ptr<QMenu> storage(p.list().buildContextMenu(true));
-    EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N)!,-,复制(&C),-,删除(&D),-,全选(&A),-,复制移动到..."));
+    EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N),-,复制(&C),-,删除(&D),-,全选(&A),-,复制移动到..."));
     QMenu* copyTo = storage->actions().back()->menu();
     ASSERT_NE(copyTo, nullptr);
     // SIM2 and SIM4 are absent (mask 5); the items wait for the copy commands.
@@ -470,3 +478,181 @@ TEST_F(InfoWindowOnCard, CardGoneDuringALoadLeavesAConsistentStore) {
 }
 
 } // namespace
+
+// The entry editors on the card: they open modal from New and Edit; the test
+// acts on the dialog once it shows, and cancels it when it stays open.
+template <class Dialog>
+bool withEditor(Program& p, unsigned command, const std::function<void(Dialog&)>& act) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll.stop();
+        seen = true;
+        act(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    poll.start();
+    p.run(command);
+    poll.stop();
+    return seen;
+}
+
+void selectRowNamed(Program& p, const QString& name) {
+    const std::vector<QString> names = p.column(1);
+    const auto it = std::find(names.begin(), names.end(), name);
+    ASSERT_NE(it, names.end()) << name.toStdString();
+    auto& list = p.list();
+    list.selectionModel()->setCurrentIndex(list.listModel().index(int(it - names.begin()), 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<std::string> cardNames(SimulatedCard& card, const char* storage) {
+    const json state = card.state();
+    std::vector<std::string> names;
+    for (const auto& e : state["phonebook"][storage]["entries"]) names.push_back(e["name"]);
+    return names;
+}
+
+TEST_F(InfoWindowOnCard, NewPhonebookEntryGoesToTheChosenCardStorage) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    const std::size_t boxesBefore = p.boxes->shown.size();
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdNewEntry, [&](browser::CPhonebookEntryDialog& d) {
+        EXPECT_EQ(d.storageList()->count(), 4) << "computer, card, SIM1 and SIM3";
+        EXPECT_TRUE(d.storageList()->isEnabled());
+        EXPECT_EQ(d.storageList()->currentData().toInt(), 1);
+        EXPECT_EQ(d.usedFreeLabel()->text(), QStringLiteral("已用8/可用492"));
+        EXPECT_EQ(d.nameField()->limit(), 14) << "the card's name length";
+        ASSERT_TRUE(d.chooseStorage(2));
+        EXPECT_EQ(d.usedFreeLabel()->text().left(4), QStringLiteral("已用1/"));
+        ASSERT_TRUE(d.chooseStorage(1));
+        d.nameField()->setText(QStringLiteral("新朋友"));
+        d.mobileField()->setText(QStringLiteral("139 0000"));
+        d.accept();
+        EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("电话号码格式不对！请重新输入！"));
+        EXPECT_TRUE(d.isVisible());
+        d.mobileField()->setText(QStringLiteral("13900001111"));
+        d.accept();
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_EQ(p.boxes->shown.size(), boxesBefore + 1);
+    const std::vector<std::string> names = cardNames(card, "me");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "新朋友"), 1);
+    const std::vector<QString> shown = p.column(1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("新朋友")), 1) << "the list was refreshed";
+    EXPECT_TRUE(p.frame()->document().isModified());
+}
+
+TEST_F(InfoWindowOnCard, AnEditTheCardRefusesLeavesStoreAndCardAsTheyWere) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    selectRowNamed(p, QStringLiteral("Bob"));
+    const PhonebookEntry* bob = p.list().listModel().rowAt(p.list().currentIndex().row())->entry;
+    ASSERT_TRUE(card.ctl({"fail", "AT##MMI71"}).ok);
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdEdit, [&](browser::CPhonebookEntryDialog& d) {
+        EXPECT_EQ(d.nameField()->text(), QStringLiteral("Bob"));
+        d.nameField()->setText(QStringLiteral("Robert"));
+        d.accept();
+        EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("修改失败！"));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(d.nameField()->text(), QStringLiteral("Robert")) << "the input stays";
+        EXPECT_EQ(store::textOf(bob->name), u"Bob") << "the store's record is restored";
+    }));
+    const std::vector<std::string> before = cardNames(card, "me");
+    EXPECT_EQ(std::count(before.begin(), before.end(), "Bob"), 1) << "the card's record is unchanged";
+
+    ASSERT_TRUE(card.ctl({"clear"}).ok);
+    selectRowNamed(p, QStringLiteral("Bob"));
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdEdit, [&](browser::CPhonebookEntryDialog& d) {
+        d.nameField()->setText(QStringLiteral("Robert"));
+        d.accept();
+        EXPECT_FALSE(d.isVisible());
+    }));
+    const std::vector<std::string> names = cardNames(card, "me");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Robert"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Bob"), 0);
+    const std::vector<QString> shown = p.column(1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Robert")), 1);
+}
+
+TEST_F(InfoWindowOnCard, NewMemoOnTheCardAndAnEditItRefuses) {
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadMemos));
+    ASSERT_TRUE(p.select(0x20002));
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    ASSERT_TRUE(withEditor<browser::CMemoDialog>(p, kCmdNewEntry, [&](browser::CMemoDialog& d) {
+        EXPECT_TRUE(d.cardRadio()->isChecked());
+        EXPECT_TRUE(d.cardRadio()->isEnabled());
+        EXPECT_EQ(d.usedFreeLabel()->text(), QStringLiteral("已用1/可用99"));
+        d.titleField()->setText(QStringLiteral("Dentist"));
+        d.cycleList()->setCurrentIndex(1);
+        d.startDate()->setDate(tomorrow);
+        d.endDate()->setDate(tomorrow);
+        d.alarmTime()->setTime(QTime(9, 30));
+        d.accept();
+        EXPECT_FALSE(d.isVisible());
+    }));
+    const json memos = card.state()["memos"]["entries"];
+    ASSERT_EQ(memos.size(), 2u) << memos.dump();
+    EXPECT_EQ(memos[1]["title"], "Dentist");
+    EXPECT_EQ(memos[1]["cycle"], 2);
+    EXPECT_EQ(p.column(1).size(), 2u);
+
+    selectRowNamed(p, QStringLiteral("Dentist"));
+    ASSERT_TRUE(card.ctl({"fail", "AT##MMI82"}).ok);
+    ASSERT_TRUE(withEditor<browser::CMemoDialog>(p, kCmdEdit, [&](browser::CMemoDialog& d) {
+        EXPECT_EQ(d.startDate()->date(), tomorrow);
+        d.titleField()->setText(QStringLiteral("Doctor"));
+        d.accept();
+        EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("修改失败！"));
+        EXPECT_TRUE(d.isVisible());
+    }));
+    EXPECT_EQ(p.column(1)[1], QStringLiteral("Dentist"));
+    EXPECT_EQ(card.state()["memos"]["entries"][1]["title"], "Dentist");
+}
+
+TEST(EditorsOnAFullCard, NewEntriesAreRefusedBeforeAnythingIsWrittenAndEditsPass) {
+    json state = cardState("ver2,01");
+    state["phonebook"]["me"]["capacity"] = 8;
+    state["phonebook"]["sim1"]["capacity"] = 1;
+    SimulatedCard card(optionsWith(state));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdNewEntry, [&](browser::CPhonebookEntryDialog& d) {
+        d.nameField()->setText(QStringLiteral("Extra"));
+        d.mobileField()->setText(QStringLiteral("123"));
+        d.accept();
+        EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("手机中电话簿存储空间已满！"));
+        ASSERT_TRUE(d.chooseStorage(2));
+        d.accept();
+        EXPECT_EQ(p.boxes->shown.back().text, QStringLiteral("SIM卡中电话簿存储空间已满！"));
+        EXPECT_TRUE(d.isVisible());
+    }));
+    EXPECT_EQ(cardNames(card, "me").size(), 8u);
+    EXPECT_EQ(card.state()["phonebook"]["sim1"]["entries"].size(), 1u);
+
+    selectRowNamed(p, QStringLiteral("Carl"));
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdEdit, [&](browser::CPhonebookEntryDialog& d) {
+        d.homeField()->setText(QStringLiteral("555"));
+        d.accept();
+        EXPECT_FALSE(d.isVisible()) << "editing a full storage's entry is allowed";
+    }));
+}
