@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the main window and the information window (tree, list, content
-# bar, a context menu) offscreen to PNG files in build/screenshots/, in
-# Chinese, English and Russian, against the simulated card's demo state.
+# Renders the main window, the information window (tree, list, content
+# bar, a context menu) and its two entry editors offscreen to PNG files in
+# build/screenshots/, in Chinese, English and Russian, against the
+# simulated card's demo state.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build/build.ninja ]; then

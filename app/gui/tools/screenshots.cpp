@@ -1,6 +1,7 @@
-// Renders the main window and the information window (tree, list, content
-// bar, a context menu) offscreen to PNG files, in Chinese, English and
-// Russian, against korven-cardsim with the demo state.
+// Renders the main window, the information window (tree, list, content
+// bar, a context menu) and its two entry editors offscreen to PNG files,
+// in Chinese, English and Russian, against korven-cardsim with the demo
+// state.
 //
 //   korven_screenshots STATE.json OUTPUT_FOLDER
 //
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QPainter>
+#include <QTimer>
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
@@ -75,6 +78,25 @@ bool saveWithMenu(browser::CSMSFrame* frame, QMenu* menu, const fs::path& file) 
     return ok;
 }
 
+// Runs a command that opens a modal editor, saves the editor once it shows
+// and cancels it.
+bool saveEditor(browser::CSMSFrame* frame, unsigned command, const fs::path& file) {
+    bool ok = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll.stop();
+        ok = save(dialog, file);
+        dialog->reject();
+    });
+    poll.start();
+    frame->document().commands().execute(command);
+    poll.stop();
+    return ok;
+}
+
 bool render(const nlohmann::json& state, int lang, const char* tag, const fs::path& out) {
     cardsim::testkit::CardOptions options;
     options.state = state;
@@ -128,6 +150,11 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     frame->listView()->selectRow(0);
     QApplication::processEvents();
     ok = save(frame, out / ("info-memo-" + std::string(tag) + ".png")) && ok;
+    ok = saveEditor(frame, resources::kCmdEdit, out / ("editor-memo-" + std::string(tag) + ".png")) && ok;
+
+    frame->categoryView()->selectCode(0x10002);
+    frame->listView()->selectRow(0);
+    ok = saveEditor(frame, resources::kCmdEdit, out / ("editor-phonebook-" + std::string(tag) + ".png")) && ok;
 
     frame->document().setModified(false);
     frame->close();
