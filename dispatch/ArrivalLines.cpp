@@ -13,7 +13,7 @@ bool isNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '*
 constexpr std::size_t kLongestNumber = 40;
 constexpr std::size_t kLongestStorageName = 8;
 
-} // namespace
+}  // namespace
 
 std::optional<StoredMessageRef> storedMessageRef(std::string_view line) {
     std::string_view rest = afterPrefix(line, "+CMTI:");
@@ -49,4 +49,4 @@ std::string callerNumber(std::string_view line) {
     return number;
 }
 
-} // namespace korven::dispatch
+}  // namespace korven::dispatch

@@ -17,4 +17,4 @@ std::optional<StoredMessageRef> storedMessageRef(std::string_view line);
 // ("+", digits, "*", "#") are taken, at most 40.
 std::string callerNumber(std::string_view line);
 
-} // namespace korven::dispatch
+}  // namespace korven::dispatch

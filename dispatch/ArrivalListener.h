@@ -34,4 +34,4 @@ protected:
     ~IArrivalListener() = default;
 };
 
-} // namespace korven::dispatch
+}  // namespace korven::dispatch

@@ -61,4 +61,4 @@ std::u16string ArrivalWatch::senderLabel(std::u16string_view address) {
     return notify::senderLabel(address, m_names);
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -68,4 +68,4 @@ private:
     std::optional<std::string> m_callShown;
 };
 
-} // namespace korven::notify
+}  // namespace korven::notify

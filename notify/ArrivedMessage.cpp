@@ -14,7 +14,7 @@ std::u16string fieldText(const char16_t (&field)[N]) {
     return {field, length};
 }
 
-} // namespace
+}  // namespace
 
 ArrivedMessage arrivedMessage(const SmsRecord& record, std::string storage, int index) {
     ArrivedMessage m;
@@ -26,4 +26,4 @@ ArrivedMessage arrivedMessage(const SmsRecord& record, std::string storage, int 
     return m;
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -12,9 +12,8 @@ NumberForm numberForm(std::u16string_view number) {
     NumberForm form;
     bool plus = false;
     for (char16_t c : number) {
-        if (c >= u'0' && c <= u'9') form.digits += c;
+        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') form.digits += c;
         else if (c == u'+' && form.digits.empty()) plus = true;
-        else if (c == u'*' || c == u'#') form.digits += c;
     }
     if (plus) {
         form.international = true;
@@ -39,7 +38,7 @@ std::u16string decimal(int value) {
     return {digits.begin(), digits.end()};
 }
 
-} // namespace
+}  // namespace
 
 bool sameNumber(std::u16string_view a, std::u16string_view b) {
     const NumberForm x = numberForm(a);
@@ -121,4 +120,4 @@ Notice storageNotice(int used, int total, const NoticeTexts& texts) {
     return n;
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -12,12 +12,12 @@ namespace korven::notify {
 
 // The formats in the selected language; %1 and %2 are filled in.
 struct NoticeTexts {
-    std::u16string messageFrom;        // "来自 %1 的新短信"
-    std::u16string newMessage;         // "收到新短信": sender unknown
-    std::u16string callFrom;           // "%1 来电"
-    std::u16string incomingCall;       // "来电": number withheld or not yet known
+    std::u16string messageFrom;  // "来自 %1 的新短信"
+    std::u16string newMessage;  // "收到新短信": sender unknown
+    std::u16string callFrom;  // "%1 来电"
+    std::u16string incomingCall;  // "来电": number withheld or not yet known
     std::u16string storageNearlyFull;  // "短信存储空间即将用完（%1/%2）"
-    std::u16string storageAdvice;      // what to do about it
+    std::u16string storageAdvice;  // what to do about it
 };
 
 // The name the phonebook holds for a number; empty when none.
@@ -41,4 +41,4 @@ Notice messageNotice(const ArrivedMessage& message, const NameLookup& names, con
 Notice callNotice(std::u16string_view number, const NameLookup& names, const NoticeTexts& texts);
 Notice storageNotice(int used, int total, const NoticeTexts& texts);
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -37,4 +37,4 @@ private:
     std::function<void(const Notice&)> m_onClick;
 };
 
-} // namespace korven::notify
+}  // namespace korven::notify

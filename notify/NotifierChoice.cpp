@@ -8,4 +8,4 @@ NotifierKind chooseNotifier(bool enabled, bool serviceRunning, bool trayAvailabl
     return trayAvailable ? NotifierKind::TrayBalloon : NotifierKind::None;
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

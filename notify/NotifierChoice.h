@@ -8,4 +8,4 @@ enum class NotifierKind { None, Desktop, TrayBalloon };
 // runs, else the tray balloon when there is a tray, else nothing.
 NotifierKind chooseNotifier(bool enabled, bool serviceRunning, bool trayAvailable);
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -13,4 +13,4 @@ public:
     void click(std::size_t i) { clicked(shown.at(i)); }
 };
 
-} // namespace korven::notify
+}  // namespace korven::notify

@@ -17,4 +17,4 @@ bool StorageWarning::update(int used, int total) {
     return true;
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

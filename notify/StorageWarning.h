@@ -16,4 +16,4 @@ private:
     bool m_warned = false;
 };
 
-} // namespace korven::notify
+}  // namespace korven::notify

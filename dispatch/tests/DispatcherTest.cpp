@@ -329,5 +329,5 @@ TEST(ArrivalLines, StoredMessageAndCallerAreTakenFromTheirLines) {
     EXPECT_EQ(callerNumber("RING"), "");
 }
 
-} // namespace
-} // namespace korven::dispatch::test
+}  // namespace
+}  // namespace korven::dispatch::test

@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 using cardsim::testkit::CardOptions;
 using cardsim::testkit::SimulatedCard;
 
-const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来电", u"来电", u"短信存储空间即将用完（%1/%2）", u"请删除一些短信"};
+const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来电", u"来电", u"短信存储空间即将用完（%1/%2）",
+                         u"请删除一些短信"};
 
 std::u16string phonebook(std::u16string_view number) { return sameNumber(number, u"13800138000") ? u"Alice" : u""; }
 
@@ -45,7 +46,9 @@ struct ArrivalOnCard : ::testing::Test {
     void start(nlohmann::json smsState = nlohmann::json::object()) {
         platform::installEventLoop(&loop);
         target.on(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) {
-            dispatcher.onPortData(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
+            // The port hands the bytes over as a message word.
+            dispatcher.onPortData(reinterpret_cast<const char*>(bytes),  // NOLINT(performance-no-int-to-ptr)
+                                  static_cast<std::size_t>(count));
             return std::intptr_t{0};
         });
         CardOptions options;
@@ -87,7 +90,9 @@ struct ArrivalOnCard : ::testing::Test {
         while (!done() && std::chrono::steady_clock::now() < end) loop.runFor(20ms);
         return done();
     }
-    bool shownCount(std::size_t n) { return runUntil([&] { return notifier.shown.size() >= n; }); }
+    bool shownCount(std::size_t n) {
+        return runUntil([&] { return notifier.shown.size() >= n; });
+    }
     std::vector<std::string> boxes() const {
         std::vector<std::string> out;
         for (const auto& c : frame.calls)
@@ -175,5 +180,5 @@ TEST_F(ArrivalOnCard, NearlyFullStorageWarnsOnceAndAgainAfterItDropped) {
     EXPECT_EQ(notifier.shown.back().title, u"短信存储空间即将用完（9/10）");
 }
 
-} // namespace
-} // namespace korven::notify
+}  // namespace
+}  // namespace korven::notify

@@ -8,11 +8,10 @@
 namespace korven::notify {
 namespace {
 
-const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来电", u"来电", u"短信存储空间即将用完（%1/%2）", u"请删除一些短信"};
+const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来电", u"来电", u"短信存储空间即将用完（%1/%2）",
+                         u"请删除一些短信"};
 
-std::u16string phonebook(std::u16string_view number) {
-    return sameNumber(number, u"13800138000") ? u"Alice" : u"";
-}
+std::u16string phonebook(std::u16string_view number) { return sameNumber(number, u"13800138000") ? u"Alice" : u""; }
 
 TEST(NoticeText, NumbersMatchAcrossTheirWritings) {
     struct Case {
@@ -25,8 +24,8 @@ TEST(NoticeText, NumbersMatchAcrossTheirWritings) {
         {u"008613800138000", u"+86 138-0013-8000", true},
         {u"+4930123456", u"030123456", true},  // trunk 0 of the national form
         {u"+8613800138000", u"+8613800138001", false},
-        {u"10086", u"+8610086", false},         // too short to match by its end
-        {u"138001380", u"+99913800138000", false}, // more than a country code in front
+        {u"10086", u"+8610086", false},  // too short to match by its end
+        {u"138001380", u"+99913800138000", false},  // more than a country code in front
         {u"", u"", false},
         {u"*123#", u"*123#", true},
     };
@@ -89,7 +88,7 @@ TEST(NoticeText, DesktopServiceThenTrayThenNothing) {
         bool enabled, service, tray;
         NotifierKind kind;
     } cases[] = {
-        {true, true, true, NotifierKind::Desktop},     {true, true, false, NotifierKind::Desktop},
+        {true, true, true, NotifierKind::Desktop},      {true, true, false, NotifierKind::Desktop},
         {true, false, true, NotifierKind::TrayBalloon}, {true, false, false, NotifierKind::None},
         {false, true, true, NotifierKind::None},
     };
@@ -107,5 +106,5 @@ TEST(NoticeText, StorageWarnsOnceUntilItDropsBelow) {
     for (const auto& [used, warns] : readings) EXPECT_EQ(warning.update(used, 50), warns) << used;
 }
 
-} // namespace
-} // namespace korven::notify
+}  // namespace
+}  // namespace korven::notify
