@@ -132,8 +132,8 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
 
 struct MonitorArgs {
     std::vector<std::string> command;  // --exec CMD [ARG...]
-    int timeLimitSeconds = 30;         // --exec-timeout S
-    std::string error;                 // a usage error
+    int timeLimitSeconds = 30;  // --exec-timeout S
+    std::string error;  // a usage error
 };
 
 constexpr int kLongestTimeLimit = 24 * 3600;

@@ -15,9 +15,9 @@ namespace {
 
 // Read per pump at most this much, so a flooding command cannot keep the
 // caller from its own work; the pipe holds the rest until the next pump.
-constexpr std::size_t kOutputPerPump = 64 * 1024;
+constexpr std::size_t kOutputPerPump = std::size_t{64} * 1024;
 
-} // namespace
+}  // namespace
 
 CommandQueue::CommandQueue(Options options, std::function<void(const CommandOutcome&)> report,
                            std::function<void(std::string_view)> output)
@@ -183,4 +183,4 @@ void CommandQueue::finish(int status) {
     }
 }
 
-} // namespace korven::cli
+}  // namespace korven::cli

@@ -19,11 +19,11 @@ namespace korven::cli {
 
 struct CommandOutcome {
     enum class Kind {
-        Exited,      // value: exit status
-        Signalled,   // value: the signal
-        TimedOut,    // value: the time limit in seconds
+        Exited,  // value: exit status
+        Signalled,  // value: the signal
+        TimedOut,  // value: the time limit in seconds
         NotStarted,  // value: errno
-        LeftOut,     // value: jobs already waiting
+        LeftOut,  // value: jobs already waiting
     };
     Kind kind;
     int value = 0;
@@ -68,4 +68,4 @@ private:
     bool m_killed = false;
 };
 
-} // namespace korven::cli
+}  // namespace korven::cli

@@ -50,10 +50,12 @@ public:
         : out_(folder / "monitor.out"), err_(folder / "monitor.err") {
         args.insert(args.begin(), {test::korvenctlPath(), "--lang", "en", "monitor"});
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + runtime, "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
@@ -96,6 +98,7 @@ std::vector<nlohmann::json> receivedMessages(const std::filesystem::path& folder
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<nlohmann::json> messages;
+    messages.reserve(found.size());
     for (auto& [time, message] : found) messages.push_back(message);
     return messages;
 }
@@ -118,10 +121,11 @@ TEST(MonitorExec, EachMessageReachesTheCommandOnStdinAndAHangingOneIsStopped) {
     ASSERT_TRUE(card.ctl({"sms-new", "sm", "+8613800138000", "please", "hang"}).ok);
     ASSERT_TRUE(card.ctl({"sms-deliver", "10086", hostile}).ok);
     ASSERT_TRUE(card.ctl({"sms-new", "me", "13900139000", "你好"}).ok);
-    ASSERT_TRUE(waitFor([&] { return receivedMessages(dir.path()).size() == 3 &&
-                                     monitor.err().find("exited with status 0", monitor.err().find("exited with status 0") + 1) !=
-                                         std::string::npos; }))
-        << monitor.err();
+    ASSERT_TRUE(waitFor([&] {
+        return receivedMessages(dir.path()).size() == 3 &&
+               monitor.err().find("exited with status 0", monitor.err().find("exited with status 0") + 1) !=
+                   std::string::npos;
+    })) << monitor.err();
     const std::string err = monitor.err();
     EXPECT_EQ(monitor.stop(), 0);
 
@@ -159,9 +163,10 @@ struct QueueRun {
 
     explicit QueueRun(std::vector<std::string> argv, std::chrono::milliseconds limit = 5s, std::size_t waiting = 16) {
         std::signal(SIGPIPE, SIG_IGN);
-        queue = std::make_unique<CommandQueue>(CommandQueue::Options{std::move(argv), limit, waiting},
-                                               [this](const CommandOutcome& o) { outcomes.push_back(o); },
-                                               [this](std::string_view text) { output += text; });
+        queue = std::make_unique<CommandQueue>(
+            CommandQueue::Options{std::move(argv), limit, waiting},
+            [this](const CommandOutcome& o) { outcomes.push_back(o); },
+            [this](std::string_view text) { output += text; });
     }
     bool runUntilIdle(std::chrono::milliseconds limit = 10s) {
         return waitFor(
@@ -214,5 +219,5 @@ TEST(CommandQueue, FloodsMissingCommandsAndUnreadInputNeverBlock) {
     EXPECT_EQ(hang.outcomes[0].kind, CommandOutcome::Kind::TimedOut);
 }
 
-} // namespace
-} // namespace korven::cli
+}  // namespace
+}  // namespace korven::cli
