@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "notify/NoticeText.h"
+#include "components/PhonebookEntry.h"
 #include "notify/NotifierChoice.h"
+#include "notify/PhonebookNames.h"
 #include "notify/StorageWarning.h"
+#include "store/InfoStore.h"
 
 namespace korven::notify {
 namespace {
@@ -108,3 +111,28 @@ TEST(NoticeText, StorageWarnsOnceUntilItDropsBelow) {
 
 }  // namespace
 }  // namespace korven::notify
+
+namespace korven::notify {
+namespace {
+
+TEST(PhonebookNames, AnyNumberOfAnEntryFindsItsName) {
+    store::CInfoStore store;
+    PhonebookEntry alice{};
+    std::u16string(u"Alice").copy(alice.name, 240);
+    std::u16string(u"010-6552 9988").copy(alice.office, 39);
+    store.addEntry(alice);
+    PhonebookEntry bob{};
+    std::u16string(u"Bob").copy(bob.name, 240);
+    std::u16string(u"+8613900139000").copy(bob.mobile, 39);
+    store.addEntry(bob);
+    const store::CInfoStore* open = &store;
+    const NameLookup names = phonebookNames([&open] { return open; });
+    EXPECT_EQ(names(u"13900139000"), u"Bob");
+    EXPECT_EQ(names(u"+861065529988"), u"Alice");
+    EXPECT_EQ(names(u"10086"), u"");
+    open = nullptr;  // the information window closed
+    EXPECT_EQ(names(u"13900139000"), u"");
+}
+
+} // namespace
+} // namespace korven::notify
