@@ -20,7 +20,7 @@ bool holdsNumber(const PhonebookEntry& entry, std::u16string_view number) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 NameLookup phonebookNames(std::function<const store::CInfoStore*()> store) {
     return [store = std::move(store)](std::u16string_view number) -> std::u16string {
@@ -35,4 +35,4 @@ NameLookup phonebookNames(std::function<const store::CInfoStore*()> store) {
     };
 }
 
-} // namespace korven::notify
+}  // namespace korven::notify

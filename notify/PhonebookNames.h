@@ -14,4 +14,4 @@ namespace korven::notify {
 // store: asked at each lookup; null while the information window is closed.
 NameLookup phonebookNames(std::function<const store::CInfoStore*()> store);
 
-} // namespace korven::notify
+}  // namespace korven::notify

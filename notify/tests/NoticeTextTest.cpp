@@ -134,5 +134,5 @@ TEST(PhonebookNames, AnyNumberOfAnEntryFindsItsName) {
     EXPECT_EQ(names(u"13900139000"), u"");
 }
 
-} // namespace
-} // namespace korven::notify
+}  // namespace
+}  // namespace korven::notify
