@@ -5,7 +5,7 @@
 
 namespace korven::notify {
 
-std::function<bool()> notifySetting(std::string iniFile) {
+std::function<bool()> notifySetting(std::filesystem::path iniFile) {
     return [ini = std::move(iniFile)] { return platform::profileInt(ini, "Setting", "Notify", 1) != 0; };
 }
 

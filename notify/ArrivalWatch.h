@@ -6,6 +6,7 @@
 // connect, it checks the card's message storage and warns once when it is
 // nearly full. A message sink (korvenctl monitor --exec) gets every new
 // message whether notices are on or not.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +24,7 @@ class ISms;
 namespace korven::notify {
 
 // "Notify" of section "Setting" in KORVEN.ini, default 1, read when something arrives.
-std::function<bool()> notifySetting(std::string iniFile);
+std::function<bool()> notifySetting(std::filesystem::path iniFile);
 
 // The SMS library's storage number for the card's storage name: "SM" the
 // active SIM (1), anything else the card memory (0).
