@@ -24,4 +24,4 @@ void DesktopNotices::show(const notify::Notice& notice) {
     }
 }
 
-} // namespace korven::gui
+}  // namespace korven::gui

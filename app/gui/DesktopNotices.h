@@ -28,4 +28,4 @@ private:
     std::unique_ptr<TrayNotifier> tray_;
 };
 
-} // namespace korven::gui
+}  // namespace korven::gui

@@ -27,7 +27,7 @@ const char* category(notify::NoticeKind kind) {
     return "im";
 }
 
-} // namespace
+}  // namespace
 
 DesktopNotifier::DesktopNotifier(QDBusConnection bus, QString openLabel, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), openLabel_(std::move(openLabel)) {
@@ -49,8 +49,9 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QString openLabel, QObject
 
 bool DesktopNotifier::serviceRunning() const {
     if (!bus_.isConnected()) return false;
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QString::fromLatin1(kService);
     const QDBusMessage answer = bus_.call(ask, QDBus::Block, kBusQueryMs);
     return answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty() &&
@@ -93,4 +94,4 @@ void DesktopNotifier::onClosed(uint id, uint) {
     if (id == callId_) callId_ = 0;
 }
 
-} // namespace korven::gui
+}  // namespace korven::gui

@@ -35,8 +35,8 @@ private:
     // Notices the service still shows, by its id; bounded, as a service
     // need not say when one closed.
     std::map<uint, notify::Notice> shown_;
-    uint callId_ = 0;       // the ringing call's notice, replaced as the call goes on
-    bool plainBody_ = false; // the service shows bodies as they are (no markup)
+    uint callId_ = 0;  // the ringing call's notice, replaced as the call goes on
+    bool plainBody_ = false;  // the service shows bodies as they are (no markup)
 };
 
-} // namespace korven::gui
+}  // namespace korven::gui

@@ -38,8 +38,8 @@ const char16_t* languageText(unsigned id) { return g_language ? g_language->text
 
 QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
 
-constexpr unsigned kOpenLabel = 57601;      // "打开": the notice's click action
-constexpr unsigned kNewMessageText = 62005; // "收到新短信": a notice whose sender is unknown
+constexpr unsigned kOpenLabel = 57601;  // "打开": the notice's click action
+constexpr unsigned kNewMessageText = 62005;  // "收到新短信": a notice whose sender is unknown
 
 // The string-table text of a failed start-up, in the selected language when
 // the language library was already loaded.
@@ -154,13 +154,15 @@ bool CFerrolinkApp::initInstance() {
 
 void CFerrolinkApp::startNotices() {
     using resources::string;
-    notifier_ = options_.notifier ? std::move(options_.notifier)
-                                  : std::make_unique<DesktopNotices>(std::as_const(*frame_).trayIcon(), text(kOpenLabel));
+    notifier_ = options_.notifier
+                    ? std::move(options_.notifier)
+                    : std::make_unique<DesktopNotices>(std::as_const(*frame_).trayIcon(), text(kOpenLabel));
     notifier_->setClickHandler([this](const notify::Notice& notice) { openNotice(notice); });
-    notify::NoticeTexts texts{string(resources::kStrMessageFrom),        string(kNewMessageText),
-                              string(resources::kStrCallFrom),           string(resources::kStrIncomingCall),
+    notify::NoticeTexts texts{string(resources::kStrMessageFrom),       string(kNewMessageText),
+                              string(resources::kStrCallFrom),          string(resources::kStrIncomingCall),
                               string(resources::kStrStorageNearlyFull), string(resources::kStrStorageAdvice)};
-    arrivals_ = std::make_unique<notify::ArrivalWatch>(core_->sms(), notify::notifySetting(core_->configPath()), std::move(texts));
+    arrivals_ = std::make_unique<notify::ArrivalWatch>(core_->sms(), notify::notifySetting(core_->configPath()),
+                                                       std::move(texts));
     arrivals_->setNotifier(notifier_.get());
     arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
         auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
@@ -172,22 +174,18 @@ void CFerrolinkApp::startNotices() {
     frame_->setServiceStateHandler([this](int state) {
         if (state)
             QTimer::singleShot(0, frame_.get(), [this] {
-                if (arrivals_ && core_->device().connected)
-                    arrivals_->checkStorage();
+                if (arrivals_ && core_->device().connected) arrivals_->checkStorage();
             });
     });
 }
 
 void CFerrolinkApp::openNotice(const notify::Notice& notice) {
-    if (notice.kind == notify::NoticeKind::Call)
-        dispatcher_->ringing().stop();
+    if (notice.kind == notify::NoticeKind::Call) dispatcher_->ringing().stop();
     frame_->openFromTray();
     frame_->activateWindow();
-    if (notice.kind == notify::NoticeKind::Call)
-        return;
+    if (notice.kind == notify::NoticeKind::Call) return;
     // The information window, through the enable rule of its command.
-    if (!frame_->infoWindowExists() || frame_->infoWindowHidden())
-        frame_->sendCommand(dispatch::kCmdInfoSync);
+    if (!frame_->infoWindowExists() || frame_->infoWindowHidden()) frame_->sendCommand(dispatch::kCmdInfoSync);
 }
 
 void CFerrolinkApp::openAboutBox() {

@@ -19,7 +19,7 @@ namespace korven::notify {
 class ArrivalWatch;
 class INotifier;
 struct Notice;
-} // namespace korven::notify
+}  // namespace korven::notify
 
 namespace korven::link {
 class CConnectLogic;

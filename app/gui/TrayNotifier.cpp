@@ -10,9 +10,7 @@ TrayNotifier::TrayNotifier(QSystemTrayIcon* tray, QObject* parent) : QObject(par
     if (tray_) connect(tray_, &QSystemTrayIcon::messageClicked, this, [this] { clicked(last_); });
 }
 
-bool TrayNotifier::available() const {
-    return tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
-}
+bool TrayNotifier::available() const { return tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void TrayNotifier::show(const notify::Notice& notice) {
     if (!tray_) return;
@@ -21,4 +19,4 @@ void TrayNotifier::show(const notify::Notice& notice) {
                        QSystemTrayIcon::Information, kBalloonMs);
 }
 
-} // namespace korven::gui
+}  // namespace korven::gui

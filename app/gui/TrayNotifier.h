@@ -23,4 +23,4 @@ private:
     notify::Notice last_;
 };
 
-} // namespace korven::gui
+}  // namespace korven::gui

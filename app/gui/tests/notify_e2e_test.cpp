@@ -126,8 +126,10 @@ TEST(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
     nlohmann::json entries = nlohmann::json::array();
     for (int i = 1; i <= 46; ++i) entries.push_back({{"index", i}, {"status", 1}, {"report", 0}});
     CardOptions options;
-    options.state = {{"sms", {{"storages", {{"ME", {{"capacity", 50}, {"messages", entries}}},
-                                            {"SM1", {{"capacity", 50}, {"messages", entries}}}}}}}};
+    options.state = {
+        {"sms",
+         {{"storages",
+           {{"ME", {{"capacity", 50}, {"messages", entries}}}, {"SM1", {{"capacity", 50}, {"messages", entries}}}}}}}};
     SimulatedCard card(options);
     ASSERT_TRUE(card.started()) << card.error();
     Program p(card, "");
@@ -138,4 +140,4 @@ TEST(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
     EXPECT_EQ(p.program->mainFrame()->paneText(1), QStringLiteral("短信存储空间即将用完（46/50）"));
 }
 
-} // namespace
+}  // namespace
