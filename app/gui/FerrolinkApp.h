@@ -10,6 +10,7 @@
 #include "core/AppCore.h"
 #include "app/gui/MessageBoxService.h"
 #include "browser/InfoEnvironment.h"
+#include "notify/Notifier.h"
 
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
