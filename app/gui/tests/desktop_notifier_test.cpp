@@ -43,7 +43,9 @@ public:
     uint lastId = 0;
 
 public slots:
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")}; }
+    QStringList GetCapabilities() {
+        return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")};
+    }
     uint Notify(const QString& app, uint replaces, const QString&, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap&, int) {
         sent.push_back({app, replaces, summary, body, actions});
@@ -161,6 +163,6 @@ TEST(DesktopNotifier, TalksToTheNotificationServiceAndTakesClicksOnlyFromIt) {
     QDBusConnection::disconnectFromBus(QStringLiteral("korven-impostor"));
 }
 
-} // namespace
+}  // namespace
 
 #include "desktop_notifier_test.moc"
