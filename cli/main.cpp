@@ -41,6 +41,11 @@ Options readOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--exec" && !o.command.empty()) {
+            // The rest is a command line of its own: its options are not ours.
+            for (; i < argc; ++i) o.inv.args.emplace_back(argv[i]);
+            break;
+        }
         if (arg == "--json") {
             o.inv.json = true;
         } else if (arg == "--progress") {

@@ -1,11 +1,16 @@
 // korvenctl monitor: connects to the card as the program does and, for every
 // unsolicited result it sends, runs the program's dispatcher and status
 // model and prints what they made of it: one line per chunk (a JSON object
-// with --json). Ends on Ctrl-C or when the card goes away.
+// with --json). Ends on Ctrl-C or when the card goes away. With --exec it
+// also runs a command for each new message, the message as JSON on its
+// standard input.
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +21,8 @@
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "cli/Command.h"
+#include "cli/console/CommandQueue.h"
+#include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
@@ -23,6 +30,9 @@
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
+#include "notify/ArrivalWatch.h"
+#include "resources/CliStringIds.h"
+#include "resources/rows/notifyIds.h"
 #include "status/StatusModel.h"
 
 namespace korven::cli {
@@ -120,9 +130,72 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
     calls.clear();
 }
 
+struct MonitorArgs {
+    std::vector<std::string> command;  // --exec CMD [ARG...]
+    int timeLimitSeconds = 30;  // --exec-timeout S
+    std::string error;  // a usage error
+};
+
+constexpr int kLongestTimeLimit = 24 * 3600;
+
+MonitorArgs readMonitorArgs(const std::vector<std::string>& args) {
+    MonitorArgs m;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--exec") {
+            m.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            if (m.command.empty()) m.error = textWith(resources::kCliNeedsValue, {"--exec"});
+            return m;
+        }
+        if (args[i] == "--exec-timeout" && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            char* end = nullptr;
+            const long seconds = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || seconds < 1 || seconds > kLongestTimeLimit) {
+                m.error = textWith(resources::kCliNeedsValue, {"--exec-timeout"});
+                return m;
+            }
+            m.timeLimitSeconds = static_cast<int>(seconds);
+            continue;
+        }
+        m.error = args[i] == "--exec-timeout" ? textWith(resources::kCliNeedsValue, {"--exec-timeout"})
+                                              : "unknown argument '" + args[i] + "'";
+        return m;
+    }
+    return m;
+}
+
+// What the command gets on its standard input: one JSON object and a line break.
+std::string messageJson(const notify::ArrivedMessage& message) {
+    nlohmann::json j = {{"sender", utf8(message.sender)},
+                        {"time", utf8(message.time)},
+                        {"text", utf8(message.text)},
+                        {"storage", message.storage.empty() ? nlohmann::json() : nlohmann::json(message.storage)},
+                        {"index", message.index ? nlohmann::json(message.index) : nlohmann::json()},
+                        {"read", message.read}};
+    return jsonLine(j);
+}
+
+// One line on standard error for each command that ended or was not run.
+void reportOutcome(const std::string& command, const CommandOutcome& outcome) {
+    const std::string value = std::to_string(outcome.value);
+    std::string line;
+    switch (outcome.kind) {
+    case CommandOutcome::Kind::Exited: line = textWith(resources::kCliCommandExited, {command, value}); break;
+    case CommandOutcome::Kind::Signalled: line = textWith(resources::kCliCommandSignalled, {command, value}); break;
+    case CommandOutcome::Kind::TimedOut: line = textWith(resources::kCliCommandTimedOut, {command, value}); break;
+    case CommandOutcome::Kind::NotStarted:
+        line = textWith(resources::kCliCommandNotStarted, {command, std::strerror(outcome.value)});
+        break;
+    case CommandOutcome::Kind::LeftOut: line = textWith(resources::kCliMessageLeftOut, {value}); break;
+    }
+    std::fprintf(stderr, "korvenctl monitor: %s\n", visibleText(line).c_str());
+    std::fflush(stderr);
+}
+
 int runMonitor(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        std::fprintf(stderr, "korvenctl monitor: unknown argument '%s'\n", inv.args.front().c_str());
+    const MonitorArgs args = readMonitorArgs(inv.args);
+    if (!args.error.empty()) {
+        std::fprintf(stderr, "korvenctl monitor: %s\n", visibleText(args.error).c_str());
         return 2;
     }
     platform::PollEventLoop loop;
@@ -147,6 +220,26 @@ int runMonitor(const Invocation& inv) {
     frame.target = &target;
     frame.views = [&model](unsigned hint, const status::HintText& text) { model.onUpdate(hint, &text); };
     dispatch::UnsolicitedDispatcher dispatcher(frame, &model, core.sms(), dispatch::autoLoadSmsSetting(core.configPath()));
+
+    // --exec: each new message to the command, never into its command line.
+    std::unique_ptr<CommandQueue> commands;
+    notify::ArrivalWatch arrivals(core.sms(), [] { return false; }, {});
+    if (!args.command.empty()) {
+        // A command that closes its input early must not end the monitor.
+        std::signal(SIGPIPE, SIG_IGN);
+        CommandQueue::Options options;
+        options.argv = args.command;
+        options.timeLimit = std::chrono::seconds(args.timeLimitSeconds);
+        const std::string name = args.command.front();
+        commands = std::make_unique<CommandQueue>(
+            options, [name](const CommandOutcome& outcome) { reportOutcome(name, outcome); },
+            [](std::string_view output) {
+                std::fputs(visibleLines(output).c_str(), stderr);
+                std::fflush(stderr);
+            });
+        arrivals.setMessageSink([&commands](const notify::ArrivedMessage& m) { commands->submit(messageJson(m)); });
+        dispatcher.setArrivalListener(&arrivals);
+    }
 
     target.on(platform::kMsgPortData, [&](std::uintptr_t bytes, std::intptr_t count) -> std::intptr_t {
         const char* data = reinterpret_cast<const char*>(bytes);
@@ -180,8 +273,11 @@ int runMonitor(const Invocation& inv) {
     sigaction(SIGTERM, &action, nullptr);
 
     while (!g_interrupted && !gone) {
-        loop.runFor(std::chrono::milliseconds(200));
+        // Shorter turns while a command runs: its output is drained and its
+        // time limit kept between them.
+        loop.runFor(std::chrono::milliseconds(commands && !commands->idle() ? 50 : 200));
         connection.noticeHangUp();
+        if (commands) commands->pump();
     }
     if (gone) printEvent(inv.json, "disconnected", nullptr, model, frame.calls);
     core.exitInstance();

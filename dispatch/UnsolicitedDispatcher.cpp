@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "dispatch/ArrivalLines.h"
 #include "dispatch/ResultLines.h"
 #include "platform/Profile.h"
 #include "smsvane/ISms.h"
@@ -72,11 +73,14 @@ void UnsolicitedDispatcher::route(std::string_view result) {
     if (routes.signalQuality) m_frame.updateAllViews(status::HintSignalQuality, hint);
     if (routes.operatorReply) m_frame.updateAllViews(status::HintOperator, hint);
     if (routes.registration) m_frame.updateAllViews(status::HintRegistration, hint);
-    if (routes.startRinging) m_ringing.start();
-    if (routes.newMessageIndex) onNewMessageIndex();
+    if (routes.startRinging) onRinging(chunk);
+    if (routes.newMessageIndex) onNewMessageIndex(chunk);
     if (routes.deliveredMessage && m_sms) onDeliveredMessage(text);
     if (routes.statusReport && m_sms) onStatusReport(text);
-    if (routes.stopRinging) m_ringing.stop();
+    if (routes.stopRinging) {
+        m_ringing.stop();
+        if (m_arrivals) m_arrivals->onCallEnded();
+    }
     if (routes.statusNotification && m_model) m_model->onStatusNotification(chunk);
 }
 
@@ -90,8 +94,16 @@ std::u16string UnsolicitedDispatcher::localText(unsigned id, const char16_t* bui
     return t.empty() ? std::u16string(builtin) : t;
 }
 
-void UnsolicitedDispatcher::onNewMessageIndex() {
+void UnsolicitedDispatcher::onRinging(std::string_view line) {
+    m_ringing.start();
+    if (m_arrivals) m_arrivals->onIncomingCall(callerNumber(line));
+}
+
+void UnsolicitedDispatcher::onNewMessageIndex(std::string_view line) {
     m_frame.setPaneText(status::PaneMessage, localText(kIdNewMessage, u"收到新短信"), status::kDefaultColour);
+    if (m_arrivals) {
+        if (const auto ref = storedMessageRef(line)) m_arrivals->onStoredMessage(*ref);
+    }
     if (!m_autoLoadSms || m_autoLoadSms() != 1) return;
     if (!m_frame.infoWindowExists() || m_frame.infoWindowHidden()) m_frame.sendCommand(kCmdInfoSync);
     // Asked again: the command above may just have opened the window.
@@ -103,8 +115,12 @@ void UnsolicitedDispatcher::onDeliveredMessage(const char* text) {
     SmsRecord record{};
     m_sms->parseDeliver(text, &record);
     const std::u16string_view body = recordText(record.text, std::size(record.text));
+    if (m_arrivals) m_arrivals->onDeliveredMessage(record);
     if (body.empty()) return;
-    m_frame.messageBox(localText(kIdNewMessage, u"收到新短信") + u": " + std::u16string(body));
+    const std::u16string sender =
+        m_arrivals ? m_arrivals->senderLabel(recordText(record.address, std::size(record.address))) : std::u16string();
+    m_frame.messageBox(localText(kIdNewMessage, u"收到新短信") + (sender.empty() ? u"" : u" - " + sender) + u": " +
+                       std::u16string(body));
 }
 
 void UnsolicitedDispatcher::onStatusReport(const char* text) {

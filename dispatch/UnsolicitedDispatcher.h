@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "dispatch/ArrivalListener.h"
 #include "dispatch/ChunkAssembler.h"
 #include "dispatch/DispatchFrame.h"
 #include "dispatch/Ringing.h"
@@ -50,6 +51,8 @@ public:
 
     void setSms(ISms* sms) { m_sms = sms; }
     void setStatusModel(status::StatusModel* model) { m_model = model; }
+    // Told of every message and call besides the receivers above; may be null.
+    void setArrivalListener(IArrivalListener* listener) { m_arrivals = listener; }
     // Texts by string id in the selected language; unset, the built-in ones.
     void setTextLookup(std::function<std::u16string(unsigned id)> lookup) { m_text = std::move(lookup); }
 
@@ -67,13 +70,15 @@ public:
 
 private:
     void route(std::string_view result);
-    void onNewMessageIndex();
+    void onNewMessageIndex(std::string_view line);
     void onDeliveredMessage(const char* text);
+    void onRinging(std::string_view line);
     void onStatusReport(const char* text);
 
     IDispatchFrame& m_frame;
     status::StatusModel* m_model;
     ISms* m_sms;
+    IArrivalListener* m_arrivals = nullptr;
     std::function<int()> m_autoLoadSms;
     std::function<std::u16string(unsigned id)> m_text;
     std::u16string localText(unsigned id, const char16_t* builtin) const;

@@ -1,9 +1,13 @@
 #include "app/gui/FerrolinkApp.h"
 
+#include <utility>
+
+#include <QTimer>
 #include <QWidget>
 
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/ConnectView.h"
+#include "app/gui/DesktopNotices.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/InfoWindow.h"
 #include "app/gui/InfoWindowHost.h"
@@ -15,10 +19,13 @@
 #include "app/gui/docview/CommandRouter.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
+#include "notify/ArrivalWatch.h"
+#include "notify/PhonebookNames.h"
 #include "status/StatusModel.h"
 #include "resources/Images.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "resources/rows/notifyIds.h"
 #include "shell/AboutBox.h"
 
 namespace korven::gui {
@@ -30,6 +37,9 @@ const LanguageLibrary* g_language = nullptr;
 const char16_t* languageText(unsigned id) { return g_language ? g_language->text(id) : nullptr; }
 
 QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+constexpr unsigned kOpenLabel = 57601;  // "打开": the notice's click action
+constexpr unsigned kNewMessageText = 62005;  // "收到新短信": a notice whose sender is unknown
 
 // The string-table text of a failed start-up, in the selected language when
 // the language library was already loaded.
@@ -111,6 +121,7 @@ bool CFerrolinkApp::initInstance() {
             dispatcher_->ringing().onBlinkTimer();
     });
     frame_->setStopRinging([this] { dispatcher_->ringing().stop(); });
+    startNotices();
     connection_->setFrame(frame_.get());
     frame_->setViewFactory(CConnectView::kDialogId, [this]() -> QWidget* {
         auto* view = new CConnectView(connection_->logic(), frame_.get());
@@ -141,6 +152,42 @@ bool CFerrolinkApp::initInstance() {
     return true;
 }
 
+void CFerrolinkApp::startNotices() {
+    using resources::string;
+    notifier_ = options_.notifier
+                    ? std::move(options_.notifier)
+                    : std::make_unique<DesktopNotices>(std::as_const(*frame_).trayIcon(), text(kOpenLabel));
+    notifier_->setClickHandler([this](const notify::Notice& notice) { openNotice(notice); });
+    notify::NoticeTexts texts{string(resources::kStrMessageFrom),       string(kNewMessageText),
+                              string(resources::kStrCallFrom),          string(resources::kStrIncomingCall),
+                              string(resources::kStrStorageNearlyFull), string(resources::kStrStorageAdvice)};
+    arrivals_ = std::make_unique<notify::ArrivalWatch>(core_->sms(), notify::notifySetting(core_->configPath()),
+                                                       std::move(texts));
+    arrivals_->setNotifier(notifier_.get());
+    arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
+        auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
+        return window ? window->store() : nullptr;
+    }));
+    arrivals_->setStatusText([this](std::u16string_view text) { frame_->setPaneText(status::PaneMessage, text, 0); });
+    dispatcher_->setArrivalListener(arrivals_.get());
+    // After a connect, once the connection has finished its own work.
+    frame_->setServiceStateHandler([this](int state) {
+        if (state)
+            QTimer::singleShot(0, frame_.get(), [this] {
+                if (arrivals_ && core_->device().connected) arrivals_->checkStorage();
+            });
+    });
+}
+
+void CFerrolinkApp::openNotice(const notify::Notice& notice) {
+    if (notice.kind == notify::NoticeKind::Call) dispatcher_->ringing().stop();
+    frame_->openFromTray();
+    frame_->activateWindow();
+    if (notice.kind == notify::NoticeKind::Call) return;
+    // The information window, through the enable rule of its command.
+    if (!frame_->infoWindowExists() || frame_->infoWindowHidden()) frame_->sendCommand(dispatch::kCmdInfoSync);
+}
+
 void CFerrolinkApp::openAboutBox() {
     shell::CAboutBox box(text(resources::kStrAppTitle), programVersionStrings(),
                          resources::iconPixmap(resources::kIconNoDevice), resources::banner(), frame_.get());
@@ -154,6 +201,8 @@ void CFerrolinkApp::exitInstance() {
     if (connection_)
         connection_->setFrame(nullptr);
     dispatcher_.reset();
+    arrivals_.reset();
+    notifier_.reset();
     // The information window goes before the main window it hangs below.
     if (ownInfoHost_) {
         if (frame_) frame_->setInfoWindowHost(nullptr);

@@ -10,10 +10,17 @@
 #include "core/AppCore.h"
 #include "app/gui/MessageBoxService.h"
 #include "browser/InfoEnvironment.h"
+#include "notify/Notifier.h"
 
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
 }
+
+namespace korven::notify {
+class ArrivalWatch;
+class INotifier;
+struct Notice;
+}  // namespace korven::notify
 
 namespace korven::link {
 class CConnectLogic;
@@ -42,6 +49,7 @@ struct AppOptions {
     ModuleFactories factories;
     std::unique_ptr<MessageBoxService> boxes;  // the Qt one when null
     std::unique_ptr<browser::FileDialogs> fileDialogs;  // the Qt ones when null
+    std::unique_ptr<notify::INotifier> notifier;  // the desktop's (service or tray) when null
     bool showMainWindow = true;
 };
 
@@ -67,11 +75,17 @@ public:
     status::StatusModel* statusModel() const { return status_.get(); }
     InfoWindowHost* infoWindowHost() const { return infoHost_; }
     dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
+    notify::ArrivalWatch* arrivals() const { return arrivals_.get(); }
     MessageBoxService& messageBoxes() { return *boxes_; }
     void setInfoWindowHost(InfoWindowHost* host);
     void openAboutBox();
 
 private:
+    void startNotices();
+    // A click on a notice: the main window back from the tray, and the
+    // information window for a message or the storage warning.
+    void openNotice(const notify::Notice& notice);
+
     AppOptions options_;
     std::unique_ptr<MessageBoxService> boxes_;
     std::unique_ptr<AppCore> core_;
@@ -84,6 +98,8 @@ private:
     std::unique_ptr<status::StatusModel> status_;
     CMSInfoView* msInfo_ = nullptr;
     std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
+    std::unique_ptr<notify::INotifier> notifier_;
+    std::unique_ptr<notify::ArrivalWatch> arrivals_;
     std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
     bool exited_ = false;

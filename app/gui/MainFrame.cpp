@@ -213,7 +213,10 @@ void CMainFrame::resetAfterDeviceLoss(int report) {
     }
 }
 
-void CMainFrame::setServiceEnabled(int state) { doc_.setSyncEnabled(state); }
+void CMainFrame::setServiceEnabled(int state) {
+    doc_.setSyncEnabled(state);
+    if (serviceState_) serviceState_(state);
+}
 
 void CMainFrame::setSyncEnabled(int enabled) { doc_.setSyncEnabled(enabled); }
 

@@ -92,6 +92,8 @@ public:
     // the ringing that a double click on the tray icon asks for.
     void setTimerHandler(std::function<void(unsigned timerId)> handler) { onTimer_ = std::move(handler); }
     void setStopRinging(std::function<void()> stop) { stopRinging_ = std::move(stop); }
+    // The connection enabled (1) or disabled (0) the card's services.
+    void setServiceStateHandler(std::function<void(int state)> handler) { serviceState_ = std::move(handler); }
     bool timerRunning(unsigned timerId) const;
 
     // Tray notification (message 2025) with the mouse message that caused it.
@@ -148,6 +150,7 @@ private:
     std::map<unsigned, QTimer*> timers_;
     std::function<void(unsigned)> onTimer_;
     std::function<void()> stopRinging_;
+    std::function<void(int)> serviceState_;
     bool infoHiddenBeforeMinimise_ = false;
 
     InfoWindowHost* infoHost_ = nullptr;

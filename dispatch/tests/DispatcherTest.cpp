@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/ArrivalLines.h"
 #include "dispatch/ChunkAssembler.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/ResultLines.h"
@@ -298,3 +299,35 @@ TEST_F(DispatchFixture, MissingReceiversAreSkipped) {
 
 } // namespace
 } // namespace korven::dispatch::test
+
+namespace korven::dispatch::test {
+namespace {
+
+TEST(ArrivalLines, StoredMessageAndCallerAreTakenFromTheirLines) {
+    struct Ref {
+        const char* line;
+        const char* storage;  // null: no reference
+        int index;
+    } refs[] = {
+        {"+CMTI: \"SM\",7\r\n", "SM", 7},
+        {"+CMTI: \"ME\", 12", "ME", 12},
+        {"+CMTI: \"SM\",0", nullptr, 0},
+        {"+CMTI: \"SM\"", nullptr, 0},
+        {"+CMTI: \"SM\",99999999999999999999", nullptr, 0},
+        {"+CMTI: \"S\x1bM$(x)\",3", "SM", 3},  // only the letters of a storage name
+    };
+    for (const auto& r : refs) {
+        const auto ref = storedMessageRef(r.line);
+        ASSERT_EQ(ref.has_value(), r.storage != nullptr) << r.line;
+        if (!ref) continue;
+        EXPECT_EQ(ref->storage, r.storage);
+        EXPECT_EQ(ref->index, r.index);
+    }
+    EXPECT_EQ(callerNumber("+CLIP: \"+8613800138000\",145,,,,0\r\n"), "+8613800138000");
+    EXPECT_EQ(callerNumber("+CLIP: \"\",128"), "");
+    EXPECT_EQ(callerNumber("+CLIP: \"12;rm\",129"), "12");
+    EXPECT_EQ(callerNumber("RING"), "");
+}
+
+}  // namespace
+}  // namespace korven::dispatch::test

@@ -1,0 +1,64 @@
+#include "notify/ArrivalWatch.h"
+
+#include "platform/Profile.h"
+#include "smsvane/ISms.h"
+
+namespace korven::notify {
+
+std::function<bool()> notifySetting(std::filesystem::path iniFile) {
+    return [ini = std::move(iniFile)] { return platform::profileInt(ini, "Setting", "Notify", 1) != 0; };
+}
+
+int libraryStorage(std::string_view cardStorage) { return cardStorage == "SM" ? 1 : 0; }
+
+ArrivalWatch::ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts)
+    : m_sms(sms), m_enabled(std::move(enabled)), m_texts(std::move(texts)) {}
+
+bool ArrivalWatch::noticesWanted() const { return m_notifier && m_enabled && m_enabled(); }
+
+void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {
+    if (!m_sms || (!noticesWanted() && !m_sink)) return;
+    SmsRecord record{};
+    const bool read = m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
+    ArrivedMessage message = arrivedMessage(read ? record : SmsRecord{}, ref.storage, ref.index);
+    message.read = read;
+    arrived(message);
+}
+
+void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) { arrived(arrivedMessage(record, {}, 0)); }
+
+void ArrivalWatch::arrived(const ArrivedMessage& message) {
+    if (m_sink) m_sink(message);
+    if (!noticesWanted()) return;
+    m_notifier->show(messageNotice(message, m_names, m_texts));
+    checkStorage();
+}
+
+void ArrivalWatch::checkStorage() {
+    if (!m_sms || !noticesWanted()) return;
+    int total = 0;
+    int used = 0;
+    if (!m_sms->capacity(&total, &used)) return;
+    if (!m_storage.update(used, total)) return;
+    const Notice notice = storageNotice(used, total, m_texts);
+    if (m_statusText) m_statusText(notice.title);
+    m_notifier->show(notice);
+}
+
+void ArrivalWatch::onIncomingCall(std::string_view number) {
+    if (!noticesWanted()) return;
+    // RING repeats every few seconds; the call is shown once, and again
+    // only when its number arrives after a RING showed it without one.
+    if (m_callShown && (number.empty() || *m_callShown == number)) return;
+    m_callShown = std::string(number);
+    m_notifier->show(callNotice(std::u16string(number.begin(), number.end()), m_names, m_texts));
+}
+
+void ArrivalWatch::onCallEnded() { m_callShown.reset(); }
+
+std::u16string ArrivalWatch::senderLabel(std::u16string_view address) {
+    if (!m_enabled || !m_enabled()) return {};
+    return notify::senderLabel(address, m_names);
+}
+
+}  // namespace korven::notify

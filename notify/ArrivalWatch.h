@@ -1,0 +1,72 @@
+#pragma once
+// Listens to what the dispatcher recognises arriving and turns it into
+// notices: a stored message is read by its index through the SMS library, a
+// delivered one is taken as decoded, a call is shown once (again when its
+// number becomes known). After each message, and when asked after a
+// connect, it checks the card's message storage and warns once when it is
+// nearly full. A message sink (korvenctl monitor --exec) gets every new
+// message whether notices are on or not.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "dispatch/ArrivalListener.h"
+#include "notify/ArrivedMessage.h"
+#include "notify/NoticeText.h"
+#include "notify/Notifier.h"
+#include "notify/StorageWarning.h"
+
+namespace korven {
+class ISms;
+}
+
+namespace korven::notify {
+
+// "Notify" of section "Setting" in KORVEN.ini, default 1, read when something arrives.
+std::function<bool()> notifySetting(std::filesystem::path iniFile);
+
+// The SMS library's storage number for the card's storage name: "SM" the
+// active SIM (1), anything else the card memory (0).
+int libraryStorage(std::string_view cardStorage);
+
+class ArrivalWatch final : public dispatch::IArrivalListener {
+public:
+    // enabled: whether notices (and the box's sender) are wanted now.
+    ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts);
+
+    void setSms(ISms* sms) { m_sms = sms; }
+    // Null: no notices, only the sink.
+    void setNotifier(INotifier* notifier) { m_notifier = notifier; }
+    void setNameLookup(NameLookup names) { m_names = std::move(names); }
+    // The status bar's message pane, for the storage warning.
+    void setStatusText(std::function<void(std::u16string_view)> show) { m_statusText = std::move(show); }
+    void setMessageSink(std::function<void(const ArrivedMessage&)> sink) { m_sink = std::move(sink); }
+
+    // Queries the storage's use and warns when it became nearly full.
+    void checkStorage();
+
+    // dispatch::IArrivalListener
+    void onStoredMessage(const dispatch::StoredMessageRef& ref) override;
+    void onDeliveredMessage(const SmsRecord& record) override;
+    void onIncomingCall(std::string_view number) override;
+    void onCallEnded() override;
+    std::u16string senderLabel(std::u16string_view address) override;
+
+private:
+    bool noticesWanted() const;
+    void arrived(const ArrivedMessage& message);
+
+    ISms* m_sms;
+    std::function<bool()> m_enabled;
+    NoticeTexts m_texts;
+    INotifier* m_notifier = nullptr;
+    NameLookup m_names;
+    std::function<void(std::u16string_view)> m_statusText;
+    std::function<void(const ArrivedMessage&)> m_sink;
+    StorageWarning m_storage;
+    // The caller the ringing call was shown with ("" before its number came).
+    std::optional<std::string> m_callShown;
+};
+
+}  // namespace korven::notify

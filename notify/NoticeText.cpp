@@ -1,0 +1,123 @@
+#include "notify/NoticeText.h"
+
+namespace korven::notify {
+namespace {
+
+struct NumberForm {
+    std::u16string digits;
+    bool international = false;  // began with "+" or "00": digits start with the country code
+};
+
+NumberForm numberForm(std::u16string_view number) {
+    NumberForm form;
+    bool plus = false;
+    for (char16_t c : number) {
+        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') form.digits += c;
+        else if (c == u'+' && form.digits.empty()) plus = true;
+    }
+    if (plus) {
+        form.international = true;
+    } else if (form.digits.starts_with(u"00")) {
+        form.international = true;
+        form.digits.erase(0, 2);
+    } else if (form.digits.starts_with(u"0")) {
+        form.digits.erase(0, 1);  // the trunk prefix of a national number
+    }
+    return form;
+}
+
+// A national number needs this many digits before it is matched against
+// the end of an international one, so short codes never match by chance.
+constexpr std::size_t kShortestNational = 6;
+constexpr std::size_t kLongestCountryCode = 3;
+
+bool isControl(char16_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
+
+std::u16string decimal(int value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+}  // namespace
+
+bool sameNumber(std::u16string_view a, std::u16string_view b) {
+    const NumberForm x = numberForm(a);
+    const NumberForm y = numberForm(b);
+    if (x.digits.empty() || y.digits.empty()) return false;
+    if (x.international == y.international) return x.digits == y.digits;
+    const NumberForm& full = x.international ? x : y;
+    const NumberForm& national = x.international ? y : x;
+    if (national.digits.size() < kShortestNational || full.digits.size() <= national.digits.size()) return false;
+    if (full.digits.size() - national.digits.size() > kLongestCountryCode) return false;
+    return full.digits.ends_with(national.digits);
+}
+
+std::u16string firstLine(std::u16string_view text, std::size_t maxChars) {
+    const auto end = text.find_first_of(u"\r\n");
+    std::u16string line(text.substr(0, end));
+    for (char16_t& c : line) {
+        if (isControl(c)) c = u' ';
+    }
+    const auto first = line.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    line = line.substr(first, line.find_last_not_of(u' ') - first + 1);
+    if (line.size() > maxChars) {
+        // Never cut between the two halves of a surrogate pair.
+        std::size_t cut = maxChars;
+        if (cut > 0 && line[cut - 1] >= 0xD800 && line[cut - 1] <= 0xDBFF) --cut;
+        line = line.substr(0, cut) + u"…";
+    }
+    return line;
+}
+
+std::u16string senderLabel(std::u16string_view number, const NameLookup& names) {
+    if (!number.empty() && names) {
+        std::u16string name = names(number);
+        if (!name.empty()) return name;
+    }
+    return std::u16string(number);
+}
+
+std::u16string fillIn(std::u16string_view format, std::u16string_view first, std::u16string_view second) {
+    std::u16string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u'1' || format[i + 1] == u'2')) {
+            out += format[i + 1] == u'1' ? first : second;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+Notice messageNotice(const ArrivedMessage& message, const NameLookup& names, const NoticeTexts& texts) {
+    Notice n;
+    n.kind = NoticeKind::Message;
+    const std::u16string sender = senderLabel(message.sender, names);
+    n.title = sender.empty() ? texts.newMessage : fillIn(texts.messageFrom, sender);
+    n.body = firstLine(message.text);
+    n.storage = message.storage;
+    n.index = message.index;
+    return n;
+}
+
+Notice callNotice(std::u16string_view number, const NameLookup& names, const NoticeTexts& texts) {
+    Notice n;
+    n.kind = NoticeKind::Call;
+    const std::u16string caller = senderLabel(number, names);
+    n.title = caller.empty() ? texts.incomingCall : fillIn(texts.callFrom, caller);
+    // With a name in the title, the number still shows below it.
+    if (caller != number) n.body = std::u16string(number);
+    return n;
+}
+
+Notice storageNotice(int used, int total, const NoticeTexts& texts) {
+    Notice n;
+    n.kind = NoticeKind::StorageNearlyFull;
+    n.title = fillIn(texts.storageNearlyFull, decimal(used), decimal(total));
+    n.body = texts.storageAdvice;
+    return n;
+}
+
+}  // namespace korven::notify

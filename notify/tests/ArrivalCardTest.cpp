@@ -1,0 +1,184 @@
+// Notices from what the simulated card sends, through the real port
+// component, dispatcher and SMS library: a stored message read by its
+// index, a message delivered directly, a call, the storage nearly full, and
+// nothing at all with notices off.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "cardsim/testkit/SimulatedCard.h"
+#include "dispatch/RecordingFrame.h"
+#include "dispatch/UnsolicitedDispatcher.h"
+#include "link/Port.h"
+#include "notify/ArrivalWatch.h"
+#include "notify/RecordingNotifier.h"
+#include "platform/MessageHandlers.h"
+#include "platform/Messages.h"
+#include "platform/PollEventLoop.h"
+#include "smsvane/SmsService.h"
+
+namespace korven::notify {
+namespace {
+
+using namespace std::chrono_literals;
+using cardsim::testkit::CardOptions;
+using cardsim::testkit::SimulatedCard;
+
+const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来电", u"来电", u"短信存储空间即将用完（%1/%2）",
+                         u"请删除一些短信"};
+
+std::u16string phonebook(std::u16string_view number) { return sameNumber(number, u"13800138000") ? u"Alice" : u""; }
+
+struct ArrivalOnCard : ::testing::Test {
+    platform::PollEventLoop loop;
+    platform::MessageHandlers target{loop};
+    dispatch::RecordingFrame frame;
+    dispatch::UnsolicitedDispatcher dispatcher{frame, nullptr, nullptr, [] { return 0; }};
+    RecordingNotifier notifier;
+    bool notifyOn = true;
+    ArrivalWatch watch{nullptr, [this] { return notifyOn; }, kTexts};
+    std::unique_ptr<SimulatedCard> card;
+    IPort* port = nullptr;
+    std::unique_ptr<sms::SmsService> sms;
+
+    void start(nlohmann::json smsState = nlohmann::json::object()) {
+        platform::installEventLoop(&loop);
+        target.on(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) {
+            // The port hands the bytes over as a message word.
+            dispatcher.onPortData(reinterpret_cast<const char*>(bytes),  // NOLINT(performance-no-int-to-ptr)
+                                  static_cast<std::size_t>(count));
+            return std::intptr_t{0};
+        });
+        CardOptions options;
+        options.state = {{"sms", smsState}};
+        options.baud = 115200;  // replies and results arrive in pieces, as from a card
+        options.registerForDiscovery = false;
+        card = std::make_unique<SimulatedCard>(options);
+        ASSERT_TRUE(card->started()) << card->error();
+        ASSERT_TRUE(CreatePort(&port, 1));
+        PortAttr attr{};
+        for (std::size_t i = 0; i < card->devicePath().size() && i + 1 < std::size(attr.ComName); ++i)
+            attr.ComName[i] = static_cast<char16_t>(card->devicePath()[i]);
+        attr.BaudRate = 115200;
+        ASSERT_TRUE(port->open(&attr));
+        sms::SmsSettings settings;
+        settings.retryTimes = 3;
+        settings.readOneTimeout = 1000;
+        sms = std::make_unique<sms::SmsService>(settings);
+        sms->setPort(port);
+        ASSERT_EQ(sms->setMode(0), 1);
+        port->setNotification(&target, 0, 0, platform::kMsgPortData);
+        dispatcher.setSms(sms.get());
+        dispatcher.setArrivalListener(&watch);
+        watch.setSms(sms.get());
+        watch.setNotifier(&notifier);
+        watch.setNameLookup(phonebook);
+        watch.setStatusText([this](std::u16string_view text) { frame.setPaneText(1, text, 0); });
+    }
+    void TearDown() override {
+        if (port) {
+            port->stopNotification();
+            port->close();
+            port->release();
+        }
+        platform::installEventLoop(nullptr);
+    }
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) loop.runFor(20ms);
+        return done();
+    }
+    bool shownCount(std::size_t n) {
+        return runUntil([&] { return notifier.shown.size() >= n; });
+    }
+    std::vector<std::string> boxes() const {
+        std::vector<std::string> out;
+        for (const auto& c : frame.calls)
+            if (c.kind == dispatch::FrameCall::Kind::MessageBox) out.push_back(dispatch::describe(c));
+        return out;
+    }
+};
+
+TEST_F(ArrivalOnCard, MessagesAndCallsAreShownWithTheSendersName) {
+    start();
+    ASSERT_TRUE(card->ctl({"sms-new", "sm", "+8613800138000", "Dinner at 8?\nBring wine"}).ok);
+    ASSERT_TRUE(shownCount(1));
+    EXPECT_EQ(notifier.shown[0].title, u"来自 Alice 的新短信");
+    EXPECT_EQ(notifier.shown[0].body, u"Dinner at 8?");
+    EXPECT_EQ(notifier.shown[0].storage, "SM");
+    EXPECT_EQ(notifier.shown[0].index, 1);
+
+    // Delivered directly: the notice, and the box now says who sent it.
+    ASSERT_TRUE(card->ctl({"sms-deliver", "10086", "你好"}).ok);
+    ASSERT_TRUE(shownCount(2));
+    EXPECT_EQ(notifier.shown[1].title, u"来自 10086 的新短信");
+    EXPECT_EQ(notifier.shown[1].body, u"你好");
+    EXPECT_EQ(notifier.shown[1].index, 0);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box=收到新短信 - 10086: 你好"});
+
+    // A call: RING shows it, the number replaces it once, repeats do not.
+    ASSERT_TRUE(card->urc("RING"));
+    ASSERT_TRUE(shownCount(3));
+    ASSERT_TRUE(card->urc("+CLIP: \"13800138000\",129"));
+    ASSERT_TRUE(card->urc("RING"));
+    ASSERT_TRUE(card->urc("+CLIP: \"13800138000\",129"));
+    ASSERT_TRUE(card->urc("NO CARRIER"));
+    ASSERT_TRUE(runUntil([&] { return !dispatcher.ringing().isRinging(); }));
+    ASSERT_EQ(notifier.shown.size(), 4u);
+    EXPECT_EQ(notifier.shown[2].title, u"来电");
+    EXPECT_EQ(notifier.shown[3].kind, NoticeKind::Call);
+    EXPECT_EQ(notifier.shown[3].title, u"Alice 来电");
+    // The next call is a call of its own.
+    ASSERT_TRUE(card->urc("+CLIP: \"10086\",129"));
+    ASSERT_TRUE(shownCount(5));
+    EXPECT_EQ(notifier.shown[4].title, u"10086 来电");
+}
+
+TEST_F(ArrivalOnCard, NotifyOffShowsNothingAndLeavesTheMessageUnread) {
+    notifyOn = false;
+    start();
+    ASSERT_TRUE(card->ctl({"sms-new", "sm", "+8613800138000", "hello"}).ok);
+    ASSERT_TRUE(card->ctl({"sms-deliver", "+8613800138000", "hi"}).ok);
+    ASSERT_TRUE(card->urc("+CLIP: \"13800138000\",129"));
+    ASSERT_TRUE(runUntil([&] { return dispatcher.ringing().isRinging() && !boxes().empty(); }));
+    loop.runFor(200ms);
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box=收到新短信: hi"});
+    // Nothing read it: the card still holds it unread.
+    EXPECT_EQ(card->state()["sms"]["storages"]["SM1"]["messages"][0]["status"], 0);
+}
+
+TEST_F(ArrivalOnCard, NearlyFullStorageWarnsOnceAndAgainAfterItDropped) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (int i = 1; i <= 8; ++i) entries.push_back({{"index", i}, {"status", 1}, {"report", 0}});
+    start({{"storages", {{"ME", {{"capacity", 10}, {"messages", entries}}}}}});
+    ASSERT_EQ(sms->selectStorage(0), 1);
+    watch.checkStorage();  // as after a connect: 8 of 10 is not yet
+    EXPECT_TRUE(notifier.shown.empty());
+
+    ASSERT_TRUE(card->ctl({"sms-new", "me", "10086", "ninth"}).ok);
+    ASSERT_TRUE(shownCount(2));
+    EXPECT_EQ(notifier.shown[1].kind, NoticeKind::StorageNearlyFull);
+    EXPECT_EQ(notifier.shown[1].title, u"短信存储空间即将用完（9/10）");
+    EXPECT_EQ(frame.described().back(), "pane1=短信存储空间即将用完（9/10）");
+
+    ASSERT_TRUE(card->ctl({"sms-new", "me", "10086", "tenth"}).ok);
+    ASSERT_TRUE(shownCount(3));
+    loop.runFor(200ms);
+    EXPECT_EQ(notifier.shown.size(), 3u);  // the tenth message, no second warning
+
+    // Emptied on the card: the next check re-arms, filling up warns again.
+    ASSERT_TRUE(card->ctl({"sms-clear", "me"}).ok);
+    watch.checkStorage();
+    for (int i = 1; i <= 9; ++i) {
+        ASSERT_TRUE(card->ctl({"sms-new", "me", "10086", "again " + std::to_string(i)}).ok);
+        ASSERT_TRUE(shownCount(3 + static_cast<std::size_t>(i)));
+    }
+    ASSERT_TRUE(shownCount(13));
+    EXPECT_EQ(notifier.shown.back().title, u"短信存储空间即将用完（9/10）");
+}
+
+}  // namespace
+}  // namespace korven::notify
