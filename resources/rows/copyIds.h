@@ -1,0 +1,10 @@
+#pragma once
+// Names for the copy and memo exchange texts (rows in copy.inc).
+
+namespace korven::resources {
+
+enum CopyStringId : unsigned {
+    kStrExportFailed = 64100,  // %s the files, one a line
+};
+
+} // namespace korven::resources
