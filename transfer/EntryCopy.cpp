@@ -39,7 +39,7 @@ WriteOutcome writeToCard(const TransferContext& c, PhonebookEntry& entry) {
     return WriteOutcome::Refused;
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t defaultGroupId(const store::CInfoStore& store) {
     constexpr int kGroupsForDefault = 5;
@@ -63,7 +63,8 @@ std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t
     setText(copy.email, u"");
     copy.groupId = store::simGroupId(sim);
     std::vector<PhonebookEntry> copies;
-    for (std::u16string_view number : {textOf(source.mobile), textOf(source.home), textOf(source.office), textOf(source.fax)}) {
+    for (std::u16string_view number :
+         {textOf(source.mobile), textOf(source.home), textOf(source.office), textOf(source.fax)}) {
         if (number.empty()) continue;
         setText(copy.mobile, number);
         copies.push_back(copy);
@@ -130,4 +131,4 @@ TransferResult copyEntries(const TransferContext& c, const std::vector<const Pho
     return r;
 }
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

@@ -25,4 +25,4 @@ std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t
 TransferResult copyEntries(const TransferContext& context, const std::vector<const PhonebookEntry*>& sources,
                            std::uint16_t target);
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

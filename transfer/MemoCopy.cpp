@@ -13,12 +13,12 @@ namespace {
 constexpr std::uint16_t kCycleOnce = 1;
 constexpr std::int64_t kOnceLeadMinutes = 2;
 
-} // namespace
+}  // namespace
 
 std::int64_t minutesOf(const store::CalendarTime& t) {
     using namespace std::chrono;
     const sys_days day = year_month_day{year{t.year}, month{t.month}, std::chrono::day{t.day}};
-    return std::int64_t(day.time_since_epoch().count()) * 1440 + t.hour * 60 + t.minute;
+    return std::int64_t(day.time_since_epoch().count()) * 1440 + std::int64_t(t.hour) * 60 + t.minute;
 }
 
 store::CalendarTime fromMinutes(std::int64_t minutes) {
@@ -106,4 +106,4 @@ TransferResult copyMemos(const TransferContext& c, const std::vector<const MemoE
     return r;
 }
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

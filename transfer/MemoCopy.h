@@ -28,4 +28,4 @@ std::optional<unsigned> cardRefusal(const MemoEntry& memo, const store::Calendar
 TransferResult copyMemos(const TransferContext& context, const std::vector<const MemoEntry*>& sources,
                          std::uint16_t target, const store::CalendarTime& cardTime);
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

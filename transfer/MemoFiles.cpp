@@ -19,7 +19,7 @@ std::u16string fullPath(const std::filesystem::path& path) {
     return (failed ? path : full).u16string();
 }
 
-} // namespace
+}  // namespace
 
 TransferResult exportMemos(const TransferContext& c, const std::vector<const MemoEntry*>& memos,
                            const std::filesystem::path& folder) {
@@ -80,4 +80,4 @@ bool selectionFits(const std::vector<std::filesystem::path>& files) {
     return chars + 1 <= kImportSelectionChars;
 }
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

@@ -26,4 +26,4 @@ TransferResult importMemos(const TransferContext& context, const std::vector<std
 inline constexpr std::size_t kImportSelectionChars = 128000;
 bool selectionFits(const std::vector<std::filesystem::path>& files);
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

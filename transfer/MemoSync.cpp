@@ -26,7 +26,7 @@ void reloadCardMemos(const TransferContext& c) {
     downloads.downloadMemos();
 }
 
-} // namespace
+}  // namespace
 
 bool memosMatch(const MemoEntry& a, const MemoEntry& b) {
     return a.alarmYear == b.alarmYear && a.alarmMonth == b.alarmMonth && a.alarmDay == b.alarmDay &&
@@ -107,4 +107,4 @@ TransferResult syncMemos(const TransferContext& c) {
     return r;
 }
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

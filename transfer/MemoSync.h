@@ -13,4 +13,4 @@ bool memosMatch(const MemoEntry& a, const MemoEntry& b);
 
 TransferResult syncMemos(const TransferContext& context);
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

@@ -22,7 +22,8 @@ std::u16string_view builtinTransferText(unsigned id) {
     case kTextSimPhonebookFull: return u"SIM卡中电话簿存储空间已满！";
     case kTextChangePhonebookFailed: return u"修改电话本失败！";
     case kTextMemoTimePassed:
-        return u"时间过期了！\r\n若提醒周期设置为“提醒一次”，\r\n请将日期时间设置为手机当前时间两分钟后！\r\n或者将提醒周期设置为其它。";
+        return u"时间过期了！\r\n若提醒周期设置为“提醒一次”，\r\n请将日期时间设置为手机当前时间两分钟后！\r\n或者将提醒"
+               u"周期设置为其它。";
     case kTextEndBeforeStart: return u"结束日期不能晚于开始日期！";
     case kTextExportFailed: return u"下面的文件导出失败：\r\n%s";
     }
@@ -46,4 +47,4 @@ void TransferContext::finish() const {
     ui.setModified();
 }
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

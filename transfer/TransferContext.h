@@ -16,10 +16,10 @@ namespace korven::transfer {
 
 // How one operation ended.
 struct TransferResult {
-    bool ran = false;       // false: the card or the target storage was not ready; nothing changed
-    int written = 0;        // records added to the store (and to the card, for a card target)
-    int refused = 0;        // memos passed over as not fit for the card, files that did not read or write
-    bool stopped = false;   // ended before the last record (full, a failure, the card went away)
+    bool ran = false;  // false: the card or the target storage was not ready; nothing changed
+    int written = 0;  // records added to the store (and to the card, for a card target)
+    int refused = 0;  // memos passed over as not fit for the card, files that did not read or write
+    bool stopped = false;  // ended before the last record (full, a failure, the card went away)
     bool cardLost = false;  // the card stopped answering part way
 };
 
@@ -65,4 +65,4 @@ enum TransferText : unsigned {
 // The built-in Chinese text of one of the ids above.
 std::u16string_view builtinTransferText(unsigned id);
 
-} // namespace korven::transfer
+}  // namespace korven::transfer

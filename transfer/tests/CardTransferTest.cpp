@@ -47,7 +47,9 @@ struct LiveCard final : store::CardState {
         return port && port->isOpen() && handshake.checkReady() != 0;
     }
     bool isConnected() override { return port && port->isOpen(); }
-    bool isSimSlotAvailable(int slot) override { return slot >= 1 && slot <= 4 && ((handshake.simMask() >> (slot - 1)) & 1); }
+    bool isSimSlotAvailable(int slot) override {
+        return slot >= 1 && slot <= 4 && ((handshake.simMask() >> (slot - 1)) & 1);
+    }
     int simCount() override { return handshake.simCount(); }
     int mmiVersion() override { return handshake.mmiVersion(); }
 };
@@ -89,7 +91,8 @@ struct Session : ::testing::Test {
         ASSERT_NE(CreatePort(&raw, 1), 0);
         port.reset(raw);
         PortAttr attr{};
-        for (std::size_t i = 0; i < sim->devicePath().size() && i < 127; ++i) attr.ComName[i] = char16_t(sim->devicePath()[i]);
+        for (std::size_t i = 0; i < sim->devicePath().size() && i < 127; ++i)
+            attr.ComName[i] = char16_t(sim->devicePath()[i]);
         attr.BaudRate = 115200;
         ASSERT_NE(port->open(&attr), 0);
         card.port = port.get();
@@ -114,8 +117,9 @@ struct Session : ::testing::Test {
     }
     nlohmann::json cardEntries(const char* storage) { return sim->state()["phonebook"][storage]["entries"]; }
 
-    PhonebookEntry* addComputerEntry(std::u16string_view name, std::u16string_view mobile, std::u16string_view home = {},
-                                     std::u16string_view office = {}, std::u16string_view fax = {}) {
+    PhonebookEntry* addComputerEntry(std::u16string_view name, std::u16string_view mobile,
+                                     std::u16string_view home = {}, std::u16string_view office = {},
+                                     std::u16string_view fax = {}) {
         PhonebookEntry e{};
         e.location = kStorageComputer;
         setText(e.name, name);
@@ -162,9 +166,13 @@ TEST_F(Session, AnEntryWithThreeNumbersBecomesThreeSim1EntriesOfGroup19) {
 }
 
 TEST_F(Session, TenEntriesIntoASimWithThreeFreePlacesWriteThreeThenSayItIsFull) {
-    start({{"phonebook", {{"sim2", {{"capacity", 5}, {"entries", {{{"name", "A"}, {"number", "1"}}, {{"name", "B"}, {"number", "2"}}}}}}}}});
+    start({{"phonebook",
+            {{"sim2",
+              {{"capacity", 5}, {"entries", {{{"name", "A"}, {"number", "1"}}, {{"name", "B"}, {"number", "2"}}}}}}}}});
     std::vector<const PhonebookEntry*> sources;
-    for (int i = 0; i < 10; ++i) sources.push_back(addComputerEntry(u"N" + std::u16string(1, char16_t(u'0' + i)), u"555"));
+    sources.reserve(10);
+    for (int i = 0; i < 10; ++i)
+        sources.push_back(addComputerEntry(u"N" + std::u16string(1, char16_t(u'0' + i)), u"555"));
     const TransferResult r = copyEntries(context(), sources, kStorageSim2);
     EXPECT_EQ(r.written, 3);
     EXPECT_TRUE(r.stopped);
@@ -181,8 +189,17 @@ TEST_F(Session, TenEntriesIntoASimWithThreeFreePlacesWriteThreeThenSayItIsFull) 
 }
 
 TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {
-    start({{"phonebook", {{"me", {{"entries", {{{"index", 1}, {"name", "张三"}, {"mobile", "13800138000"}, {"office", "010"},
-                                                 {"home", "021"}, {"fax", "0755"}, {"email", "z@x.cn"}, {"group", 0}}}}}}}}});
+    start({{"phonebook",
+            {{"me",
+              {{"entries",
+                {{{"index", 1},
+                  {"name", "张三"},
+                  {"mobile", "13800138000"},
+                  {"office", "010"},
+                  {"home", "021"},
+                  {"fax", "0755"},
+                  {"email", "z@x.cn"},
+                  {"group", 0}}}}}}}}});
     downloads().downloadPhonebook();
     ASSERT_EQ(store.entryCount(kStoragePhoneMemory), 1);
     const PhonebookEntry* original = store.entry(0);
@@ -202,7 +219,9 @@ TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {
 TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfterAReload) {
     start(nlohmann::json::object());
     std::vector<const PhonebookEntry*> sources;
-    for (int i = 0; i < 5; ++i) sources.push_back(addComputerEntry(u"U" + std::u16string(1, char16_t(u'0' + i)), u"777"));
+    sources.reserve(5);
+    for (int i = 0; i < 5; ++i)
+        sources.push_back(addComputerEntry(u"U" + std::u16string(1, char16_t(u'0' + i)), u"777"));
     int pumps = 0;
     ui.onPump = [&] {
         if (++pumps == 3) sim->unplug();
@@ -229,8 +248,15 @@ TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfter
 }
 
 nlohmann::json cardMemo(int index, int minute, const char* title) {
-    return {{"index", index}, {"cycle", 2}, {"alarm", {2027, 3, 1, 9, minute}}, {"start", {2027, 3, 1, 0, 0}},
-            {"end", {2027, 3, 2, 0, 0}}, {"weekdays", 0}, {"fromEditor", true}, {"wideText", false}, {"title", title}};
+    return {{"index", index},
+            {"cycle", 2},
+            {"alarm", {2027, 3, 1, 9, minute}},
+            {"start", {2027, 3, 1, 0, 0}},
+            {"end", {2027, 3, 2, 0, 0}},
+            {"weekdays", 0},
+            {"fromEditor", true},
+            {"wideText", false},
+            {"title", title}};
 }
 
 MemoEntry computerMemo(int minute, std::u16string_view title) {
@@ -292,7 +318,6 @@ TEST_F(Session, SynchronisationStopsWhenTheCardIsFull) {
     EXPECT_EQ(sim->state()["memos"]["entries"].size(), 2u);
     EXPECT_EQ(store.memoCount(kStoragePhoneMemory), 2);
     EXPECT_EQ(store.memoCount(kStorageComputer), 3);  // A is not brought over after a stop
-
 }
 
 TEST_F(Session, SynchronisationThatLosesTheCardKeepsWhatWasWrittenOnBothSides) {
@@ -333,7 +358,8 @@ TEST_F(Session, AOnceMemoDueWithinTwoMinutesOfTheCardClockIsRefusedADailyOneIsCo
     MemoEntry daily = once;
     daily.cycle = 2;
     setText(daily.title, u"daily");
-    const TransferResult r = copyMemos(context(), {&once, &daily}, kStoragePhoneMemory, cardTimeNow(std::chrono::seconds(0)));
+    const TransferResult r =
+        copyMemos(context(), {&once, &daily}, kStoragePhoneMemory, cardTimeNow(std::chrono::seconds(0)));
     EXPECT_EQ(r.written, 1);
     EXPECT_EQ(r.refused, 1);
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -341,5 +367,5 @@ TEST_F(Session, AOnceMemoDueWithinTwoMinutesOfTheCardClockIsRefusedADailyOneIsCo
     EXPECT_EQ(titles(sim->state()["memos"]["entries"]), std::vector<std::string>{"daily"});
 }
 
-} // namespace
-} // namespace korven::transfer
+}  // namespace
+}  // namespace korven::transfer

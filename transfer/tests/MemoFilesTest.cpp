@@ -82,11 +82,14 @@ TEST_F(Files, ExportNamesTheFilesItCouldNotWrite) {
 
 TEST_F(Files, ImportOfThreeFilesWithADamagedSecondAddsTwoAndNamesTheSecond) {
     // As a phone writes them: local times without "Z", a UTF-8 summary, no description.
-    write("a.vcs", "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20270105T083000\r\nDTEND:20270105T093000\r\n"
-                   "SUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E4=BC=9A=E8=AE=AE\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    write("a.vcs",
+          "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20270105T083000\r\nDTEND:20270105T093000\r\n"
+          "SUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E4=BC=9A=E8=AE=AE\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     write("b.vcs", "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\nDTSTART:20271345T250000\r\n");
-    write("c.vcs", "BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VEVENT\nDTSTART:20270201T070000\nDTEND:20270201T080000\n"
-                   "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:" + std::string(60, 'x') + "\nEND:VEVENT\nEND:VCALENDAR\n");
+    write("c.vcs",
+          "BEGIN:VCALENDAR\nVERSION:1.0\nBEGIN:VEVENT\nDTSTART:20270201T070000\nDTEND:20270201T080000\n"
+          "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:" +
+              std::string(60, 'x') + "\nEND:VEVENT\nEND:VCALENDAR\n");
     ui.category = 0x2FFFF;
     const TransferResult r = importMemos(context, {dir / "a.vcs", dir / "b.vcs", dir / "c.vcs"});
     EXPECT_EQ(r.written, 2);
@@ -104,5 +107,5 @@ TEST_F(Files, ImportOfThreeFilesWithADamagedSecondAddsTwoAndNamesTheSecond) {
     EXPECT_EQ(ui.modified, 1);
 }
 
-} // namespace
-} // namespace korven::transfer
+}  // namespace
+}  // namespace korven::transfer

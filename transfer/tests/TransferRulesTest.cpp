@@ -88,7 +88,8 @@ TEST(EntryCopy, TheFirstGroupIsTheDefaultOnlyFromFiveGroupsOn) {
     EXPECT_EQ(defaultGroupId(s), 11u);
 }
 
-MemoEntry memo(std::uint16_t cycle, store::CalendarTime start, store::CalendarTime end, std::u16string_view title = u"t") {
+MemoEntry memo(std::uint16_t cycle, store::CalendarTime start, store::CalendarTime end,
+               std::u16string_view title = u"t") {
     MemoEntry m{};
     m.cycle = cycle;
     m.startYear = start.year;
@@ -160,5 +161,5 @@ TEST(MemoFiles, ASelectionFitsWhileItsDialogTextStaysWithinTheBuffer) {
     EXPECT_TRUE(selectionFits({}));
 }
 
-} // namespace
-} // namespace korven::transfer
+}  // namespace
+}  // namespace korven::transfer
