@@ -68,6 +68,7 @@ bool CInfoWindow::open() {
     env.dialogs = dialogs_.get();
     env.calendarEnable = core.settings().calendarEnable;
     env.simMask = [&core] { return core.device().simMask; };
+    env.clockOffset = [&core] { return core.clockOffset; };
     const std::filesystem::path folder = core.programPath().parent_path();
     env.presetRead = store::presetFileForReading(folder);
     env.presetWrite = store::presetFileForWriting(folder);
