@@ -127,10 +127,8 @@ QTreeWidgetItem* CCategoryView::dropNodeAt(const QPoint& pos, const QMimeData* d
 }
 
 void CCategoryView::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(QString::fromLatin1(kListRowsMimeType)))
-        event->accept();
-    else
-        event->ignore();
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kListRowsMimeType))) event->accept();
+    else event->ignore();
 }
 
 void CCategoryView::dragMoveEvent(QDragMoveEvent* event) {

@@ -87,9 +87,9 @@ void CInfoListView::registerCommands() {
     // disabled.
     for (unsigned id : kListCommands) {
         if (CListTransfers::handles(id))
-            r.setHandler(id, [this, id] { transfers_.run(id, selectedRecords(), category_); }, rule(id));
-        else if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete)
-            r.setUpdateRule(id, rule(id));
+            r.setHandler(
+                id, [this, id] { transfers_.run(id, selectedRecords(), category_); }, rule(id));
+        else if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
     }
 }
 

@@ -23,9 +23,10 @@ namespace {
 
 std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
-} // namespace
+}  // namespace
 
-CListTransfers::CListTransfers(CSMSDoc& doc, store::DownloadUi& ui, QWidget* owner) : doc_(doc), ui_(ui), owner_(owner) {}
+CListTransfers::CListTransfers(CSMSDoc& doc, store::DownloadUi& ui, QWidget* owner)
+    : doc_(doc), ui_(ui), owner_(owner) {}
 
 bool CListTransfers::handles(unsigned id) {
     return copyTarget(id) != 0 || id == kCmdExportMemos || id == kCmdImportMemos || id == kCmdSyncMemos;
@@ -78,7 +79,8 @@ void CListTransfers::exportMemos(const std::vector<ListRow>& rows) {
 
 void CListTransfers::importMemos() {
     if (!doc_.env().dialogs) return;
-    const QStringList chosen = doc_.env().dialogs->openFiles(owner_, QString::fromStdU16String(resources::string(kStrVcsFilter)));
+    const QStringList chosen =
+        doc_.env().dialogs->openFiles(owner_, QString::fromStdU16String(resources::string(kStrVcsFilter)));
     if (chosen.isEmpty()) return;
     std::vector<std::filesystem::path> files;
     files.reserve(std::size_t(chosen.size()));
@@ -91,4 +93,4 @@ void CListTransfers::importMemos() {
     transfer::importMemos(c, files);
 }
 
-} // namespace korven::browser
+}  // namespace korven::browser

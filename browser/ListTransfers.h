@@ -38,4 +38,4 @@ private:
     QString lastFolder_;  // the export's folder chosen last in this run
 };
 
-} // namespace korven::browser
+}  // namespace korven::browser

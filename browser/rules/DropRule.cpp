@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kRootLow = 0xFFFF;
 
-} // namespace
+}  // namespace
 
 bool dropAllowed(std::uint32_t source, std::uint32_t target) {
     const std::uint32_t kind = store::categoryKind(source);
@@ -24,10 +24,10 @@ bool dropAllowed(std::uint32_t source, std::uint32_t target) {
 
 unsigned copyCommandOf(std::uint32_t target) {
     if ((target & 0xFFFF) == kRootLow) return 0;
-    for (unsigned id : {kCmdCopyToComputer, kCmdCopyToPhoneMemory, kCmdCopyToSim1, kCmdCopyToSim2, kCmdCopyToSim3,
-                        kCmdCopyToSim4})
+    for (unsigned id :
+         {kCmdCopyToComputer, kCmdCopyToPhoneMemory, kCmdCopyToSim1, kCmdCopyToSim2, kCmdCopyToSim3, kCmdCopyToSim4})
         if (copyTarget(id) == (target & 0xFFFF)) return id;
     return 0;
 }
 
-} // namespace korven::browser
+}  // namespace korven::browser

@@ -16,4 +16,4 @@ bool dropAllowed(std::uint32_t source, std::uint32_t target);
 // The copy-to command of a storage node, 0 for any other node.
 unsigned copyCommandOf(std::uint32_t target);
 
-} // namespace korven::browser
+}  // namespace korven::browser

@@ -5,7 +5,7 @@ namespace korven::resources {
 
 enum CopyStringId : unsigned {
     kStrExportFailed = 64100,  // %s the files, one a line
-    kStrVcsFilter = 64101,     // the import dialog's filter, Qt's form
+    kStrVcsFilter = 64101,  // the import dialog's filter, Qt's form
 };
 
 }  // namespace korven::resources

@@ -40,22 +40,40 @@ using nlohmann::json;
 namespace {
 
 json memo(int index, int minute, const char* title) {
-    return {{"index", index}, {"cycle", 2}, {"alarm", {2027, 3, 1, 9, minute}}, {"start", {2027, 3, 1, 0, 0}},
-            {"end", {2027, 3, 2, 0, 0}}, {"weekdays", 0}, {"fromEditor", true}, {"wideText", false}, {"title", title}};
+    return {{"index", index},
+            {"cycle", 2},
+            {"alarm", {2027, 3, 1, 9, minute}},
+            {"start", {2027, 3, 1, 0, 0}},
+            {"end", {2027, 3, 2, 0, 0}},
+            {"weekdays", 0},
+            {"fromEditor", true},
+            {"wideText", false},
+            {"title", title}};
 }
 
 CardOptions cardOptions() {
     CardOptions options;
-    options.state = {
-        {"card", {{"mmiText", "ver2,05"}}},
-        {"phonebook",
-         {{"me",
-           {{"entries",
-             {{{"index", 1}, {"name", "张伟"}, {"mobile", "13800138000"}, {"office", "010"}, {"home", "021"},
-               {"fax", "0755"}, {"email", "z@x.cn"}, {"group", 0}},
-              {{"index", 2}, {"name", "Anna"}, {"mobile", "+7916"}, {"office", ""}, {"home", ""}, {"fax", ""},
-               {"email", ""}, {"group", 0}}}}}}}},
-        {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}}};
+    options.state = {{"card", {{"mmiText", "ver2,05"}}},
+                     {"phonebook",
+                      {{"me",
+                        {{"entries",
+                          {{{"index", 1},
+                            {"name", "张伟"},
+                            {"mobile", "13800138000"},
+                            {"office", "010"},
+                            {"home", "021"},
+                            {"fax", "0755"},
+                            {"email", "z@x.cn"},
+                            {"group", 0}},
+                           {{"index", 2},
+                            {"name", "Anna"},
+                            {"mobile", "+7916"},
+                            {"office", ""},
+                            {"home", ""},
+                            {"fax", ""},
+                            {"email", ""},
+                            {"group", 0}}}}}}}},
+                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}}};
     return options;
 }
 
@@ -217,10 +235,10 @@ TEST(InfoCopyOnCard, MemoSyncExportAndImport) {
     ASSERT_TRUE(p.run(kCmdImportMemos));
     EXPECT_EQ(p.store().memoCount(kStorageComputer), 4);
     ASSERT_EQ(p.boxes->shown.size(), boxes + 1);
-    EXPECT_EQ(p.lastBox(), QStringLiteral("下面的文件导入失败：\r\n") + QString::fromStdString((out / "damaged.vcs").string()) +
-                               QStringLiteral("\n"));
+    EXPECT_EQ(p.lastBox(), QStringLiteral("下面的文件导入失败：\r\n") +
+                               QString::fromStdString((out / "damaged.vcs").string()) + QStringLiteral("\n"));
     EXPECT_EQ(p.list().listModel().rowCount(), 4);
     EXPECT_TRUE(p.frame()->isEnabled());
 }
 
-} // namespace
+}  // namespace
