@@ -14,4 +14,4 @@ namespace korven::cli {
 int runPhonebookCopy(const Invocation& inv);
 int runMemoSync(const Invocation& inv);
 
-} // namespace korven::cli
+}  // namespace korven::cli

@@ -183,8 +183,9 @@ int run(const Invocation& inv) {
     auto args = parseArgs(inv.args, {"--title", "--cycle", "--alarm", "--start", "--end", "--weekdays"}, error);
     if (!args) return usage(inv, error);
     if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(inv, "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
-                         "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs... | sync FILE.msf");
+        return usage(inv,
+                     "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
+                     "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs... | sync FILE.msf");
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
     IMemo& memo = *session.core().memo();

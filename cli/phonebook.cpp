@@ -246,8 +246,10 @@ int run(const Invocation& inv) {
     if (!args) return usage(inv, error);
     const std::string verb = args->words.empty() ? "" : args->words[0];
     if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(inv, "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX | "
-                          "copy --from S --to S [INDEX...]");
+        return usage(
+            inv,
+            "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX | "
+            "copy --from S --to S [INDEX...]");
     if (auto st = args->options.find("--storage"); st != args->options.end() && !findStorage(st->second))
         return usage(inv, "unknown storage " + st->second + " (me, sm1 .. sm4)");
     CardSession session;

@@ -27,8 +27,11 @@ struct StorageName {
     const char* name;
     std::uint16_t location;
 };
-constexpr StorageName kStorages[] = {{"me", kStoragePhoneMemory}, {"sm1", kStorageSim1}, {"sm2", kStorageSim2},
-                                     {"sm3", kStorageSim3},       {"sm4", kStorageSim4}};
+constexpr StorageName kStorages[] = {{"me", kStoragePhoneMemory},
+                                     {"sm1", kStorageSim1},
+                                     {"sm2", kStorageSim2},
+                                     {"sm3", kStorageSim3},
+                                     {"sm4", kStorageSim4}};
 
 const StorageName* findStorage(const std::string& name) {
     for (const auto& s : kStorages)
@@ -38,10 +41,8 @@ const StorageName* findStorage(const std::string& name) {
 
 int fail(const Invocation& inv, const char* command, const std::string& why, int code = kExitFailed) {
     endProgressBeforeResult();
-    if (inv.json)
-        printJson(nlohmann::json({{"ok", false}, {"error", why}}));
-    else
-        std::fprintf(stderr, "korvenctl %s: %s\n", command, visibleText(why).c_str());
+    if (inv.json) printJson(nlohmann::json({{"ok", false}, {"error", why}}));
+    else std::fprintf(stderr, "korvenctl %s: %s\n", command, visibleText(why).c_str());
     return code;
 }
 
@@ -61,7 +62,7 @@ std::optional<std::vector<int>> slotNumbers(const std::vector<std::string>& word
     return slots;
 }
 
-} // namespace
+}  // namespace
 
 int runPhonebookCopy(const Invocation& inv) {
     constexpr const char* kCommand = "phonebook copy";
@@ -134,7 +135,9 @@ int runMemoSync(const Invocation& inv) {
     if (std::filesystem::exists(file, missing)) {
         const store::FileResult opened = store::readMessageStore(&infoStore, file);
         if (!opened.ok)
-            return fail(inv, kCommand, file.string() + ": " + (opened.message.empty() ? "unreadable" : platform::toUtf8(opened.message)));
+            return fail(
+                inv, kCommand,
+                file.string() + ": " + (opened.message.empty() ? "unreadable" : platform::toUtf8(opened.message)));
     }
     StoreSession session(inv.json);
     if (std::string why = session.open(); !why.empty()) return fail(inv, kCommand, why);
@@ -159,8 +162,8 @@ int runMemoSync(const Invocation& inv) {
         if (!written.ok) report["error"] = platform::toUtf8(written.message);
         printJson(report);
     } else {
-        std::printf("%s: %d to the card, %d to the computer%s\n", visibleText(file.string()).c_str(), r.written - toComputer,
-                    toComputer, r.stopped ? ", stopped" : "");
+        std::printf("%s: %d to the card, %d to the computer%s\n", visibleText(file.string()).c_str(),
+                    r.written - toComputer, toComputer, r.stopped ? ", stopped" : "");
         printNotices(session.messages());
         if (!written.ok)
             std::fprintf(stderr, "korvenctl memo sync: %s: %s\n", visibleText(file.string()).c_str(),
@@ -169,4 +172,4 @@ int runMemoSync(const Invocation& inv) {
     return ok ? kExitDone : kExitFailed;
 }
 
-} // namespace korven::cli
+}  // namespace korven::cli
