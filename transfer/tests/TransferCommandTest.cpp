@@ -14,8 +14,9 @@ using cardsim::testkit::CardOptions;
 using cardsim::testkit::SimulatedCard;
 using store::test::ScratchFolder;
 
+// The exit code and the JSON report of one run.
 struct CommandRun {
-    int exitCode = -1;
+    int exitCode;
     nlohmann::json report;
 };
 
@@ -23,7 +24,7 @@ CommandRun korvenctl(const SimulatedCard& card, const std::string& args) {
     const char* bin = std::getenv("KORVEN_TEST_BIN");
     const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
                                 std::string(bin ? bin : ".") + "/korvenctl' --lang zh --json " + args + " 2>/dev/null";
-    CommandRun run;
+    CommandRun run{-1, nullptr};
     std::string out;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[4096];
