@@ -1,11 +1,14 @@
 #include "browser/CategoryView.h"
 
+#include <QDragMoveEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPainter>
 #include <QTreeWidgetItemIterator>
 
 #include "browser/SMSDoc.h"
 #include "browser/rules/CategoryTree.h"
+#include "browser/rules/DropRule.h"
 #include "store/DownloadUi.h"
 #include "store/InfoStore.h"
 
@@ -48,6 +51,8 @@ CCategoryView::CCategoryView(CSMSDoc& doc, QWidget* parent) : QTreeWidget(parent
     setRootIsDecorated(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { onSelection(); });
     doc.addView(this);
 }
@@ -70,6 +75,7 @@ void CCategoryView::build(bool keepSelection) {
     const std::uint32_t before = current ? current->data(0, kCodeRole).toUInt() : 0;
     rebuilding_ = true;
     setUpdatesEnabled(false);
+    dropTarget_ = nullptr;
     clear();
     const int mask = doc_.env().simMask ? doc_.env().simMask() : 0;
     addItems(nullptr, this, buildCategoryTree(doc_.store().nodes(), doc_.env().calendarEnable != 0, mask));
@@ -96,6 +102,59 @@ bool CCategoryView::selectCode(std::uint32_t code) {
     QTreeWidgetItem* item = itemOfCode(code);
     if (item) setCurrentItem(item);
     return item != nullptr;
+}
+
+void CCategoryView::setDropTarget(QTreeWidgetItem* item) {
+    if (dropTarget_ == item) return;
+    if (dropTarget_) dropTarget_->setBackground(0, QBrush());
+    dropTarget_ = item;
+    if (dropTarget_) dropTarget_->setBackground(0, palette().highlight().color().lighter(160));
+}
+
+QTreeWidgetItem* CCategoryView::dropNodeAt(const QPoint& pos, const QMimeData* data) {
+    QTreeWidgetItem* item = itemAt(pos);
+    setDropTarget(item);
+    if (!item || !data || !data->hasFormat(QString::fromLatin1(kListRowsMimeType))) return nullptr;
+    if (item->childCount() > 0) {
+        // A node with children opens to show them; it takes no drop itself.
+        item->setExpanded(true);
+        scrollToItem(item);
+        return nullptr;
+    }
+    bool number = false;
+    const std::uint32_t source = data->data(QString::fromLatin1(kListRowsMimeType)).toUInt(&number);
+    return number && dropAllowed(source, item->data(0, kCodeRole).toUInt()) ? item : nullptr;
+}
+
+void CCategoryView::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kListRowsMimeType))) event->accept();
+    else event->ignore();
+}
+
+void CCategoryView::dragMoveEvent(QDragMoveEvent* event) {
+    if (dropNodeAt(event->position().toPoint(), event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CCategoryView::dragLeaveEvent(QDragLeaveEvent* event) {
+    setDropTarget(nullptr);
+    event->accept();
+}
+
+void CCategoryView::dropEvent(QDropEvent* event) {
+    QTreeWidgetItem* node = dropNodeAt(event->position().toPoint(), event->mimeData());
+    setDropTarget(nullptr);
+    if (!node) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    doc_.commands().execute(copyCommandOf(node->data(0, kCodeRole).toUInt()));
 }
 
 void CCategoryView::onSelection() {

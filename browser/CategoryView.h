@@ -23,12 +23,24 @@ public:
     bool selectCode(std::uint32_t code);
     QTreeWidgetItem* itemOfCode(std::uint32_t code) const;
 
+protected:
+    // List rows dragged onto a storage node copy there.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void build(bool keepSelection);
+    // The node under a drag, highlighted; null clears the highlight.
+    void setDropTarget(QTreeWidgetItem* item);
+    // The node at pos when rows of the drag may be dropped there, else null.
+    QTreeWidgetItem* dropNodeAt(const QPoint& pos, const QMimeData* data);
     void onSelection();
 
     CSMSDoc& doc_;
     bool rebuilding_ = false;
+    QTreeWidgetItem* dropTarget_ = nullptr;
 };
 
 } // namespace korven::browser

@@ -4,6 +4,7 @@
 // module objects, the message boxes, the file choosers and the settings it
 // reads. Nothing here is owned by the window.
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,11 @@ public:
     // Empty when the user cancelled.
     virtual QString openFile(QWidget* parent, const QString& filter, const QString& extension) = 0;
     virtual QString saveFile(QWidget* parent, const QString& filter, const QString& extension) = 0;
+    // A folder of the file system, opening at start when it exists; empty
+    // when cancelled. Dialogs that are never asked need not answer.
+    virtual QString chooseFolder(QWidget* /*parent*/, const QString& /*start*/) { return {}; }
+    // Several existing files; empty when cancelled.
+    virtual QStringList openFiles(QWidget* /*parent*/, const QString& /*filter*/) { return {}; }
 };
 
 std::unique_ptr<FileDialogs> makeQtFileDialogs();

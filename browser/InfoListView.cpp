@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include "browser/SMSDoc.h"
 #include "browser/SkinMenu.h"
 #include "browser/editors/EntryEditing.h"
+#include "browser/rules/DropRule.h"
 #include "browser/rules/ListActions.h"
 #include "components/StorageLocation.h"
 #include "resources/MenuData.h"
@@ -38,7 +41,7 @@ constexpr unsigned kListCommands[] = {kCmdCopy,          kCmdSelectAll,         
 } // namespace
 
 CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* parent)
-    : QTableView(parent), doc_(doc), ui_(ui), model_(this) {
+    : QTableView(parent), doc_(doc), ui_(ui), model_(this), transfers_(doc, ui, this) {
     setModel(&model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -51,6 +54,9 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // Rows are dragged onto the category tree, never within the list.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -79,10 +85,14 @@ void CInfoListView::registerCommands() {
     r.setHandler(kCmdCopy, [this] { copySelection(); }, rule(kCmdCopy));
     r.setHandler(kCmdSelectAll, [this] { selectAllRows(); }, rule(kCmdSelectAll));
     r.setHandler(kCmdDelete, [this] { deleteSelection(); }, rule(kCmdDelete));
-    // New, edit, copy to a storage and the memo exchange: their rules are in
-    // place; without a handler they stay disabled.
-    for (unsigned id : kListCommands)
-        if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
+    // New and edit: their rules are in place; without a handler they stay
+    // disabled.
+    for (unsigned id : kListCommands) {
+        if (CListTransfers::handles(id))
+            r.setHandler(
+                id, [this, id] { transfers_.run(id, selectedRecords(), category_); }, rule(id));
+        else if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
+    }
 }
 
 void CInfoListView::onInitialUpdate() {}
@@ -126,6 +136,13 @@ std::vector<int> CInfoListView::selectedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<ListRow> CInfoListView::selectedRecords() const {
+    std::vector<ListRow> rows;
+    for (int i : selectedRows())
+        if (const ListRow* row = model_.rowAt(i)) rows.push_back(*row);
     return rows;
 }
 
@@ -209,6 +226,21 @@ void CInfoListView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     menu->popup(event->globalPos());
+}
+
+void CInfoListView::startDrag(Qt::DropActions) {
+    if (selectedCount_ == 0) return;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kListRowsMimeType), QByteArray::number(category_));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const QRect cell = visualRect(model_.index(current.row(), 1));
+        drag->setPixmap(viewport()->grab(cell));
+        drag->setHotSpot(QPoint(-10, -14));
+    }
+    drag->exec(Qt::CopyAction);
 }
 
 void CInfoListView::copySelection() {

@@ -9,6 +9,7 @@
 
 #include "app/gui/docview/View.h"
 #include "browser/InfoListModel.h"
+#include "browser/ListTransfers.h"
 #include "browser/rules/InfoCommands.h"
 #include "store/DownloadUi.h"
 
@@ -48,6 +49,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supported) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -56,10 +58,12 @@ private:
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
     bool deleteRecord(const ListRow& row);
+    std::vector<ListRow> selectedRecords() const;
 
     CSMSDoc& doc_;
     store::DownloadUi& ui_;
     InfoListModel model_;
+    CListTransfers transfers_;
     std::function<void(const QString&)> caption_;
     std::uint32_t category_ = 0xFF;
     std::int64_t columnKind_ = -1;

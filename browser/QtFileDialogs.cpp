@@ -24,6 +24,12 @@ public:
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                         : QString();
     }
+    QString chooseFolder(QWidget* parent, const QString& start) override {
+        return QFileDialog::getExistingDirectory(parent, QString(), start, QFileDialog::ShowDirsOnly);
+    }
+    QStringList openFiles(QWidget* parent, const QString& filter) override {
+        return QFileDialog::getOpenFileNames(parent, QString(), QString(), filter);
+    }
 };
 
 } // namespace

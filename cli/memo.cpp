@@ -13,6 +13,7 @@
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
+#include "cli/TransferCommands.h"
 #include "components/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/wire/MmiCodec.h"
@@ -177,12 +178,14 @@ int run(const Invocation& inv) {
         Invocation rest{std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json};
         return verb == "export" ? runMemoExport(rest) : runMemoImport(rest);
     }
+    if (verb == "sync") return runMemoSync({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
     std::string error;
     auto args = parseArgs(inv.args, {"--title", "--cycle", "--alarm", "--start", "--end", "--weekdays"}, error);
     if (!args) return usage(inv, error);
     if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(inv, "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
-                         "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs...");
+        return usage(inv,
+                     "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
+                     "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs... | sync FILE.msf");
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
     IMemo& memo = *session.core().memo();

@@ -8,6 +8,7 @@
 
 #include "cli/CardSession.h"
 #include "cli/Command.h"
+#include "cli/TransferCommands.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
@@ -237,13 +238,18 @@ int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) 
 }
 
 int run(const Invocation& inv) {
+    if (!inv.args.empty() && inv.args[0] == "copy")
+        return runPhonebookCopy({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
     std::string error;
     auto args = parseArgs(inv.args, {"--storage", "--name", "--mobile", "--office", "--home", "--fax", "--email", "--group"},
                           error);
     if (!args) return usage(inv, error);
     const std::string verb = args->words.empty() ? "" : args->words[0];
     if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(inv, "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX");
+        return usage(
+            inv,
+            "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX | "
+            "copy --from S --to S [INDEX...]");
     if (auto st = args->options.find("--storage"); st != args->options.end() && !findStorage(st->second))
         return usage(inv, "unknown storage " + st->second + " (me, sm1 .. sm4)");
     CardSession session;

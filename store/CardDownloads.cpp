@@ -379,6 +379,7 @@ void CardDownloads::refreshViews(int added, std::uint32_t kind) {
 void CardDownloads::summary(const DownloadResult& r) {
     if (combined_) return;
     ui_.setBusy(false);
+    if (card_.isConnected() && quiet_) return;
     if (card_.isConnected()) {
         ui_.messageBox(text(kIdDownloadDone, kTextDownloadDone) + (r.allEmpty ? text(kIdNoRecords, kTextNoRecords) : u""),
                        text(kIdSyncCaption, kTextSyncCaption), MessageIcon::None);

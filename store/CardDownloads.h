@@ -57,6 +57,9 @@ public:
     // Texts by string id in the selected language; unset, or an id it
     // lacks, gives the built-in Chinese text.
     void setTextLookup(StringLookup lookup) { texts_ = std::move(lookup); }
+    // Quiet: a download that ends normally shows no completion message (a
+    // reload inside a larger operation that reports for itself).
+    void setQuiet(bool quiet) { quiet_ = quiet; }
 
     // Everything as one larger download: groups, phonebook, memos (when
     // asked) and messages, with one summary at the end.
@@ -81,6 +84,7 @@ private:
     DownloadUi& ui_;
     CardModules modules_;
     bool combined_ = false;  // part of a larger download: no summaries
+    bool quiet_ = false;
     StringLookup texts_;
 };
 

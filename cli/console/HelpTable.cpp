@@ -5,6 +5,7 @@
 
 #include "cli/console/Language.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/copyIds.h"
 
 namespace korven::cli {
 namespace {
@@ -39,7 +40,8 @@ std::vector<CommandHelp> makeTable() {
           {"add", "--title T [--cycle N] [--alarm D] [--start D] [--end D] [--weekdays MASK]", 63052},
           {"delete", "INDEX", 63053},
           {"export", "DIR [--from FILE.msf]", 63054},
-          {"import", "FILE.vcs...", 63055}},
+          {"import", "FILE.vcs...", 63055},
+          {"sync", "FILE.msf", kStrCliMemoSync}},
          {"korvenctl memo add --title Dentist --start \"2027-01-04 09:30\"", "korvenctl memo export memos/"}},
         {"monitor",
          "[--exec-timeout SECONDS] [--exec CMD [ARG...]]",
@@ -58,7 +60,8 @@ std::vector<CommandHelp> makeTable() {
          {{"list", "[--storage me|sm1..sm4]", 63061},
           {"add", "--storage S --name N [--mobile M] [--office O] [--home H] [--fax F] [--email E] [--group ID]",
            63062},
-          {"delete", "--storage S INDEX", 63063}},
+          {"delete", "--storage S INDEX", 63063},
+          {"copy", "--from S --to S [INDEX...]", kStrCliPhonebookCopy}},
          {"korvenctl phonebook list --storage sm1",
           "korvenctl phonebook add --storage me --name Ann --mobile 13800000000"}},
         {"ports", "[--no-probe]", 63064, {}, {"korvenctl ports --no-probe"}},

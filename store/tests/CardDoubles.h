@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles of the card's modules and of the window, for the
 // download tests. Each module answers from plain lists a test fills in.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -167,6 +168,7 @@ struct RecordingUi final : DownloadUi {
     std::vector<std::pair<int, int>> progressSteps;
     int modified = 0;
     std::uint32_t category = 0x10001;
+    std::function<void()> onPump;  // lets a test act between records
 
     void setBusy(bool b) override { busy.push_back(b); }
     void progress(platform::ProgressStep step, int value) override { progressSteps.emplace_back(int(step), value); }
@@ -174,7 +176,9 @@ struct RecordingUi final : DownloadUi {
     void messageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override {
         boxes.push_back({text, caption, icon});
     }
-    void pumpPending() override {}
+    void pumpPending() override {
+        if (onPump) onPump();
+    }
     void updateViews(ViewHint hint, std::uint32_t code) override { hints.emplace_back(hint, code); }
     void setModified() override { ++modified; }
     std::uint32_t currentCategory() override { return category; }

@@ -368,8 +368,8 @@ TEST_F(InfoWindowOnCard, ContextMenusFollowTheCategory) {
     EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N),-,复制(&C),-,删除(&D),-,全选(&A),-,复制移动到..."));
     QMenu* copyTo = storage->actions().back()->menu();
     ASSERT_NE(copyTo, nullptr);
-    // SIM2 and SIM4 are absent (mask 5); the items wait for the copy commands.
-    EXPECT_EQ(texts(copyTo), QStringLiteral("计算机!,手机存储器!,SIM卡1!,SIM卡3!"));
+    // SIM2 and SIM4 are absent (mask 5); the current storage is grey.
+    EXPECT_EQ(texts(copyTo), QStringLiteral("计算机,手机存储器!,SIM卡1,SIM卡3"));
 }
 
 TEST_F(InfoWindowOnCard, MemosShowTheContentBarWithTheSelectedTitle) {

@@ -1,0 +1,41 @@
+#pragma once
+// The list's storage commands: copy to another storage (also by dragging
+// rows onto the tree), synchronise memos, export and import vCalendar
+// files. The operations are transfer/'s; this asks for folders and files
+// and hands them the selected records.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "browser/rules/ListRows.h"
+#include "store/DownloadUi.h"
+#include "transfer/TransferContext.h"
+
+class QWidget;
+
+namespace korven::browser {
+
+class CSMSDoc;
+
+class CListTransfers {
+public:
+    CListTransfers(CSMSDoc& doc, store::DownloadUi& ui, QWidget* owner);
+
+    // Runs command id (a copy, export, import or synchronise command) on the
+    // rows, the list's selection in ascending row order, of category.
+    void run(unsigned id, const std::vector<ListRow>& rows, std::uint32_t category);
+    static bool handles(unsigned id);
+
+private:
+    transfer::TransferContext context() const;
+    void copy(const std::vector<ListRow>& rows, std::uint32_t category, std::uint16_t target);
+    void exportMemos(const std::vector<ListRow>& rows);
+    void importMemos();
+
+    CSMSDoc& doc_;
+    store::DownloadUi& ui_;
+    QWidget* owner_;
+    QString lastFolder_;  // the export's folder chosen last in this run
+};
+
+}  // namespace korven::browser

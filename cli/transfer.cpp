@@ -1,0 +1,175 @@
+// korvenctl phonebook copy and memo sync: the information window's copy and
+// memo synchronisation (transfer/) over a console session.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CardSession.h"
+#include "cli/StoreSession.h"
+#include "cli/TransferCommands.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/VisibleText.h"
+#include "components/StorageLocation.h"
+#include "components/bookwell/PhonebookComponent.h"
+#include "store/InfoStore.h"
+#include "store/MessageStoreFile.h"
+#include "transfer/EntryCopy.h"
+#include "transfer/MemoSync.h"
+
+namespace korven::cli {
+namespace {
+
+struct StorageName {
+    const char* name;
+    std::uint16_t location;
+};
+constexpr StorageName kStorages[] = {{"me", kStoragePhoneMemory},
+                                     {"sm1", kStorageSim1},
+                                     {"sm2", kStorageSim2},
+                                     {"sm3", kStorageSim3},
+                                     {"sm4", kStorageSim4}};
+
+const StorageName* findStorage(const std::string& name) {
+    for (const auto& s : kStorages)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+int fail(const Invocation& inv, const char* command, const std::string& why, int code = kExitFailed) {
+    endProgressBeforeResult();
+    if (inv.json) printJson(nlohmann::json({{"ok", false}, {"error", why}}));
+    else std::fprintf(stderr, "korvenctl %s: %s\n", command, visibleText(why).c_str());
+    return code;
+}
+
+void printNotices(const std::vector<std::string>& notices) {
+    for (const std::string& n : notices) std::printf("  %s\n", visibleText(n).c_str());
+}
+
+// Card slot numbers given on the command line; nullopt for a word that is none.
+std::optional<std::vector<int>> slotNumbers(const std::vector<std::string>& words) {
+    std::vector<int> slots;
+    for (const std::string& w : words) {
+        char* end = nullptr;
+        const long n = std::strtol(w.c_str(), &end, 10);
+        if (w.empty() || *end || n < 1 || n > 0xFFFF) return std::nullopt;
+        slots.push_back(int(n));
+    }
+    return slots;
+}
+
+}  // namespace
+
+int runPhonebookCopy(const Invocation& inv) {
+    constexpr const char* kCommand = "phonebook copy";
+    std::string error;
+    auto args = parseArgs(inv.args, {"--from", "--to"}, error);
+    if (!args) return fail(inv, kCommand, error, kExitUsage);
+    const auto from = args->options.find("--from"), to = args->options.find("--to");
+    if (from == args->options.end() || to == args->options.end())
+        return fail(inv, kCommand, "usage: phonebook copy --from S --to S [INDEX...] (S: me, sm1 .. sm4)", kExitUsage);
+    const StorageName* source = findStorage(from->second);
+    const StorageName* target = findStorage(to->second);
+    if (!source || !target) return fail(inv, kCommand, "unknown storage (me, sm1 .. sm4)", kExitUsage);
+    if (source == target) return fail(inv, kCommand, "--from and --to name the same storage", kExitUsage);
+    const std::optional<std::vector<int>> slots = slotNumbers(args->words);
+    if (!slots) return fail(inv, kCommand, "an INDEX is a slot number of the --from storage", kExitUsage);
+
+    StoreSession session(inv.json);
+    if (std::string why = session.open(); !why.empty()) return fail(inv, kCommand, why);
+    store::CInfoStore infoStore;
+    store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
+    downloads.setQuiet(true);
+    const store::DownloadResult read = downloads.downloadPhonebook();
+    if (!read.ran || read.cardLost) return fail(inv, kCommand, "the card's phonebook could not be read");
+
+    // The sources in slot order, or in the order the slots were given.
+    std::vector<const PhonebookEntry*> sources;
+    auto slotOf = [](const PhonebookEntry* e) { return bookwell::slotOf(*e).index; };
+    for (int i = 0; i < infoStore.entryCount(); ++i)
+        if (infoStore.entry(i)->location == source->location) sources.push_back(infoStore.entry(i));
+    std::sort(sources.begin(), sources.end(), [&](auto* a, auto* b) { return slotOf(a) < slotOf(b); });
+    if (!slots->empty()) {
+        std::vector<const PhonebookEntry*> chosen;
+        for (int slot : *slots) {
+            auto it = std::find_if(sources.begin(), sources.end(), [&](auto* e) { return slotOf(e) == slot; });
+            if (it == sources.end())
+                return fail(inv, kCommand, "no entry at " + std::string(source->name) + " " + std::to_string(slot));
+            chosen.push_back(*it);
+        }
+        sources = std::move(chosen);
+    }
+
+    const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
+    const transfer::TransferResult r = transfer::copyEntries(context, sources, target->location);
+    endProgressBeforeResult();
+    const bool ok = r.ran && !r.stopped;
+    if (inv.json) {
+        printJson(nlohmann::json({{"ok", ok},
+                                  {"from", source->name},
+                                  {"to", target->name},
+                                  {"sources", sources.size()},
+                                  {"written", r.written},
+                                  {"stopped", r.stopped},
+                                  {"cardLost", r.cardLost},
+                                  {"notices", session.messages()}}));
+    } else {
+        std::printf("%s -> %s: %zu entries, %d written%s\n", source->name, target->name, sources.size(), r.written,
+                    r.stopped ? ", stopped" : "");
+        printNotices(session.messages());
+    }
+    return ok ? kExitDone : kExitFailed;
+}
+
+int runMemoSync(const Invocation& inv) {
+    constexpr const char* kCommand = "memo sync";
+    if (inv.args.size() != 1) return fail(inv, kCommand, "usage: memo sync FILE.msf", kExitUsage);
+    const std::filesystem::path file = inv.args[0];
+    store::CInfoStore infoStore;
+    // A file that is not there yet starts with no computer memos.
+    std::error_code missing;
+    if (std::filesystem::exists(file, missing)) {
+        const store::FileResult opened = store::readMessageStore(&infoStore, file);
+        if (!opened.ok)
+            return fail(
+                inv, kCommand,
+                file.string() + ": " + (opened.message.empty() ? "unreadable" : platform::toUtf8(opened.message)));
+    }
+    StoreSession session(inv.json);
+    if (std::string why = session.open(); !why.empty()) return fail(inv, kCommand, why);
+    const int computerBefore = infoStore.memoCount(kStorageComputer);
+    const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
+    const transfer::TransferResult r = transfer::syncMemos(context);
+    endProgressBeforeResult();
+    if (!r.ran) return fail(inv, kCommand, "the card's memos could not be read");
+    const int toComputer = infoStore.memoCount(kStorageComputer) - computerBefore;
+    // The file keeps the computer's memos, with those the card brought.
+    const store::FileResult written = store::writeMessageStore(&infoStore, file);
+    const bool ok = written.ok && !r.stopped;
+    if (inv.json) {
+        nlohmann::json report = {{"ok", ok},
+                                 {"file", file.string()},
+                                 {"toCard", r.written - toComputer},
+                                 {"toComputer", toComputer},
+                                 {"stopped", r.stopped},
+                                 {"cardLost", r.cardLost},
+                                 {"written", written.ok},
+                                 {"notices", session.messages()}};
+        if (!written.ok) report["error"] = platform::toUtf8(written.message);
+        printJson(report);
+    } else {
+        std::printf("%s: %d to the card, %d to the computer%s\n", visibleText(file.string()).c_str(),
+                    r.written - toComputer, toComputer, r.stopped ? ", stopped" : "");
+        printNotices(session.messages());
+        if (!written.ok)
+            std::fprintf(stderr, "korvenctl memo sync: %s: %s\n", visibleText(file.string()).c_str(),
+                         visibleText(platform::toUtf8(written.message)).c_str());
+    }
+    return ok ? kExitDone : kExitFailed;
+}
+
+}  // namespace korven::cli

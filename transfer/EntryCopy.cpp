@@ -1,0 +1,134 @@
+#include "transfer/EntryCopy.h"
+
+#include "components/StorageLocation.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+
+namespace korven::transfer {
+
+using store::setText;
+using store::textOf;
+
+namespace {
+
+int simOf(std::uint16_t location) {
+    switch (location) {
+    case kStorageSim1: return 1;
+    case kStorageSim2: return 2;
+    case kStorageSim3: return 3;
+    case kStorageSim4: return 4;
+    }
+    return 0;
+}
+
+// The card storage's texts: its full message and its read failure.
+unsigned fullText(std::uint16_t target) { return simOf(target) ? kTextSimPhonebookFull : kTextCardPhonebookFull; }
+unsigned readFailedText(std::uint16_t target) {
+    return simOf(target) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed;
+}
+
+enum class WriteOutcome { Written, CardLost, Refused };
+
+// One card entry through the component: a refusal while the card still
+// answers is tried once more.
+WriteOutcome writeToCard(const TransferContext& c, PhonebookEntry& entry) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (c.modules.phonebook->addEntry(&entry)) return WriteOutcome::Written;
+        if (!c.card.isDeviceReady()) return WriteOutcome::CardLost;
+    }
+    return WriteOutcome::Refused;
+}
+
+}  // namespace
+
+std::uint32_t defaultGroupId(const store::CInfoStore& store) {
+    constexpr int kGroupsForDefault = 5;
+    return store.groupCount() >= kGroupsForDefault ? store.group(0)->id : 0;
+}
+
+std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t target, std::uint32_t groupId) {
+    PhonebookEntry copy = source;
+    copy.location = target;
+    if (textOf(copy.mobile).empty() && textOf(copy.home).empty() && textOf(copy.office).empty())
+        setText(copy.mobile, u"0");
+    const int sim = simOf(target);
+    if (!sim) {
+        copy.groupId = groupId;
+        return {copy};
+    }
+    // A SIM keeps a name and one number: one SIM entry per number.
+    setText(copy.office, u"");
+    setText(copy.home, u"");
+    setText(copy.fax, u"");
+    setText(copy.email, u"");
+    copy.groupId = store::simGroupId(sim);
+    std::vector<PhonebookEntry> copies;
+    for (std::u16string_view number :
+         {textOf(source.mobile), textOf(source.home), textOf(source.office), textOf(source.fax)}) {
+        if (number.empty()) continue;
+        setText(copy.mobile, number);
+        copies.push_back(copy);
+    }
+    if (copies.empty()) copies.push_back(copy);  // its mobile number is "0"
+    return copies;
+}
+
+TransferResult copyEntries(const TransferContext& c, const std::vector<const PhonebookEntry*>& sources,
+                           std::uint16_t target) {
+    TransferResult r;
+    if (!c.card.isDeviceReady()) return r;  // the check said why
+    const bool toCard = target != kStorageComputer;
+    int used = 0, total = 0;
+    if (toCard) {
+        IPhonebook* pb = c.modules.phonebook;
+        if (!pb || !pb->selectStorage(target)) {
+            c.show(kTextSetStorageFailed);
+            return r;
+        }
+        if (!pb->read(&used, &total, 0)) {
+            c.show(readFailedText(target));
+            return r;
+        }
+        if (used >= total) {
+            c.show(fullText(target));
+            return r;
+        }
+    }
+    r.ran = true;
+    c.ui.setBusy(true);
+    const std::uint32_t groupId = defaultGroupId(c.store);
+    c.ui.progress(platform::kProgressStart, int(sources.size()));
+    bool end = false;
+    for (std::size_t n = 0; n < sources.size() && !end; ++n) {
+        c.ui.pumpPending();
+        c.ui.progress(platform::kProgressStep, int(n) + 1);
+        std::vector<PhonebookEntry> copies = copiesOf(*sources[n], target, groupId);
+        for (std::size_t k = 0; k < copies.size() && !end; ++k) {
+            PhonebookEntry& copy = copies[k];
+            if (toCard) {
+                const WriteOutcome outcome = writeToCard(c, copy);
+                if (outcome != WriteOutcome::Written) {
+                    if (outcome == WriteOutcome::Refused) c.show(kTextChangePhonebookFailed);
+                    r.cardLost = outcome == WriteOutcome::CardLost;
+                    r.stopped = end = true;
+                    break;
+                }
+                if (GroupRecord* g = c.store.findGroupById(copy.groupId)) ++g->memberCount;
+            }
+            c.store.addEntry(copy);
+            ++r.written;
+            if (toCard && ++used >= total) {
+                c.show(fullText(target));
+                end = true;
+                r.stopped = n + 1 < sources.size() || k + 1 < copies.size();
+            }
+        }
+    }
+    c.finish();
+    c.store.refreshGroupNodes();
+    c.ui.updateViews(store::kHintRebuildCategories, 0);
+    c.ui.setBusy(false);
+    return r;
+}
+
+}  // namespace korven::transfer

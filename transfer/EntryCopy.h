@@ -1,0 +1,28 @@
+#pragma once
+// Copying phonebook entries to the computer, the card memory or a SIM. The
+// sources stay where they are; the copies go to the card through the
+// phonebook component and into the store.
+#include <cstdint>
+#include <vector>
+
+#include "components/PhonebookEntry.h"
+#include "transfer/TransferContext.h"
+
+namespace korven::transfer {
+
+// The group a copy to the computer or the card memory gets: the first known
+// group's id once at least 5 groups are known, else 0.
+std::uint32_t defaultGroupId(const store::CInfoStore& store);
+
+// The records one source becomes in target (one StorageLocation flag): one
+// for the computer and the card memory, one per number for a SIM (mobile,
+// home, office, fax, in that order), each with only a mobile number and the
+// SIM's group. An entry without mobile, home and office number gets "0".
+std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t target, std::uint32_t groupId);
+
+// Copies the sources (in the order given) to target. Each source is read
+// before anything is added, so the pointers may be the store's own.
+TransferResult copyEntries(const TransferContext& context, const std::vector<const PhonebookEntry*>& sources,
+                           std::uint16_t target);
+
+}  // namespace korven::transfer

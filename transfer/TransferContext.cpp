@@ -1,0 +1,50 @@
+#include "transfer/TransferContext.h"
+
+#include "store/InfoStore.h"
+
+namespace korven::transfer {
+
+std::u16string_view builtinTransferText(unsigned id) {
+    switch (id) {
+    case kTextNoAnswer: return u"数据设备无应答!\n请确认数据设备是否正常接入电脑!";
+    case kTextDeleteFailed: return u"删除失败!";
+    case kTextSyncFull: return u"数据设备存储空间已满，同步停止！";
+    case kTextSyncDone: return u"日程同步成功！";
+    case kTextTooManyFiles: return u"选择文件太多，请分批导入！";
+    case kTextImportFailed: return u"下面的文件导入失败：\r\n%s";
+    case kTextSetStorageFailed: return u"设置手机存储位置失败！";
+    case kTextReadMemosFailed: return u"获得手机中的日程表信息失败！";
+    case kTextCardPhonebookFull: return u"手机中电话簿存储空间已满！";
+    case kTextChangeMemosFailed: return u"修改日程表失败！";
+    case kTextCardMemosFull: return u"手机中日程表存储空间已满！";
+    case kTextReadCardPhonebookFailed: return u"获得手机中的电话信息失败！";
+    case kTextReadSimPhonebookFailed: return u"获得SIM卡中电话信息失败！";
+    case kTextSimPhonebookFull: return u"SIM卡中电话簿存储空间已满！";
+    case kTextChangePhonebookFailed: return u"修改电话本失败！";
+    case kTextMemoTimePassed:
+        return u"时间过期了！\r\n若提醒周期设置为“提醒一次”，\r\n请将日期时间设置为手机当前时间两分钟后！\r\n或者将提醒"
+               u"周期设置为其它。";
+    case kTextEndBeforeStart: return u"结束日期不能晚于开始日期！";
+    case kTextExportFailed: return u"下面的文件导出失败：\r\n%s";
+    }
+    return {};
+}
+
+std::u16string TransferContext::text(unsigned id) const {
+    std::u16string t = texts ? texts(id) : std::u16string();
+    return t.empty() ? std::u16string(builtinTransferText(id)) : t;
+}
+
+void TransferContext::show(unsigned id, std::u16string_view arg, store::MessageIcon icon) const {
+    std::u16string message = text(id);
+    if (const std::size_t at = message.find(u"%s"); at != std::u16string::npos) message.replace(at, 2, arg);
+    ui.messageBox(message, {}, icon);
+}
+
+void TransferContext::finish() const {
+    ui.progress(platform::kProgressEnd, 0);
+    ui.updateViews(store::kHintSelectCategory, ui.currentCategory());
+    ui.setModified();
+}
+
+}  // namespace korven::transfer
