@@ -5,6 +5,7 @@
 
 #include "cli/console/Language.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/VcardIds.h"
 
 namespace korven::cli {
 namespace {
@@ -15,6 +16,7 @@ constexpr std::string_view kTool = "korvenctl";
 constexpr std::string_view kDevice = " [--device PATH]";
 
 std::vector<CommandHelp> makeTable() {
+    // clang-format off
     std::vector<CommandHelp> table = {
         {"backup", "", 63040,
          {{"save", "[--partial] FILE.msf", 63041}, {"show", "FILE.msf", 63042}},
@@ -41,8 +43,11 @@ std::vector<CommandHelp> makeTable() {
          {{"list", "[--storage me|sm1..sm4]", 63061},
           {"add", "--storage S --name N [--mobile M] [--office O] [--home H] [--fax F] [--email E] [--group ID]",
            63062},
-          {"delete", "--storage S INDEX", 63063}},
-         {"korvenctl phonebook list --storage sm1", "korvenctl phonebook add --storage me --name Ann --mobile 13800000000"}},
+          {"delete", "--storage S INDEX", 63063},
+          {"export", "FILE.vcf [--storage me|sm1..sm4|pc] [--from FILE.msf]", kVcardAboutExport},
+          {"import", "FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]", kVcardAboutImport}},
+         {"korvenctl phonebook list --storage sm1", "korvenctl phonebook add --storage me --name Ann --mobile 13800000000",
+          "korvenctl phonebook import contacts.vcf --storage sm1"}},
         {"ports", "[--no-probe]", 63064, {}, {"korvenctl ports --no-probe"}},
         {"sms", "", 63065,
          {{"list", "[--storage me|sm1..sm4] [--device PATH]", 63066},
@@ -54,6 +59,7 @@ std::vector<CommandHelp> makeTable() {
         {"spine", "[--program PATH]", 63071, {}, {"korvenctl --json spine"}},
         {"status", "", 63072, {}, {"korvenctl --json status"}},
     };
+    // clang-format on
     std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return table;
 }
