@@ -26,27 +26,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// Sets the computer's time zone (a POSIX TZ rule, no zone files needed)
-// for one test.
-class TimeZone {
-public:
-    explicit TimeZone(const char* rule) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", rule, 1);
-        ::tzset();
-    }
-    ~TimeZone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(VCalendar, TimesAreUtcOfTheComputersZoneWithTheDateCarried) {
     struct Row {
         const char* zone;
