@@ -31,6 +31,8 @@ enum VcardStringId : unsigned {
     kVcardIcsNotCalendar = 64224,
     kVcardIcsRecurring = 64225,
     kVcardIcsWritten = 64226,  // %s count, %s file
+    kVcardAboutMemoExport = 64227,
+    kVcardAboutMemoImport = 64228,
     kVcardMenuExportVcard = 64230,
     kVcardMenuImportVcard = 64231,
     kVcardMenuExportIcs = 64232,
