@@ -33,10 +33,6 @@ enum VcardStringId : unsigned {
     kVcardIcsWritten = 64226,  // %s count, %s file
     kVcardAboutMemoExport = 64227,
     kVcardAboutMemoImport = 64228,
-    kVcardMenuExportVcard = 64230,
-    kVcardMenuImportVcard = 64231,
-    kVcardMenuExportIcs = 64232,
-    kVcardMenuImportIcs = 64233,
 };
 
 }  // namespace korven::resources
