@@ -211,8 +211,8 @@ std::string escapeText(std::string_view utf8) {
         if (c == '\\' || c == ',' || c == ';') {
             out += '\\';
             out += c;
-        } else if (c == '\r') {
-            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            ++i;  // a line end reads back as "\n"
             out += "\\n";
         } else if (c == '\n') {
             out += "\\n";

@@ -109,14 +109,16 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 }  // namespace
 
 std::u16string plainNumber(std::u16string_view written) {
-    std::u16string_view s = written;
-    if (s.size() >= 4 && (s.substr(0, 4) == u"tel:" || s.substr(0, 4) == u"TEL:")) {
-        s.remove_prefix(4);
-        s = s.substr(0, s.find(u';'));  // ";ext=", ";phone-context="
-    }
     std::u16string out;
-    for (char16_t c : s)
+    for (char16_t c : written)
         if (c != u' ' && c != u'-' && c != u'.' && c != u'(' && c != u')' && c != u'/' && c != u'\t') out += c;
+    const auto scheme = [&] {
+        return out.size() >= 4 && (out.compare(0, 4, u"tel:") == 0 || out.compare(0, 4, u"TEL:") == 0);
+    };
+    while (scheme()) {
+        out.erase(0, 4);
+        out.erase(std::min(out.find(u';'), out.size()));  // ";ext=", ";phone-context="
+    }
     return out;
 }
 
