@@ -14,8 +14,12 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/VcardIds.h"
 #include "store/CardDownloads.h"
+#include "store/AtomicFile.h"
 #include "store/FixedText.h"
+#include "store/ICalendar.h"
+#include "store/InputFile.h"
 #include "store/InfoStore.h"
 #include "store/MemoExchange.h"
 #include "store/MessageStoreFile.h"
@@ -45,6 +49,53 @@ int failure(bool json, const std::string& what) {
     return 1;
 }
 
+bool isIcs(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return tail == ".ics";
+}
+
+// A calendar of many memos; larger is no memo export.
+constexpr std::uint64_t kIcsMaxBytes = std::uint64_t(16) << 20;
+
+std::string nowStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char b[32];
+    std::strftime(b, sizeof b, "%Y%m%dT%H%M%SZ", &utc);
+    return b;
+}
+
+std::string icsProblemText(const store::IcsRefusal& r) {
+    switch (r.problem) {
+    case store::IcsProblem::NotCalendar: return text(resources::kVcardIcsNotCalendar);
+    case store::IcsProblem::NoEvent: return text(resources::kVcardIcsNoEvent);
+    case store::IcsProblem::NoStart: return text(resources::kVcardIcsNoStart);
+    case store::IcsProblem::BadTime: return text(resources::kVcardIcsBadTime);
+    case store::IcsProblem::UnknownZone: return textWith(resources::kVcardIcsUnknownZone, {r.detail});
+    case store::IcsProblem::BadText: return text(resources::kVcardIcsBadText);
+    case store::IcsProblem::Recurring: return text(resources::kVcardIcsRecurring);
+    }
+    return {};
+}
+
+int writeCalendar(const Invocation& inv, const store::CInfoStore& infoStore, const std::string& file) {
+    std::vector<MemoEntry> memos;
+    memos.reserve(static_cast<std::size_t>(infoStore.memoCount()));
+    for (int i = 0; i < infoStore.memoCount(); ++i) memos.push_back(*infoStore.memo(i));
+    const std::string bytes = store::writeICalendar(memos, nowStamp());
+    store::AtomicFile out;
+    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit())
+        return failure(inv.json, file + ": " + utf8(store::systemErrorText(out.error())));
+    endProgressBeforeResult();
+    if (inv.json) printJson(nlohmann::json({{"ok", true}, {"file", file}, {"memos", memos.size()}}));
+    else
+        std::printf("%s\n",
+                    visibleText(textWith(resources::kVcardIcsWritten, {std::to_string(memos.size()), file})).c_str());
+    return 0;
+}
+
 } // namespace
 
 int runMemoExport(const Invocation& inv) {
@@ -54,10 +105,9 @@ int runMemoExport(const Invocation& inv) {
             from = inv.args[++i];
         else if (folder.empty())
             folder = inv.args[i];
-        else
-            return usage("export DIR [--from FILE.msf]");
+        else return usage("export DIR|FILE.ics [--from FILE.msf]");
     }
-    if (folder.empty()) return usage("export DIR [--from FILE.msf]");
+    if (folder.empty()) return usage("export DIR|FILE.ics [--from FILE.msf]");
 
     store::CInfoStore infoStore;
     std::unique_ptr<StoreSession> session;
@@ -73,6 +123,7 @@ int runMemoExport(const Invocation& inv) {
         if (!r.ran) return failure(inv.json, "the card is not ready");
         if (!r.failures.empty() || r.cardLost) return failure(inv.json, "reading the card's memos failed");
     }
+    if (isIcs(folder)) return writeCalendar(inv, infoStore, folder);
 
     nlohmann::json files = nlohmann::json::array();
     bool ok = true;
@@ -103,31 +154,69 @@ int runMemoExport(const Invocation& inv) {
     return ok ? 0 : 1;
 }
 
+namespace {
+
+std::u16string fullPath(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec);
+    return platform::fromUtf8(ec ? file : full.string());
+}
+
+nlohmann::json memoJson(const std::string& file, const MemoEntry& m) {
+    const store::CalendarTime start{m.startYear, m.startMonth, m.startDay, m.startHour, m.startMinute};
+    const store::CalendarTime end{m.endYear, m.endMonth, m.endDay, m.endHour, m.endMinute};
+    const store::CalendarTime alarm{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute};
+    return {{"file", file},           {"title", utf8(store::textOf(m.title))},
+            {"alarm", stamp(alarm)},  {"start", stamp(start)},
+            {"end", stamp(end)},      {"cycle", m.cycle},
+            {"weekdays", m.weekdays}, {"wideText", m.wideText}};
+}
+
+// Every memo of a calendar file; each event that cannot be one is a failure
+// of its own, with the reason.
+void readCalendar(const std::string& file, nlohmann::json& memos, nlohmann::json& failures,
+                  std::vector<std::u16string>& failed) {
+    store::InputFile in;
+    std::optional<std::string> bytes;
+    if (in.open(file, kIcsMaxBytes)) bytes = in.readRest();
+    if (!bytes) {
+        failed.push_back(fullPath(file));
+        failures.push_back({{"file", file}, {"error", utf8(store::kTextOpenFailed)}});
+        return;
+    }
+    const store::IcsFile calendar = store::readICalendar(*bytes);
+    for (const MemoEntry& m : calendar.memos) memos.push_back(memoJson(file, m));
+    if (!calendar.refused.empty()) failed.push_back(fullPath(file));
+    for (const store::IcsRefusal& r : calendar.refused) {
+        nlohmann::json row = {{"file", file}, {"error", icsProblemText(r)}};
+        if (r.item > 0) row["item"] = r.item;
+        failures.push_back(row);
+    }
+}
+
+}  // namespace
+
 int runMemoImport(const Invocation& inv) {
-    if (inv.args.empty()) return usage("import FILE.vcs...");
+    if (inv.args.empty()) return usage("import FILE.vcs|FILE.ics...");
     nlohmann::json memos = nlohmann::json::array();
     std::vector<std::u16string> failed;
     nlohmann::json failures = nlohmann::json::array();
     progressLine().start(text(resources::kCliImport), static_cast<long>(inv.args.size()));
     for (const std::string& file : inv.args) {
         progressLine().step(static_cast<long>(memos.size() + failures.size()));
+        if (isIcs(file)) {
+            readCalendar(file, memos, failures, failed);
+            continue;
+        }
         store::VCalendarEvent event;
         store::FileResult read = event.read(file);
         if (!read.ok) {
             // The failure text names each file by its full path.
-            std::error_code ec;
-            std::filesystem::path full = std::filesystem::absolute(file, ec);
-            failed.push_back(platform::fromUtf8(ec ? file : full.string()));
+            failed.push_back(fullPath(file));
             failures.push_back({{"file", file}, {"error", utf8(read.message)}});
             continue;
         }
-        const MemoEntry memo = store::memoFromEvent(event);
-        memos.push_back({{"file", file},
-                         {"title", utf8(store::textOf(memo.title))},
-                         {"alarm", stamp(event.start)},
-                         {"start", stamp(event.start)},
-                         {"end", stamp(event.end)},
-                         {"wideText", memo.wideText}});
+        memos.push_back(memoJson(file, store::memoFromEvent(event)));
     }
     progressLine().step(static_cast<long>(inv.args.size()));
     progressLine().end();
@@ -143,6 +232,11 @@ int runMemoImport(const Invocation& inv) {
         if (!failed.empty()) report["message"] = failureText;
         printJson(report);
     } else if (!failed.empty()) {
+        for (const auto& f : failures) {
+            const std::string item = f.contains("item") ? " (" + std::to_string(f["item"].get<int>()) + ")" : "";
+            std::fprintf(stderr, "korvenctl memo: %s%s: %s\n", visibleText(f["file"].get<std::string>()).c_str(),
+                         item.c_str(), visibleText(f["error"].get<std::string>()).c_str());
+        }
         std::fprintf(stderr, "%s", visibleLines(failureText).c_str());
     }
     return failed.empty() ? 0 : 1;

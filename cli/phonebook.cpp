@@ -9,6 +9,8 @@
 #include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/TransferCommands.h"
+#include "cli/PhonebookFiles.h"
+#include "cli/PhonebookStorages.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
@@ -24,23 +26,7 @@
 namespace korven::cli {
 namespace {
 
-struct StorageName {
-    const char* name;
-    int location;
-    int simSlot;     // 0: card memory
-    unsigned title;  // string-table id of its name: "手机存储器", "SIM卡1", ...
-};
-constexpr StorageName kStorages[] = {
-    {"me", kStoragePhoneMemory, 0, 61642}, {"sm1", kStorageSim1, 1, 61448}, {"sm2", kStorageSim2, 2, 61449},
-    {"sm3", kStorageSim3, 3, 61995},       {"sm4", kStorageSim4, 4, 61997},
-};
 constexpr unsigned kTextPhonebook = 61651;  // "电话簿"
-
-const StorageName* findStorage(const std::string& name) {
-    for (const auto& s : kStorages)
-        if (name == s.name) return &s;
-    return nullptr;
-}
 
 template <std::size_t N>
 std::string field(const char16_t (&f)[N]) { return platform::toUtf8(mmi::fieldText(f)); }
@@ -240,6 +226,11 @@ int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) 
 int run(const Invocation& inv) {
     if (!inv.args.empty() && inv.args[0] == "copy")
         return runPhonebookCopy({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
+    // The vCard sub-commands take their own arguments.
+    if (!inv.args.empty() && (inv.args[0] == "export" || inv.args[0] == "import")) {
+        const Invocation rest{{inv.args.begin() + 1, inv.args.end()}, inv.json};
+        return inv.args[0] == "export" ? runPhonebookExport(rest) : runPhonebookImport(rest);
+    }
     std::string error;
     auto args = parseArgs(inv.args, {"--storage", "--name", "--mobile", "--office", "--home", "--fax", "--email", "--group"},
                           error);

@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parseVcsTime(bytes, time);
     VCalendarEvent read;
     if (!read.parse(bytes).empty()) return 0;
-    // An event without a start or end reads with the date 0000-00-00, which
-    // the writer cannot carry back (a known gap of the reader): the round
-    // trip holds for events that have both.
-    if (read.start.month == 0 || read.end.month == 0) return 0;
+    require(read.start.month != 0 && read.end.month != 0, "an event read has a start and an end");
     VCalendarEvent event;
     require(event.parse(read.toBytes()).empty(), "a written event reads");
     const std::string written = event.toBytes();

@@ -61,7 +61,7 @@ std::string lower(std::string_view s) {
 
 // The text of a description or summary property. The value starts after
 // the first colon: text that itself holds a colon must not lose its front.
-std::u16string propertyText(std::string_view property) {
+std::optional<std::u16string> propertyText(std::string_view property) {
     std::size_t colon = property.find(':');
     std::string_view head = colon == std::string_view::npos ? std::string_view{} : property.substr(0, colon);
     std::string_view value = colon == std::string_view::npos ? property : property.substr(colon + 1);
@@ -71,6 +71,12 @@ std::u16string propertyText(std::string_view property) {
     // last byte when it fills the line) has nothing behind it: the "=" is
     // no text.
     if (!value.empty() && value.back() == '=') value.remove_suffix(1);
+    // Bytes that are no text in the charset (another charset than the one
+    // named, or stray bytes) would become replacement characters, a text
+    // nobody wrote: such a file is refused rather than read wrong.
+    const std::string whole = decodeQuotedPrintable(value);
+    const std::u16string wholeText = utf8 ? platform::fromUtf8(whole) : platform::fromAnsi(whole);
+    if ((utf8 ? platform::toUtf8(wholeText) : platform::toAnsi(wholeText)) != whole) return std::nullopt;
     value = value.substr(0, std::min(value.size(), kWorkBufferBytes));
     std::string decoded = decodeQuotedPrintable(value);
     return utf8 ? platform::fromUtf8(decoded) : platform::fromAnsi(decoded);
@@ -221,7 +227,7 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
     if (i == all.size() || trimmed(all[i]) != "BEGIN:VCALENDAR") return kTextOpenFailed;
 
     std::string description, summaryText;
-    bool descriptionOpen = false, summaryOpen = false;
+    bool descriptionOpen = false, summaryOpen = false, haveStart = false, haveEnd = false;
     for (++i; i < all.size(); ++i) {
         // One property: its first line and the lines that continue it.
         std::string property(trimmed(all[i]));
@@ -244,15 +250,24 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
         }
         const std::string_view word = property;
         if (word == "END:VCALENDAR") {
+            // An event needs a start; one without an end ends where it starts.
+            if (!haveStart) return kTextOpenFailed;
+            if (!haveEnd) end = start;
             if (description.empty() && !summaryText.empty()) description = summaryText;
-            summary = summaryText.empty() ? std::u16string{} : propertyText(summaryText);
-            text = propertyText(description);
+            const std::optional<std::u16string> summaryRead =
+                summaryText.empty() ? std::u16string{} : propertyText(summaryText);
+            const std::optional<std::u16string> textRead = propertyText(description);
+            if (!summaryRead || !textRead) return kTextOpenFailed;
+            summary = *summaryRead;
+            text = *textRead;
             return {};
         }
         if (startsWithEither(word, "DTSTART")) {
             if (!parseVcsTime(afterLastColon(word), start)) return kTextOpenFailed;
+            haveStart = true;
         } else if (startsWithEither(word, "DTEND") || startsWithEither(word, "DUE")) {
             if (!parseVcsTime(afterLastColon(word), end)) return kTextOpenFailed;
+            haveEnd = true;
         } else if (startsWithEither(word, "DESCRIPTION;ENCODING=QUOTED-PRINTABLE")) {
             description = word;
             descriptionOpen = true;

@@ -39,7 +39,9 @@ struct VCalendarEvent {
     std::string toBytes() const;
     // Fills start, end and text from a file's bytes, read line by line; on
     // failure keeps what was read before it. Returns the failure text, empty
-    // on success. A time that is no date on the calendar fails the read.
+    // on success. A time that is no date on the calendar fails the read, and
+    // so do an event without a start (one without an end ends at its start)
+    // and a text whose bytes are no text in its charset.
     std::u16string parse(std::string_view bytes);
 
     FileResult write(const std::filesystem::path& path) const;

@@ -6,6 +6,7 @@
 #include "cli/console/Language.h"
 #include "resources/CliStringIds.h"
 #include "resources/rows/copyIds.h"
+#include "resources/rows/VcardIds.h"
 
 namespace korven::cli {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::string_view kTool = "korvenctl";
 constexpr std::string_view kDevice = " [--device PATH]";
 
 std::vector<CommandHelp> makeTable() {
+    // clang-format off
     std::vector<CommandHelp> table = {
         {"backup",
          "",
@@ -39,8 +41,8 @@ std::vector<CommandHelp> makeTable() {
          {{"list", "", 63051},
           {"add", "--title T [--cycle N] [--alarm D] [--start D] [--end D] [--weekdays MASK]", 63052},
           {"delete", "INDEX", 63053},
-          {"export", "DIR [--from FILE.msf]", 63054},
-          {"import", "FILE.vcs...", 63055},
+          {"export", "DIR|FILE.ics [--from FILE.msf]", kVcardAboutMemoExport},
+          {"import", "FILE.vcs|FILE.ics...", kVcardAboutMemoImport},
           {"sync", "FILE.msf", kStrCliMemoSync}},
          {"korvenctl memo add --title Dentist --start \"2027-01-04 09:30\"", "korvenctl memo export memos/"}},
         {"monitor",
@@ -61,9 +63,11 @@ std::vector<CommandHelp> makeTable() {
           {"add", "--storage S --name N [--mobile M] [--office O] [--home H] [--fax F] [--email E] [--group ID]",
            63062},
           {"delete", "--storage S INDEX", 63063},
-          {"copy", "--from S --to S [INDEX...]", kStrCliPhonebookCopy}},
-         {"korvenctl phonebook list --storage sm1",
-          "korvenctl phonebook add --storage me --name Ann --mobile 13800000000"}},
+          {"copy", "--from S --to S [INDEX...]", kStrCliPhonebookCopy},
+          {"export", "FILE.vcf [--storage me|sm1..sm4|pc] [--from FILE.msf]", kVcardAboutExport},
+          {"import", "FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]", kVcardAboutImport}},
+         {"korvenctl phonebook list --storage sm1", "korvenctl phonebook add --storage me --name Ann --mobile 13800000000",
+          "korvenctl phonebook import contacts.vcf --storage sm1"}},
         {"ports", "[--no-probe]", 63064, {}, {"korvenctl ports --no-probe"}},
         {"sms",
          "",
@@ -77,6 +81,7 @@ std::vector<CommandHelp> makeTable() {
         {"spine", "[--program PATH]", 63071, {}, {"korvenctl --json spine"}},
         {"status", "", 63072, {}, {"korvenctl --json status"}},
     };
+    // clang-format on
     std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return table;
 }

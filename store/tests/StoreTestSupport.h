@@ -1,9 +1,12 @@
 #pragma once
 // Small builders and a scratch folder shared by the store's tests.
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,27 @@
 #include "store/MessageEntry.h"
 
 namespace korven::store::test {
+
+// Sets the computer's time zone (a POSIX TZ rule, no zone files needed)
+// for one test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* rule) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", rule, 1);
+        ::tzset();
+    }
+    ~TimeZone() {
+        if (old_) ::setenv("TZ", old_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
 
 class ScratchFolder {
 public:

@@ -26,27 +26,6 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// Sets the computer's time zone (a POSIX TZ rule, no zone files needed)
-// for one test.
-class TimeZone {
-public:
-    explicit TimeZone(const char* rule) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", rule, 1);
-        ::tzset();
-    }
-    ~TimeZone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-    TimeZone(const TimeZone&) = delete;
-    TimeZone& operator=(const TimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(VCalendar, TimesAreUtcOfTheComputersZoneWithTheDateCarried) {
     struct Row {
         const char* zone;
@@ -113,6 +92,22 @@ TEST(VCalendar, TimeValuesAsOtherProgramsWriteThem) {
     EXPECT_EQ(event.parse("BEGIN:VCALENDAR\r\nDTSTART:20240101T000000Z\r\nDTEND:99999999T999999Z\r\nEND:VCALENDAR\r\n"),
               kTextOpenFailed);
     EXPECT_EQ(event.start, (CalendarTime{2024, 1, 1, 8, 0}));
+}
+
+// An event is a time: one without a start is refused (it would become a
+// memo dated 0000-00-00); one without an end ends where it starts.
+TEST(VCalendar, StartIsNeededAndTheEndDefaultsToIt) {
+    TimeZone zone("CST-8");
+    VCalendarEvent event;
+    EXPECT_EQ(event.parse("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTEND:20240101T000000Z\r\n"
+                          "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"),
+              kTextOpenFailed);
+    VCalendarEvent startOnly;
+    ASSERT_EQ(startOnly.parse(
+                  "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20240305T013000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n"),
+              u"");
+    EXPECT_EQ(startOnly.start, (CalendarTime{2024, 3, 5, 9, 30}));
+    EXPECT_EQ(startOnly.end, startOnly.start);
 }
 
 TEST(VCalendar, WrittenLines) {
@@ -198,6 +193,15 @@ TEST(QuotedPrintable, FoldsAt75CountingThePrefix) {
     EXPECT_EQ(decodeQuotedPrintable("a=\r\nb=3D=4a=G1="), "ab=J=G1=");
 }
 
+// The same file with a start after its first line: the rows below are
+// about texts, and an event is read only with a start.
+std::string withStart(const std::string& file) {
+    const std::size_t lineEnd = file.find('\n');
+    return lineEnd == std::string::npos
+               ? file
+               : file.substr(0, lineEnd + 1) + "DTSTART:20240101T000000Z\r\n" + file.substr(lineEnd + 1);
+}
+
 struct ReadRow {
     const char* label;
     std::string file;
@@ -209,15 +213,16 @@ TEST(VCalendar, ReaderTable) {
     const std::vector<ReadRow> rows = {
         {"not a calendar", "BEGIN:VCARD\r\nEND:VCALENDAR\r\n", false, u""},
         {"utf-8 after the encoding",
-         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E4=BC=9A=E8=AE=AE\r\nEND:VCALENDAR\r\n",
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E4=BC=9A=E8=AE=AE\r\nEND:"
+         "VCALENDAR\r\n",
          true, u"会议"},
         {"charset before the encoding is no description",
          "BEGIN:VCALENDAR\r\nDESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E4=BC=9A\r\nEND:VCALENDAR\r\n", true,
          u""},
         {"code page text", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:=BB=E1=D2=E9\r\nEND:VCALENDAR\r\n",
          true, u"会议"},
-        {"summary only", "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE:Lunch=20at=201\r\nEND:VCALENDAR\r\n", true,
-         u"Lunch at 1"},
+        {"summary only", "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE:Lunch=20at=201\r\nEND:VCALENDAR\r\n",
+         true, u"Lunch at 1"},
         {"description wins over summary",
          "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE:S\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:D\r\n"
          "END:VCALENDAR\r\n",
@@ -227,16 +232,26 @@ TEST(VCalendar, ReaderTable) {
          "END:VCALENDAR\r\n",
          true, u"two"},
         {"a property closes the description",
-         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a\r\nb\r\nLOCATION:x\r\ny\r\nEND:VCALENDAR\r\n", true,
-         u"a\r\nb"},
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a\r\nb\r\nLOCATION:x\r\ny\r\nEND:VCALENDAR\r\n",
+         true, u"a\r\nb"},
         {"a soft break before an empty line ends the value",
          "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:ab=\r\n\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", true,
          u"ab"},
         {"no end", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:x\r\n", false, u""},
+        // Bytes that are no text in the charset the file names (here a
+        // Latin-1 "é" in UTF-8, and a lone GBK lead byte) are refused, not
+        // turned into replacement characters.
+        {"stray bytes in utf-8",
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:caf=E9\r\nEND:VCALENDAR\r\n", false,
+         u""},
+        {"stray bytes in the code page",
+         "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=81\r\nEND:VCALENDAR\r\n", false, u""},
+        {"stray bytes in a summary",
+         "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=FF\r\nEND:VCALENDAR\r\n", false, u""},
     };
     for (const ReadRow& row : rows) {
         VCalendarEvent event;
-        std::u16string failure = event.parse(row.file);
+        std::u16string failure = event.parse(withStart(row.file));
         EXPECT_EQ(failure.empty(), row.ok) << row.label;
         EXPECT_EQ(failure, row.ok ? u"" : kTextOpenFailed) << row.label;
         EXPECT_EQ(event.text, row.text) << row.label;
@@ -261,7 +276,7 @@ TEST(VCalendar, ReaderKeepsTheTextOfOtherWriters) {
     };
     for (const ReadRow& row : rows) {
         VCalendarEvent event;
-        EXPECT_EQ(event.parse(row.file).empty(), row.ok) << row.label;
+        EXPECT_EQ(event.parse(withStart(row.file)).empty(), row.ok) << row.label;
         EXPECT_EQ(event.text, row.text) << row.label;
     }
 }

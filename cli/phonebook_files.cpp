@@ -1,0 +1,373 @@
+// korvenctl phonebook export / import: the phonebook to and from vCard
+// files. The "phonebook" command (cli/phonebook.cpp) hands these over.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CardSession.h"
+#include "cli/PhonebookFiles.h"
+#include "cli/PhonebookStorages.h"
+#include "cli/StoreSession.h"
+#include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "cli/console/ProgressLine.h"
+#include "cli/console/VisibleText.h"
+#include "components/StorageLocation.h"
+#include "platform/CodePage.h"
+#include "resources/CliStringIds.h"
+#include "resources/rows/VcardIds.h"
+#include "store/AtomicFile.h"
+#include "store/CardDownloads.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/InputFile.h"
+#include "store/MessageStoreFile.h"
+#include "store/VCard.h"
+#include "store/VCardPhonebook.h"
+
+namespace korven::cli {
+namespace {
+
+using namespace resources;
+
+// A phonebook of a few hundred thousand cards; a larger file is no export.
+constexpr std::uint64_t kVcfMaxBytes = std::uint64_t(64) << 20;
+constexpr char kExportUsage[] = "usage: phonebook export FILE.vcf [--storage me|sm1..sm4|pc] [--from FILE.msf]";
+constexpr char kImportUsage[] = "usage: phonebook import FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]";
+
+std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) {
+    endProgressBeforeResult();
+    if (inv.json) printJson(nlohmann::json({{"ok", false}, {"error", why}}));
+    else std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(why).c_str());
+    return code;
+}
+
+const char* leftOutKey(store::LeftOut what) {
+    switch (what) {
+    case store::LeftOut::NameTooLong: return "nameTooLong";
+    case store::LeftOut::NumberTooLong: return "numberTooLong";
+    case store::LeftOut::NumberNotDialable: return "numberNotDialable";
+    case store::LeftOut::ExtraNumber: return "extraNumber";
+    case store::LeftOut::Email: return "email";
+    case store::LeftOut::EmailTooLong: return "emailTooLong";
+    case store::LeftOut::UnknownGroup: return "unknownGroup";
+    case store::LeftOut::ExtraGroup: return "extraGroup";
+    }
+    return "";
+}
+
+std::string leftOutText(const std::string& name, const store::LeftOutItem& item, const store::EntryCapacity& capacity) {
+    const std::string value = utf8(item.value);
+    switch (item.what) {
+    case store::LeftOut::NameTooLong: return textWith(kVcardNameTooLong, {name, std::to_string(capacity.nameLength)});
+    case store::LeftOut::NumberTooLong:
+        return textWith(kVcardNumberTooLong, {name, value, std::to_string(capacity.numberLength)});
+    case store::LeftOut::NumberNotDialable: return textWith(kVcardNumberNotDialable, {name, value});
+    case store::LeftOut::ExtraNumber: return textWith(kVcardExtraNumber, {name, value});
+    case store::LeftOut::Email: return textWith(kVcardEmailLeftOut, {name, value});
+    case store::LeftOut::EmailTooLong: return textWith(kVcardEmailTooLong, {name, value});
+    case store::LeftOut::UnknownGroup: return textWith(kVcardUnknownGroup, {name, value});
+    case store::LeftOut::ExtraGroup: return textWith(kVcardExtraGroup, {name, value});
+    }
+    return {};
+}
+
+std::string refusalText(const store::VCardRefusal& r) {
+    const std::string position = std::to_string(r.card);
+    switch (r.problem) {
+    case store::VCardProblem::NoEnd: return textWith(kVcardCardNoEnd, {position});
+    case store::VCardProblem::BadText: return textWith(kVcardCardBadText, {position});
+    case store::VCardProblem::NoName: return textWith(kVcardCardNoName, {position});
+    }
+    return {};
+}
+
+const char* refusalKey(store::VCardProblem p) {
+    switch (p) {
+    case store::VCardProblem::NoEnd: return "noEnd";
+    case store::VCardProblem::BadText: return "badText";
+    case store::VCardProblem::NoName: return "noName";
+    }
+    return "";
+}
+
+// The storage an option names: a card storage, or nullptr for "pc".
+struct Target {
+    const StorageName* card = nullptr;
+    bool computer = false;
+};
+
+std::optional<Target> targetOf(const ParsedArgs& args) {
+    auto it = args.options.find("--storage");
+    if (it == args.options.end()) return Target{};
+    if (it->second == "pc") return Target{nullptr, true};
+    if (const StorageName* s = findStorage(it->second)) return Target{s, false};
+    return std::nullopt;
+}
+
+struct Exported {
+    PhonebookEntry entry;
+    std::u16string group;
+};
+
+// Entries off the card (with their group names), as the window downloads them.
+std::optional<std::string> entriesOfCard(const Invocation& inv, const Target& target, std::vector<Exported>& out) {
+    StoreSession session(inv.json);
+    if (std::string why = session.open(); !why.empty()) return why;
+    store::CInfoStore infoStore;
+    store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
+    const store::DownloadResult r = downloads.downloadPhonebook();
+    if (!r.ran) return std::string("the card is not ready");
+    if (r.cardLost || !r.failures.empty()) return "reading the card's phonebook failed: " + utf8(r.failures);
+    for (int i = 0; i < infoStore.entryCount(); ++i) {
+        const PhonebookEntry& e = *infoStore.entry(i);
+        if (target.card && e.location != target.card->location) continue;
+        const GroupRecord* g = e.location == kStoragePhoneMemory ? infoStore.findGroupById(e.groupId) : nullptr;
+        out.push_back({e, g ? std::u16string(store::textOf(g->name)) : std::u16string()});
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runPhonebookExport(const Invocation& inv) {
+    std::string error;
+    auto args = parseArgs(inv.args, {"--storage", "--from"}, error);
+    if (!args) return fail(inv, error, kExitUsage);
+    const std::optional<Target> target = targetOf(*args);
+    if (args->words.size() != 1 || !target) return fail(inv, kExportUsage, kExitUsage);
+    const std::string file = args->words[0];
+    auto from = args->options.find("--from");
+    if (from != args->options.end() && target->card)
+        return fail(inv, "a .msf file holds the computer's entries: --storage pc or none", kExitUsage);
+    if (from == args->options.end() && target->computer)
+        return fail(inv, "--storage pc needs --from FILE.msf", kExitUsage);
+
+    std::vector<Exported> entries;
+    if (from != args->options.end()) {
+        store::CInfoStore infoStore;
+        const store::FileResult read = store::readMessageStore(&infoStore, from->second);
+        if (!read.ok)
+            return fail(inv, from->second + ": " +
+                                 (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+        for (int i = 0; i < infoStore.entryCount(); ++i) entries.push_back({*infoStore.entry(i), {}});
+    } else if (std::optional<std::string> why = entriesOfCard(inv, *target, entries)) {
+        return fail(inv, *why);
+    }
+
+    std::string bytes;
+    for (const Exported& e : entries) bytes += store::writeVCard(store::contactFromEntry(e.entry, e.group));
+    store::AtomicFile out;
+    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit())
+        return fail(inv, file + ": " + utf8(store::systemErrorText(out.error())));
+    endProgressBeforeResult();
+    if (inv.json) printJson(nlohmann::json({{"ok", true}, {"file", file}, {"contacts", entries.size()}}));
+    else std::printf("%s\n", visibleText(textWith(kVcardWritten, {std::to_string(entries.size()), file})).c_str());
+    return kExitDone;
+}
+
+namespace {
+
+// Where the imported entries go: a card storage through the phonebook
+// component, or the computer's entries of a .msf file.
+class ImportTarget {
+public:
+    virtual ~ImportTarget() = default;
+    virtual store::EntryCapacity capacity() const = 0;
+    virtual std::uint16_t location() const = 0;
+    virtual std::uint32_t simGroup() const = 0;
+    virtual std::optional<std::uint32_t> groupByName(std::u16string_view name) const = 0;
+    // Empty on success, else why the entry was not stored; stop: nothing
+    // further can be stored.
+    virtual std::string store(PhonebookEntry& entry, bool& stop) = 0;
+    // After the last entry; empty on success.
+    virtual std::string finish() = 0;
+    virtual std::string name() const = 0;
+};
+
+class ComputerTarget final : public ImportTarget {
+public:
+    explicit ComputerTarget(std::string file) : file_(std::move(file)) {}
+    std::string open() {
+        std::error_code ec;
+        if (!std::filesystem::exists(file_, ec)) return {};
+        const store::FileResult read = store::readMessageStore(&store_, file_);
+        if (read.ok) return {};
+        return file_ + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message));
+    }
+    store::EntryCapacity capacity() const override { return {}; }
+    std::uint16_t location() const override { return kStorageComputer; }
+    std::uint32_t simGroup() const override { return 0; }
+    std::optional<std::uint32_t> groupByName(std::u16string_view name) const override {
+        const int i = store_.indexOfGroupName(name);
+        return i < 0 ? std::nullopt : std::optional<std::uint32_t>(store_.group(i)->id);
+    }
+    std::string store(PhonebookEntry& entry, bool&) override {
+        store_.addEntry(entry);
+        return {};
+    }
+    std::string finish() override {
+        const store::FileResult written = store::writeMessageStore(&store_, file_);
+        return written.ok ? std::string() : file_ + ": " + utf8(written.message);
+    }
+    std::string name() const override { return file_; }
+
+private:
+    std::string file_;
+    store::CInfoStore store_;
+};
+
+class CardTarget final : public ImportTarget {
+public:
+    CardTarget(const StorageName& storage, bool json) : storage_(storage), session_(json) {}
+    std::string open() {
+        if (std::string why = session_.open(); !why.empty()) return why;
+        if (storage_.simSlot == 0) {
+            // Categories name the card's groups.
+            store::CardDownloads downloads(groups_, session_.card(), session_.ui(), session_.modules());
+            if (!downloads.downloadGroups().ran) return "the card is not ready";
+        }
+        pb_ = session_.modules().phonebook;
+        if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0))
+            return "reading the storage failed";
+        int limits[3] = {0, 0, 0};
+        if (pb_->limits(0, limits)) {
+            if (limits[0] > 0) capacity_.nameLength = static_cast<std::size_t>(limits[0]);
+            if (limits[1] > 0) capacity_.numberLength = static_cast<std::size_t>(limits[1]);
+        }
+        capacity_.sim = storage_.simSlot != 0;
+        return {};
+    }
+    store::EntryCapacity capacity() const override { return capacity_; }
+    std::uint16_t location() const override { return static_cast<std::uint16_t>(storage_.location); }
+    std::uint32_t simGroup() const override { return storage_.simSlot ? store::simGroupId(storage_.simSlot) : 0; }
+    std::optional<std::uint32_t> groupByName(std::u16string_view name) const override {
+        const int i = groups_.indexOfGroupName(name);
+        return i < 0 ? std::nullopt : std::optional<std::uint32_t>(groups_.group(i)->id);
+    }
+    std::string store(PhonebookEntry& entry, bool& stop) override {
+        const std::string name = utf8(store::textOf(entry.name));
+        if (used_ >= slots_) return textWith(kVcardStorageFull, {name, text(storage_.title)});
+        // As the program does before writing to the card: an entry has a number.
+        if (entry.mobile[0] == 0 && entry.home[0] == 0 && entry.office[0] == 0) entry.mobile[0] = u'0';
+        if (pb_->addEntry(&entry)) {
+            ++used_;
+            return {};
+        }
+        if (!session_.card().isDeviceReady()) {
+            stop = true;
+            return text(kCliCardGone);
+        }
+        return textWith(kVcardCardRefused, {name});
+    }
+    std::string finish() override { return {}; }
+    std::string name() const override { return text(storage_.title); }
+
+private:
+    const StorageName& storage_;
+    StoreSession session_;
+    store::CInfoStore groups_;
+    IPhonebook* pb_ = nullptr;
+    int used_ = 0, slots_ = 0;
+    store::EntryCapacity capacity_;
+};
+
+std::optional<std::string> readFile(const std::string& file) {
+    store::InputFile in;
+    if (!in.open(file, kVcfMaxBytes)) return std::nullopt;
+    return in.readRest();
+}
+
+}  // namespace
+
+int runPhonebookImport(const Invocation& inv) {
+    std::string error;
+    auto args = parseArgs(inv.args, {"--storage", "--to"}, error);
+    if (!args) return fail(inv, error, kExitUsage);
+    const std::optional<Target> target = targetOf(*args);
+    if (args->words.size() != 1 || !target || (!target->card && !target->computer))
+        return fail(inv, kImportUsage, kExitUsage);
+    auto to = args->options.find("--to");
+    if (target->computer != (to != args->options.end()))
+        return fail(inv, "--to FILE.msf goes with --storage pc, and only with it", kExitUsage);
+    const std::string file = args->words[0];
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes) return fail(inv, textWith(kVcardCannotRead, {file}));
+    const store::VCardFile cards = store::readVCards(*bytes);
+    if (cards.contacts.empty() && cards.refused.empty()) return fail(inv, textWith(kVcardNoCards, {file}));
+
+    std::unique_ptr<ImportTarget> into;
+    if (target->computer) {
+        auto computer = std::make_unique<ComputerTarget>(to->second);
+        if (std::string why = computer->open(); !why.empty()) return fail(inv, why);
+        into = std::move(computer);
+    } else {
+        auto card = std::make_unique<CardTarget>(*target->card, inv.json);
+        if (std::string why = card->open(); !why.empty()) return fail(inv, why);
+        into = std::move(card);
+    }
+
+    nlohmann::json refused = nlohmann::json::array(), notImported = nlohmann::json::array(),
+                   leftOut = nlohmann::json::array();
+    std::vector<std::string> notes;
+    for (const store::VCardRefusal& r : cards.refused) {
+        notes.push_back(refusalText(r));
+        refused.push_back({{"card", r.card}, {"reason", refusalKey(r.problem)}, {"message", notes.back()}});
+    }
+    const store::EntryCapacity capacity = into->capacity();
+    const auto groupByName = [&](std::u16string_view name) { return into->groupByName(name); };
+    int imported = 0;
+    bool stop = false;
+    progressLine().start(text(kCliImport), static_cast<long>(cards.contacts.size()));
+    for (std::size_t i = 0; i < cards.contacts.size() && !stop; ++i) {
+        const store::VCardContact& contact = cards.contacts[i];
+        const std::string name = utf8(contact.name);
+        store::EntryPlan plan =
+            store::entryFromContact(contact, into->location(), capacity, into->simGroup(), groupByName);
+        std::string why = plan.storable ? into->store(plan.entry, stop) : std::string();
+        if (!plan.storable) why = leftOutText(name, plan.leftOut.front(), capacity);
+        if (!why.empty()) {
+            notes.push_back(why);
+            notImported.push_back({{"name", name}, {"message", why}});
+        } else {
+            ++imported;
+            for (const store::LeftOutItem& item : plan.leftOut) {
+                notes.push_back(leftOutText(name, item, capacity));
+                leftOut.push_back({{"name", name},
+                                   {"what", leftOutKey(item.what)},
+                                   {"value", utf8(item.value)},
+                                   {"message", notes.back()}});
+            }
+        }
+        progressLine().step(static_cast<long>(i + 1));
+    }
+    progressLine().end();
+    const std::string finished = into->finish();
+    endProgressBeforeResult();
+    const bool whole = finished.empty() && notes.empty();
+    const std::string summary = textWith(
+        kVcardImported,
+        {std::to_string(imported), std::to_string(cards.contacts.size() + cards.refused.size()), into->name()});
+    if (inv.json) {
+        nlohmann::json report = {{"ok", whole},          {"file", file},
+                                 {"imported", imported}, {"cards", cards.contacts.size() + cards.refused.size()},
+                                 {"refused", refused},   {"notImported", notImported},
+                                 {"leftOut", leftOut},   {"message", summary}};
+        if (!finished.empty()) report["error"] = finished;
+        printJson(report);
+    } else {
+        for (const std::string& note : notes)
+            std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(note).c_str());
+        if (!finished.empty()) std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(finished).c_str());
+        std::printf("%s\n", visibleText(summary).c_str());
+    }
+    return whole ? kExitDone : kExitFailed;
+}
+
+}  // namespace korven::cli

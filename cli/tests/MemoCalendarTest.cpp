@@ -1,0 +1,90 @@
+// korvenctl memo export / import of iCalendar files against the simulated
+// card: the card's memos into one .ics and back, and a calendar program's
+// file with an event a memo cannot be made of.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cardsim/testkit/SimulatedCard.h"
+#include "cli/tests/CommandRunner.h"
+#include "platform/tests/TempDir.h"
+
+namespace korven::cli {
+namespace {
+
+using cardsim::testkit::CardOptions;
+using cardsim::testkit::SimulatedCard;
+using test::korvenctlPath;
+using test::runProgram;
+
+class MemoCalendar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CardOptions options;
+        options.state = {{"card", {{"mmiText", "ver2,01"}}},
+                         {"memos",
+                          {{"entries",
+                            {{{"cycle", 1},
+                              {"alarm", {2026, 12, 24, 18, 30}},
+                              {"start", {2026, 12, 24, 0, 0}},
+                              {"end", {2026, 12, 24, 0, 0}},
+                              {"title", "Party, 聚会"}},
+                             {{"cycle", 3},
+                              {"weekdays", 0x22},
+                              {"alarm", {2027, 1, 4, 7, 5}},
+                              {"start", {2027, 1, 4, 0, 0}},
+                              {"end", {2027, 6, 30, 0, 0}},
+                              {"title", "Gym"}}}}}}};
+        card = std::make_unique<SimulatedCard>(options);
+        ASSERT_TRUE(card->started()) << card->error();
+    }
+
+    test::Run korvenctl(const std::vector<std::string>& args) {
+        return runProgram(korvenctlPath(), args,
+                          {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string(), "LANG=C", "TZ=CST-8"}});
+    }
+
+    std::unique_ptr<SimulatedCard> card;
+    korven::test::TempDir dir;
+};
+
+TEST_F(MemoCalendar, CardMemosGoIntoOneCalendarAndReadBack) {
+    const std::string file = (dir.path() / "memos.ics").string();
+    const auto out = korvenctl({"--json", "memo", "export", file});
+    ASSERT_EQ(out.exitCode, 0) << out.out << out.err;
+    EXPECT_EQ(nlohmann::json::parse(out.out)["memos"], 2);
+    const std::string ics = korven::test::readAll(file);
+    for (const char* line :
+         {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\n", "DTSTART:20261224T103000Z\r\n", "SUMMARY:Party\\, 聚会\r\n",
+          "TRIGGER;VALUE=DATE-TIME:20261224T103000Z\r\n", "RRULE:FREQ=WEEKLY;BYDAY=MO,FR\r\n"})
+        EXPECT_NE(ics.find(line), std::string::npos) << line << "\n" << ics;
+
+    const auto in = korvenctl({"--json", "memo", "import", file});
+    ASSERT_EQ(in.exitCode, 0) << in.out << in.err;
+    const auto memos = nlohmann::json::parse(in.out)["memos"];
+    ASSERT_EQ(memos.size(), 2u) << in.out;
+    EXPECT_EQ(memos[0]["title"], "Party, 聚会");
+    EXPECT_EQ(memos[0]["alarm"], "2026-12-24 18:30");
+    EXPECT_EQ(memos[1]["title"], "Gym");
+    EXPECT_EQ(memos[1]["cycle"], 3);
+    EXPECT_EQ(memos[1]["weekdays"], 0x22);
+    EXPECT_EQ(memos[1]["end"], "2027-06-30 07:05");
+}
+
+TEST_F(MemoCalendar, EventsThatCannotBeMemosAreListedWithTheirReason) {
+    const auto file = dir.write(
+        "outlook.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=\"China Standard Time\":20250110T093000\r\nSUMMARY:Review\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Atlantis/Capital:20250110T093000\r\nSUMMARY:Lost\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nSUMMARY:No start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const auto run = korvenctl({"memo", "import", file.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("2025-01-10 09:30 .. 2025-01-10 09:30  Review"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("outlook.ics (2): unknown time zone Atlantis/Capital\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("outlook.ics (3): the event has no start\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("0000-00-00"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace korven::cli

@@ -1,0 +1,333 @@
+#include "store/ICalendar.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "platform/CodePage.h"
+#include "store/ContentLines.h"
+#include "store/FixedText.h"
+#include "store/MemoExchange.h"
+#include "store/VCalendar.h"
+
+namespace korven::store {
+namespace {
+
+constexpr std::uint16_t kCycleOnce = 1, kCycleDaily = 2, kCycleWeekly = 3, kCycleMonthly = 4, kCycleYearly = 5,
+                        kCycleNone = 6;
+
+struct Failure {
+    IcsProblem problem;
+    std::string detail;
+};
+
+std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& name) {
+    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(name);
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
+    if (*zone != icu::TimeZone::getUnknown()) return zone;
+    // Outlook names zones the Windows way ("W. Europe Standard Time").
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString olson;
+    icu::TimeZone::getIDForWindowsID(id, nullptr, olson, status);
+    if (U_SUCCESS(status) && !olson.isEmpty())
+        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(olson));
+    // Some programs prefix the zone database's name ("/mozilla.org/20050126_1/Europe/Berlin").
+    const std::size_t area = name.rfind('/', name.rfind('/') == std::string::npos ? 0 : name.rfind('/') - 1);
+    if (area != std::string::npos && area + 1 < name.size()) {
+        std::unique_ptr<icu::TimeZone> tail(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name.substr(area + 1))));
+        if (*tail != icu::TimeZone::getUnknown()) return tail;
+    }
+    return nullptr;
+}
+
+std::string utcText(const std::tm& tm) {
+    char b[96];
+    std::snprintf(b, sizeof b, "%04d%02d%02dT%02d%02d%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
+    return b;
+}
+
+// A time property's value as the computer's local time.
+std::optional<Failure> timeOf(const ContentLine& line, CalendarTime& out) {
+    const std::vector<std::string> zone = line.param("TZID", false);
+    const std::string value = line.value;
+    const bool floatingClock = value.size() == 15 || value.size() == 13;  // with "T", no "Z"
+    if (zone.empty() || !floatingClock) {
+        if (!parseVcsTime(value, out)) return Failure{IcsProblem::BadTime, {}};
+        return std::nullopt;
+    }
+    CalendarTime wall;
+    if (!parseVcsTime(value, wall)) return Failure{IcsProblem::BadTime, {}};
+    std::unique_ptr<icu::TimeZone> tz = zoneNamed(zone.front());
+    if (!tz) return Failure{IcsProblem::UnknownZone, zone.front()};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(tz.release(), status);
+    calendar.clear();
+    calendar.set(wall.year, wall.month - 1, wall.day, wall.hour, wall.minute, 0);
+    const UDate ms = calendar.getTime(status);
+    if (U_FAILURE(status)) return Failure{IcsProblem::BadTime, {}};
+    const std::time_t when = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    if (!::gmtime_r(&when, &utc) || !parseVcsTime(utcText(utc), out)) return Failure{IcsProblem::BadTime, {}};
+    return std::nullopt;
+}
+
+// "[+-]P[nW][nD][T[nH][nM][nS]]" in minutes.
+std::optional<long> durationMinutes(std::string_view s) {
+    long sign = 1;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        sign = s.front() == '-' ? -1 : 1;
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s.front() != 'P') return std::nullopt;
+    s.remove_prefix(1);
+    long minutes = 0, n = 0;
+    bool digits = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            if (n > 1000000) return std::nullopt;
+            n = n * 10 + (c - '0');
+            digits = true;
+            continue;
+        }
+        if (c == 'T') continue;
+        if (!digits) return std::nullopt;
+        if (c == 'W') minutes += n * 7 * 24 * 60;
+        else if (c == 'D') minutes += n * 24 * 60;
+        else if (c == 'H') minutes += n * 60;
+        else if (c == 'M') minutes += n;
+        else if (c != 'S') return std::nullopt;
+        n = 0;
+        digits = false;
+    }
+    return sign * minutes;
+}
+
+CalendarTime plusMinutes(const CalendarTime& t, long minutes) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = static_cast<int>(t.minute + minutes % (24L * 60));
+    tm.tm_mday += static_cast<int>(minutes / (24L * 60));
+    const std::time_t when = ::timegm(&tm);
+    std::tm out{};
+    ::gmtime_r(&when, &out);
+    return {std::uint16_t(out.tm_year + 1900), std::uint8_t(out.tm_mon + 1), std::uint8_t(out.tm_mday),
+            std::uint8_t(out.tm_hour), std::uint8_t(out.tm_min)};
+}
+
+int weekdayOf(const CalendarTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    const std::time_t when = ::timegm(&tm);
+    std::tm out{};
+    ::gmtime_r(&when, &out);
+    return out.tm_wday;
+}
+
+constexpr const char* kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+
+std::vector<std::string_view> split(std::string_view s, char c) {
+    std::vector<std::string_view> out;
+    for (;;) {
+        const std::size_t at = s.find(c);
+        out.push_back(s.substr(0, at));
+        if (at == std::string_view::npos) return out;
+        s.remove_prefix(at + 1);
+    }
+}
+
+struct Cycle {
+    std::uint16_t cycle = kCycleNone;
+    std::uint8_t weekdays = 0;
+};
+
+// The memo's reminder cycle of an RRULE: every day, week (on some
+// weekdays), month or year. A rule that skips (INTERVAL) or repeats within
+// a day has no memo cycle.
+std::optional<Cycle> cycleOf(std::string_view rule, const CalendarTime& start) {
+    Cycle c;
+    std::string_view byDay;
+    const std::string upper = upperAscii(rule);
+    for (std::string_view part : split(upper, ';')) {
+        const std::size_t eq = part.find('=');
+        const std::string_view key = part.substr(0, eq),
+                               value = eq == std::string_view::npos ? "" : part.substr(eq + 1);
+        if (key == "FREQ") {
+            if (value == "DAILY") c.cycle = kCycleDaily;
+            else if (value == "WEEKLY") c.cycle = kCycleWeekly;
+            else if (value == "MONTHLY") c.cycle = kCycleMonthly;
+            else if (value == "YEARLY") c.cycle = kCycleYearly;
+            else return std::nullopt;
+        } else if (key == "INTERVAL") {
+            if (value != "1") return std::nullopt;
+        } else if (key == "BYDAY") {
+            byDay = value;
+        }
+    }
+    if (c.cycle == kCycleNone) return std::nullopt;
+    if (c.cycle == kCycleWeekly) {
+        for (std::string_view day : split(byDay, ','))
+            for (int d = 0; d < 7; ++d)
+                if (day == kDays[d]) c.weekdays |= std::uint8_t(1u << d);
+        if (c.weekdays == 0) c.weekdays = std::uint8_t(1u << weekdayOf(start));
+    } else if (!byDay.empty() && c.cycle == kCycleDaily) {
+        return std::nullopt;
+    }
+    return c;
+}
+
+struct Item {
+    bool todo = false;
+    std::vector<ContentLine> lines;
+    std::vector<ContentLine> triggers;  // of its alarms
+};
+
+const ContentLine* find(const Item& item, std::string_view name) {
+    for (const ContentLine& l : item.lines)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+std::optional<Failure> memoOf(const Item& item, MemoEntry& memo) {
+    const ContentLine* start = find(item, "DTSTART");
+    const ContentLine* end = find(item, item.todo ? "DUE" : "DTEND");
+    if (!start && item.todo) std::swap(start, end);
+    if (!start) return Failure{IcsProblem::NoStart, {}};
+    VCalendarEvent event;
+    if (auto f = timeOf(*start, event.start)) return f;
+    event.end = event.start;
+    if (end) {
+        if (auto f = timeOf(*end, event.end)) return f;
+    } else if (const ContentLine* duration = find(item, "DURATION")) {
+        const std::optional<long> minutes = durationMinutes(duration->value);
+        if (!minutes) return Failure{IcsProblem::BadTime, {}};
+        event.end = plusMinutes(event.start, *minutes);
+    }
+    for (const char* name : {"SUMMARY", "DESCRIPTION"}) {
+        const ContentLine* line = find(item, name);
+        if (!line) continue;
+        const std::optional<std::u16string> text = decodedValue(*line);
+        if (!text) return Failure{IcsProblem::BadText, {}};
+        event.text = unescapeText(*text);
+        if (!event.text.empty()) break;
+    }
+    memo = memoFromEvent(event);
+    Cycle cycle;
+    if (const ContentLine* rule = find(item, "RRULE")) {
+        const std::optional<Cycle> c = cycleOf(rule->value, event.start);
+        if (!c) return Failure{IcsProblem::Recurring, {}};
+        cycle = *c;
+    } else if (!item.triggers.empty()) {
+        cycle.cycle = kCycleOnce;
+    }
+    CalendarTime alarm = event.start;
+    if (!item.triggers.empty()) {
+        const ContentLine& trigger = item.triggers.front();
+        const std::vector<std::string> kind = trigger.param("VALUE");
+        if (!kind.empty() && kind.front() == "DATE-TIME") {
+            if (auto f = timeOf(trigger, alarm)) return f;
+        } else {
+            const std::optional<long> minutes = durationMinutes(trigger.value);
+            if (!minutes) return Failure{IcsProblem::BadTime, {}};
+            const std::vector<std::string> related = trigger.param("RELATED");
+            const bool fromEnd = !related.empty() && related.front() == "END";
+            alarm = plusMinutes(fromEnd ? event.end : event.start, *minutes);
+        }
+    }
+    memo.cycle = cycle.cycle;
+    memo.weekdays = cycle.weekdays;
+    memo.alarmYear = alarm.year;
+    memo.alarmMonth = alarm.month;
+    memo.alarmDay = alarm.day;
+    memo.alarmHour = alarm.hour;
+    memo.alarmMinute = alarm.minute;
+    return std::nullopt;
+}
+
+std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+}  // namespace
+
+IcsFile readICalendar(std::string_view bytes) {
+    IcsFile file;
+    const std::vector<ContentLine> lines = readContentLines(bytes);
+    if (lines.empty() || lines.front().name != "BEGIN" || upperAscii(lines.front().value) != "VCALENDAR") {
+        file.refused.push_back({0, IcsProblem::NotCalendar, {}});
+        return file;
+    }
+    std::optional<Item> item;
+    bool inAlarm = false;
+    int count = 0;
+    for (const ContentLine& line : lines) {
+        const std::string value = upperAscii(line.value);
+        if (line.name == "BEGIN" && (value == "VEVENT" || value == "VTODO")) {
+            item = Item{value == "VTODO", {}, {}};
+            ++count;
+        } else if (line.name == "END" && item && (value == "VEVENT" || value == "VTODO")) {
+            MemoEntry memo{};
+            if (std::optional<Failure> f = memoOf(*item, memo)) file.refused.push_back({count, f->problem, f->detail});
+            else file.memos.push_back(memo);
+            item.reset();
+        } else if (line.name == "BEGIN" && value == "VALARM") {
+            inAlarm = true;
+        } else if (line.name == "END" && value == "VALARM") {
+            inAlarm = false;
+        } else if (item && inAlarm) {
+            if (line.name == "TRIGGER") item->triggers.push_back(line);
+        } else if (item) {
+            item->lines.push_back(line);
+        }
+    }
+    if (count == 0) file.refused.push_back({0, IcsProblem::NoEvent, {}});
+    return file;
+}
+
+std::string writeICalendar(const std::vector<MemoEntry>& memos, std::string_view stamp) {
+    std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//KORVEN//Memos//EN\r\nCALSCALE:GREGORIAN\r\n";
+    int n = 0;
+    for (const MemoEntry& m : memos) {
+        const VCalendarEvent e = eventFromMemo(m);
+        const std::string start = formatVcsTime(e.start);
+        out += "BEGIN:VEVENT\r\n";
+        out += "UID:" + start + "-" + std::to_string(++n) + "@korven\r\n";
+        out += "DTSTAMP:" + std::string(stamp) + "\r\n";
+        out += "DTSTART:" + start + "\r\n";
+        out += "DTEND:" + formatVcsTime(e.end) + "\r\n";
+        out += foldedLine("SUMMARY:" + escapeText(utf8(e.text)));
+        switch (m.cycle) {
+        case kCycleDaily: out += "RRULE:FREQ=DAILY\r\n"; break;
+        case kCycleMonthly: out += "RRULE:FREQ=MONTHLY\r\n"; break;
+        case kCycleYearly: out += "RRULE:FREQ=YEARLY\r\n"; break;
+        case kCycleWeekly: {
+            std::string days;
+            for (int d = 0; d < 7; ++d)
+                if (m.weekdays & (1u << d)) days += (days.empty() ? "" : ",") + std::string(kDays[d]);
+            out += "RRULE:FREQ=WEEKLY" + (days.empty() ? std::string() : ";BYDAY=" + days) + "\r\n";
+            break;
+        }
+        default: break;
+        }
+        if (m.cycle != kCycleNone) {
+            const CalendarTime alarm{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute};
+            out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
+            out += "TRIGGER;VALUE=DATE-TIME:" + formatVcsTime(alarm) + "\r\n";
+            out += foldedLine("DESCRIPTION:" + escapeText(utf8(e.text)));
+            out += "END:VALARM\r\n";
+        }
+        out += "END:VEVENT\r\n";
+    }
+    out += "END:VCALENDAR\r\n";
+    return out;
+}
+
+}  // namespace korven::store

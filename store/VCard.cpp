@@ -1,0 +1,168 @@
+#include "store/VCard.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/CodePage.h"
+#include "store/ContentLines.h"
+
+namespace korven::store {
+namespace {
+
+std::u16string trimmed(std::u16string_view s) {
+    const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return std::u16string(s);
+}
+
+bool holdsHan(std::u16string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x2E80; });
+}
+
+// "Family;Given;Additional;Prefix;Suffix" as one name: Western names in
+// their spoken order, Chinese ones family name first without a space.
+std::u16string nameFromParts(const std::vector<std::u16string>& parts) {
+    auto part = [&](std::size_t i) { return i < parts.size() ? trimmed(parts[i]) : std::u16string{}; };
+    const std::u16string family = part(0), given = part(1), additional = part(2);
+    if (holdsHan(family) || holdsHan(given)) return family + given + additional;
+    std::u16string out;
+    for (const std::u16string& p : {part(3), given, additional, family, part(4)}) {
+        if (p.empty()) continue;
+        if (!out.empty()) out += u' ';
+        out += p;
+    }
+    return out;
+}
+
+NumberKind numberKind(const ContentLine& line) {
+    if (line.hasType("FAX")) return NumberKind::Fax;
+    if (line.hasType("CELL")) return NumberKind::Mobile;
+    if (line.hasType("WORK")) return NumberKind::Office;
+    if (line.hasType("HOME")) return NumberKind::Home;
+    return NumberKind::Mobile;
+}
+
+bool preferred(const ContentLine& line) { return line.hasType("PREF") || !line.param("PREF").empty(); }
+
+const char* typeOf(NumberKind kind) {
+    switch (kind) {
+    case NumberKind::Mobile: return "CELL";
+    case NumberKind::Office: return "WORK,VOICE";
+    case NumberKind::Home: return "HOME,VOICE";
+    case NumberKind::Fax: return "FAX";
+    }
+    return "VOICE";
+}
+
+// One card's lines, between BEGIN:VCARD and END:VCARD.
+std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, VCardProblem& problem) {
+    VCardContact c;
+    std::u16string formatted, structured;
+    struct Email {
+        std::u16string address;
+        bool preferred;
+    };
+    std::vector<Email> emails;
+    for (const ContentLine& line : lines) {
+        const bool wanted = line.name == "FN" || line.name == "N" || line.name == "TEL" || line.name == "EMAIL" ||
+                            line.name == "CATEGORIES";
+        if (!wanted) continue;
+        const std::optional<std::u16string> value = decodedValue(line);
+        if (!value) {
+            problem = VCardProblem::BadText;
+            return std::nullopt;
+        }
+        if (line.name == "FN") {
+            formatted = trimmed(unescapeText(*value));
+        } else if (line.name == "N") {
+            structured = nameFromParts(splitEscaped(*value, u';'));
+        } else if (line.name == "TEL") {
+            std::u16string number = plainNumber(unescapeText(*value));
+            if (!number.empty()) c.numbers.push_back({numberKind(line), std::move(number), preferred(line)});
+        } else if (line.name == "EMAIL") {
+            std::u16string address = trimmed(unescapeText(*value));
+            if (address.substr(0, 7) == u"mailto:") address.erase(0, 7);
+            if (!address.empty()) emails.push_back({std::move(address), preferred(line)});
+        } else {
+            for (std::u16string& category : splitEscaped(*value, u',')) {
+                category = trimmed(category);
+                if (!category.empty()) c.categories.push_back(std::move(category));
+            }
+        }
+    }
+    c.name = formatted.empty() ? structured : formatted;
+    if (c.name.empty()) {
+        problem = VCardProblem::NoName;
+        return std::nullopt;
+    }
+    std::stable_sort(c.numbers.begin(), c.numbers.end(),
+                     [](const VCardNumber& a, const VCardNumber& b) { return a.preferred && !b.preferred; });
+    std::stable_sort(emails.begin(), emails.end(),
+                     [](const Email& a, const Email& b) { return a.preferred && !b.preferred; });
+    for (Email& e : emails) c.emails.push_back(std::move(e.address));
+    return c;
+}
+
+std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+}  // namespace
+
+std::u16string plainNumber(std::u16string_view written) {
+    std::u16string out;
+    for (char16_t c : written)
+        if (c != u' ' && c != u'-' && c != u'.' && c != u'(' && c != u')' && c != u'/' && c != u'\t') out += c;
+    const auto scheme = [&] {
+        return out.size() >= 4 && (out.compare(0, 4, u"tel:") == 0 || out.compare(0, 4, u"TEL:") == 0);
+    };
+    while (scheme()) {
+        out.erase(0, 4);
+        out.erase(std::min(out.find(u';'), out.size()));  // ";ext=", ";phone-context="
+    }
+    return out;
+}
+
+VCardFile readVCards(std::string_view bytes) {
+    VCardFile file;
+    const std::vector<ContentLine> lines = readContentLines(bytes);
+    std::optional<std::vector<ContentLine>> card;
+    int number = 0;
+    for (const ContentLine& line : lines) {
+        const bool begin = line.name == "BEGIN" && upperAscii(line.value) == "VCARD";
+        const bool end = line.name == "END" && upperAscii(line.value) == "VCARD";
+        if (begin) {
+            if (card) file.refused.push_back({number, VCardProblem::NoEnd});
+            card.emplace();
+            ++number;
+        } else if (end && card) {
+            VCardProblem problem = VCardProblem::NoEnd;
+            if (std::optional<VCardContact> c = contactFrom(*card, problem)) file.contacts.push_back(std::move(*c));
+            else file.refused.push_back({number, problem});
+            card.reset();
+        } else if (card) {
+            card->push_back(line);
+        }
+    }
+    if (card) file.refused.push_back({number, VCardProblem::NoEnd});
+    return file;
+}
+
+std::string writeVCard(const VCardContact& contact) {
+    const std::string name = escapeText(utf8(contact.name));
+    std::string out = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    out += foldedLine("N:" + name + ";;;;");
+    out += foldedLine("FN:" + name);
+    for (const VCardNumber& n : contact.numbers)
+        out += foldedLine(std::string("TEL;TYPE=") + typeOf(n.kind) + (n.preferred ? ",PREF" : "") + ":" +
+                          escapeText(utf8(n.number)));
+    for (const std::u16string& e : contact.emails) out += foldedLine("EMAIL;TYPE=INTERNET:" + escapeText(utf8(e)));
+    if (!contact.categories.empty()) {
+        std::string list;
+        for (const std::u16string& c : contact.categories) list += (list.empty() ? "" : ",") + escapeText(utf8(c));
+        out += foldedLine("CATEGORIES:" + list);
+    }
+    out += "END:VCARD\r\n";
+    return out;
+}
+
+}  // namespace korven::store
