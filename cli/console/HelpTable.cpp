@@ -5,6 +5,7 @@
 
 #include "cli/console/Language.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/ussdIds.h"
 
 namespace korven::cli {
 namespace {
@@ -16,16 +17,25 @@ constexpr std::string_view kDevice = " [--device PATH]";
 
 std::vector<CommandHelp> makeTable() {
     std::vector<CommandHelp> table = {
-        {"backup", "", 63040,
+        {"backup",
+         "",
+         63040,
          {{"save", "[--partial] FILE.msf", 63041}, {"show", "FILE.msf", 63042}},
          {"korvenctl backup save card.msf", "korvenctl --json backup show card.msf"}},
         {"clock", "", 63043, {}, {"korvenctl clock"}},
-        {"groups", "", 63044,
+        {"groups",
+         "",
+         63044,
          {{"list", "", 63045}, {"add", "NAME", 63046}, {"rename", "ID NAME", 63047}, {"delete", "ID", 63048}},
          {"korvenctl groups list", "korvenctl groups rename 3 Family"}},
-        {"help", "[COMMAND [SUBCOMMAND]] | --completion bash | --man", 63049, {},
+        {"help",
+         "[COMMAND [SUBCOMMAND]] | --completion bash | --man",
+         63049,
+         {},
          {"korvenctl help sms send", "korvenctl help --completion bash > korvenctl.bash"}},
-        {"memo", "", 63050,
+        {"memo",
+         "",
+         63050,
          {{"list", "", 63051},
           {"add", "--title T [--cycle N] [--alarm D] [--start D] [--end D] [--weekdays MASK]", 63052},
           {"delete", "INDEX", 63053},
@@ -33,18 +43,25 @@ std::vector<CommandHelp> makeTable() {
           {"import", "FILE.vcs...", 63055}},
          {"korvenctl memo add --title Dentist --start \"2027-01-04 09:30\"", "korvenctl memo export memos/"}},
         {"monitor", "", 63056, {}, {"korvenctl monitor"}},
-        {"pdu", "", 63057,
+        {"pdu",
+         "",
+         63057,
          {{"decode", "HEX [--tpdu-length L]", 63058},
           {"encode", "--to NUMBER --text TEXT [--ucs2] [--hours H] [--report] [--concat REF/PARTS/SEQ]", 63059}},
          {"korvenctl pdu encode --to +8613800000000 --text hello", "korvenctl --json pdu decode 0011000B91..."}},
-        {"phonebook", "", 63060,
+        {"phonebook",
+         "",
+         63060,
          {{"list", "[--storage me|sm1..sm4]", 63061},
           {"add", "--storage S --name N [--mobile M] [--office O] [--home H] [--fax F] [--email E] [--group ID]",
            63062},
           {"delete", "--storage S INDEX", 63063}},
-         {"korvenctl phonebook list --storage sm1", "korvenctl phonebook add --storage me --name Ann --mobile 13800000000"}},
+         {"korvenctl phonebook list --storage sm1",
+          "korvenctl phonebook add --storage me --name Ann --mobile 13800000000"}},
         {"ports", "[--no-probe]", 63064, {}, {"korvenctl ports --no-probe"}},
-        {"sms", "", 63065,
+        {"sms",
+         "",
+         63065,
          {{"list", "[--storage me|sm1..sm4] [--device PATH]", 63066},
           {"read", "INDEX [--storage S] [--device PATH]", 63067},
           {"send", "NUMBER TEXT [--hours H] [--report] [--device PATH]", 63068},
@@ -53,6 +70,11 @@ std::vector<CommandHelp> makeTable() {
          {"korvenctl sms list --storage sm1", "korvenctl sms send +8613800000000 \"See you at 8\" --report"}},
         {"spine", "[--program PATH]", 63071, {}, {"korvenctl --json spine"}},
         {"status", "", 63072, {}, {"korvenctl --json status"}},
+        {"ussd",
+         "CODE | --reply TEXT | --cancel [--timeout SECONDS]",
+         kUssdCliAbout,
+         {},
+         {"korvenctl ussd *100#", "korvenctl ussd --reply 1", "korvenctl --json ussd --cancel"}},
     };
     std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return table;
