@@ -33,6 +33,7 @@ class CCommandRouter;
 class CFerrolinkDoc;
 class CMainFrame;
 class CMSInfoView;
+class CUssdDialog;
 class InfoWindowHost;
 class QtEventLoop;
 
@@ -70,6 +71,9 @@ public:
     MessageBoxService& messageBoxes() { return *boxes_; }
     void setInfoWindowHost(InfoWindowHost* host);
     void openAboutBox();
+    // The service menu's USSD dialog, made on first use.
+    void openUssdDialog();
+    CUssdDialog* ussdDialog() const;
 
 private:
     AppOptions options_;
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
     std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
+    std::unique_ptr<CUssdDialog> ussd_;
     bool exited_ = false;
 };
 
