@@ -123,7 +123,7 @@ std::string CardCore::dispatch(std::string_view line) {
 
 void CardCore::emit(std::string bytes, int delayMs, Emission::Pace pace) {
     if (bytes.empty()) return;
-    output_.push_back({std::move(bytes), delayMs, false, pace});
+    output_.push_back({std::move(bytes), delayMs, false, pace, {}});
 }
 
 void CardCore::emitFaulty(FaultKind kind, std::string reply, int delayMs) {
@@ -159,7 +159,11 @@ std::optional<std::string> CardCore::familyControl(const std::vector<std::string
 }
 
 void CardCore::unsolicited(const std::string& bytes) {
-    if (!bytes.empty()) output_.push_back({bytes, 0, true});
+    if (!bytes.empty()) output_.push_back({bytes, 0, true, Emission::Pace::Normal, {}});
+}
+
+void CardCore::unsolicitedLater(int delayMs, std::function<std::string()> produce) {
+    if (produce) output_.push_back({{}, delayMs, true, Emission::Pace::Normal, std::move(produce)});
 }
 
 void CardCore::expectText(std::function<std::string(const std::string& text, bool cancelled)> onText) {

@@ -26,6 +26,8 @@ struct Emission {
     int delayMs = 0;           // send no earlier than this after now
     bool unsolicited = false;  // may overtake a reply that is still delayed
     Pace pace = Pace::Normal;
+    // Set: the bytes are made when delayMs have passed (unsolicitedLater).
+    std::function<std::string()> produce;
 };
 
 class CardCore final : public CardOutput {
@@ -56,6 +58,7 @@ public:
     void unsolicited(const std::string& bytes) override;
     void expectText(std::function<std::string(const std::string& text, bool cancelled)> onText) override;
     void saveState() override;
+    void unsolicitedLater(int delayMs, std::function<std::string()> produce) override;
 
     static constexpr size_t kMaxLine = 4096;      // longer lines answer ERROR
     static constexpr size_t kMaxText = 64 * 1024; // text mode is cancelled beyond this

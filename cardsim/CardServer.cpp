@@ -167,6 +167,7 @@ void CardServer::unplug() {
     pty_.close();
     wire_.clear();
     delayed_.clear();
+    later_.clear();
     endless_.clear();
     unplugAtSent_.reset();
     unplugAtReceived_.reset();
@@ -176,6 +177,7 @@ int CardServer::run() {
     while (!quit_) {
         auto now = Clock::now();
         releaseDueReplies(now);
+        releaseLaterOutput(now);
         refillEndless(now);
         writeToHost(now);
 
@@ -186,6 +188,7 @@ int CardServer::run() {
             timeoutMs = timeoutMs < 0 ? static_cast<int>(ms) : std::min(timeoutMs, static_cast<int>(ms));
         };
         if (!delayed_.empty()) wakeAt(delayed_.front().due);
+        if (!later_.empty()) wakeAt(later_.front().due);
         const bool canWrite = !wire_.empty() && pacer_.allowance(now) > 0;
         if (!wire_.empty() && !canWrite) wakeAt(pacer_.nextSlot());
         if (!endless_.empty() && wire_.size() < kEndlessChunk) wakeAt(endlessNext_);
@@ -235,6 +238,13 @@ void CardServer::readFromHost() {
 
 void CardServer::collectOutput(Clock::time_point now) {
     for (auto& emission : core_.takeOutput()) {
+        if (emission.unsolicited && emission.produce) {
+            LaterOutput item{now + std::chrono::milliseconds(emission.delayMs), std::move(emission.produce)};
+            const auto at = std::upper_bound(later_.begin(), later_.end(), item.due,
+                                             [](Clock::time_point due, const LaterOutput& o) { return due < o.due; });
+            later_.insert(at, std::move(item));
+            continue;
+        }
         if (emission.unsolicited) {
             queueForHost(emission.bytes);
             continue;
@@ -265,6 +275,14 @@ void CardServer::releaseDueReplies(Clock::time_point now) {
             queueForHost(delayed_.front().bytes);
         }
         delayed_.pop_front();
+    }
+}
+
+void CardServer::releaseLaterOutput(Clock::time_point now) {
+    while (!later_.empty() && later_.front().due <= now) {
+        auto produce = std::move(later_.front().produce);
+        later_.erase(later_.begin());
+        queueForHost(produce());
     }
 }
 

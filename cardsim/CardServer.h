@@ -5,6 +5,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ private:
         std::string bytes;
         bool endless = false;  // bytes start a reply that never ends
     };
+    struct LaterOutput {
+        Clock::time_point due;
+        std::function<std::string()> produce;
+    };
     struct Client {
         std::string in;
         std::string out;
@@ -59,6 +64,7 @@ private:
     void readFromHost();
     void collectOutput(Clock::time_point now);
     void releaseDueReplies(Clock::time_point now);
+    void releaseLaterOutput(Clock::time_point now);
     void writeToHost(Clock::time_point now);
     void queueForHost(const std::string& bytes);
     void refillEndless(Clock::time_point now);
@@ -75,6 +81,7 @@ private:
     OutputPacer pacer_;
     std::string wire_;                    // bytes due to the host now, paced
     std::deque<DelayedReply> delayed_;  // replies held back by a delay or drip fault, in order
+    std::vector<LaterOutput> later_;  // unsolicited output made when due, in due order
     std::string endless_;  // repeated to the host until it sends again
     Clock::time_point endlessNext_{};
     unsigned long long bytesSent_ = 0;  // to the host, as written to the line

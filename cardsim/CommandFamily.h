@@ -34,6 +34,14 @@ public:
     virtual void expectText(std::function<std::string(const std::string& text, bool cancelled)> onText) = 0;
     // Writes the state file now (after a change the card would keep).
     virtual void saveState() = 0;
+    // Sends what produce returns, delayMs from now, as unsolicited output
+    // (nothing when it returns ""): an answer the network gives later, which
+    // the family may withdraw meanwhile. Without a timer it goes at once.
+    virtual void unsolicitedLater(int delayMs, std::function<std::string()> produce) {
+        (void)delayMs;
+        const std::function<std::string()> now = std::move(produce);
+        unsolicited(now());
+    }
 
 protected:
     ~CardOutput() = default;

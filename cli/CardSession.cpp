@@ -59,6 +59,8 @@ CardSession::~CardSession() {
 }
 
 AppCore& CardSession::core() { return *parts_->core; }
+platform::MessageHandlers& CardSession::portDataTarget() { return parts_->target; }
+platform::PollEventLoop& CardSession::loop() { return parts_->loop; }
 const link::DeviceState& CardSession::device() { return parts_->core->device(); }
 
 bool CardSession::simAvailable(int slot) {

@@ -11,6 +11,11 @@
 
 #include "core/AppCore.h"
 
+namespace korven::platform {
+class MessageHandlers;
+class PollEventLoop;
+}  // namespace korven::platform
+
 namespace korven::cli {
 
 class CardSession {
@@ -34,6 +39,10 @@ public:
     const link::DeviceState& device();
     // SIM slot 1..4 usable: slot 1 also when the card reported mask 0.
     bool simAvailable(int slot);
+    // The console's stand-in for the main window: what the card sends on its
+    // own arrives here (message 1226) while loop() runs.
+    platform::MessageHandlers& portDataTarget();
+    platform::PollEventLoop& loop();
 
 private:
     struct Parts;

@@ -14,9 +14,9 @@ MenuItem popup(unsigned textId, std::vector<MenuItem> items) { return MenuItem{0
 Menu mainMenu() {
     return {
         popup(62100, {command(kCmdConnectDevice, 62101), command(kCmdAppExit, 62102)}),
-        popup(62103, {command(kCmdDialUp, 62104), separator(), command(kCmdInfoSync, 61963),
-                      command(kCmdMessageCentre, 62106), command(kCmdNetworkSelect, 62107),
-                      command(kCmdPinManagement, 62108)}),
+        popup(62103,
+              {command(kCmdDialUp, 62104), separator(), command(kCmdInfoSync, 61963), command(kCmdMessageCentre, 62106),
+               command(kCmdNetworkSelect, 62107), command(kCmdPinManagement, 62108), command(kCmdUssd, kCmdUssd)}),
         popup(62109, {command(kCmdHelpIndex, 62110), command(kCmdAppAbout, 62111), separator()}),
     };
 }

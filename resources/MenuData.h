@@ -23,13 +23,14 @@ enum CommandId : unsigned {
     kCmdMessageCentre = 32774,
     kCmdNetworkSelect = 32776,
     kCmdPinManagement = 32777,
-    kCmdHelpAbout = 32779,      // tool-bar help button: the About box
+    kCmdHelpAbout = 32779,  // tool-bar help button: the About box
     kCmdTrayOpen = 32780,
     kCmdDisconnectDialUp = 32795,
-    kCmdPicturePanel = 32796,   // tool-bar slot covered by the picture panel
+    kCmdPicturePanel = 32796,  // tool-bar slot covered by the picture panel
     kCmdAppAbout = 57664,
     kCmdAppExit = 57665,
     kCmdHelpIndex = 57667,
+    kCmdUssd = 64600,  // service menu: the USSD dialog (text id alike)
 
     // The information window.
     kCmdNewEntry = 32784,

@@ -16,6 +16,7 @@
 #include "app/gui/MessageBoxService.h"
 #include "app/gui/ProgramVersion.h"
 #include "app/gui/QtEventLoop.h"
+#include "app/gui/UssdDialog.h"
 #include "app/gui/docview/CommandRouter.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
@@ -115,7 +116,13 @@ bool CFerrolinkApp::initInstance() {
     dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, status_.get(), core_->sms(),
                                                                    dispatch::autoLoadSmsSetting(core_->configPath()));
     dispatcher_->setTextLookup([](unsigned id) { return resources::string(id); });
-    frame_->setPortDataHandler([this](const char* bytes, int count) { dispatcher_->onPortData(bytes, std::size_t(count)); });
+    frame_->setPortDataHandler([this](const char* bytes, int count) {
+        dispatcher_->onPortData(bytes, std::size_t(count));
+        if (ussd_) ussd_->onPortData(std::string_view(bytes, std::size_t(count)));
+    });
+    router_->setHandler(
+        resources::kCmdUssd, [this] { openUssdDialog(); },
+        [this](CommandState& s) { s.enabled = core_->device().connected != 0; });
     frame_->setTimerHandler([this](unsigned timerId) {
         if (timerId == dispatch::kBlinkTimerId)
             dispatcher_->ringing().onBlinkTimer();
@@ -194,10 +201,22 @@ void CFerrolinkApp::openAboutBox() {
     box.exec();
 }
 
+void CFerrolinkApp::openUssdDialog() {
+    // A dialog of a former connection talks to a port that is gone.
+    if (ussd_ && !ussd_->isVisible()) ussd_.reset();
+    if (!ussd_)
+        ussd_ = std::make_unique<CUssdDialog>(core_->device().connected ? core_->mainPort() : nullptr, frame_.get());
+    ussd_->show();
+    ussd_->raise();
+}
+
+CUssdDialog* CFerrolinkApp::ussdDialog() const { return ussd_.get(); }
+
 void CFerrolinkApp::exitInstance() {
     if (exited_)
         return;
     exited_ = true;
+    ussd_.reset();
     if (connection_)
         connection_->setFrame(nullptr);
     dispatcher_.reset();

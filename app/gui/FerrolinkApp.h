@@ -40,6 +40,7 @@ class CCommandRouter;
 class CFerrolinkDoc;
 class CMainFrame;
 class CMSInfoView;
+class CUssdDialog;
 class InfoWindowHost;
 class QtEventLoop;
 
@@ -79,6 +80,9 @@ public:
     MessageBoxService& messageBoxes() { return *boxes_; }
     void setInfoWindowHost(InfoWindowHost* host);
     void openAboutBox();
+    // The service menu's USSD dialog, made on first use.
+    void openUssdDialog();
+    CUssdDialog* ussdDialog() const;
 
 private:
     void startNotices();
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<notify::ArrivalWatch> arrivals_;
     std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
+    std::unique_ptr<CUssdDialog> ussd_;
     bool exited_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "cardsim/families/MemoFamily.h"
 #include "cardsim/families/PhonebookFamily.h"
 #include "cardsim/families/SmsFamily.h"
+#include "cardsim/families/UssdFamily.h"
 
 namespace korven::cardsim {
 
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<CommandFamily>> makeFamilies() {
     families.push_back(std::make_unique<MemoFamily>());
     families.push_back(std::make_unique<ClockFamily>());
     families.push_back(std::make_unique<SmsFamily>());
+    families.push_back(std::make_unique<UssdFamily>());
     return families;
 }
 

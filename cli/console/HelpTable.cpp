@@ -7,6 +7,7 @@
 #include "resources/CliStringIds.h"
 #include "resources/rows/copyIds.h"
 #include "resources/rows/VcardIds.h"
+#include "resources/rows/ussdIds.h"
 
 namespace korven::cli {
 namespace {
@@ -80,6 +81,11 @@ std::vector<CommandHelp> makeTable() {
          {"korvenctl sms list --storage sm1", "korvenctl sms send +8613800000000 \"See you at 8\" --report"}},
         {"spine", "[--program PATH]", 63071, {}, {"korvenctl --json spine"}},
         {"status", "", 63072, {}, {"korvenctl --json status"}},
+        {"ussd",
+         "CODE | --reply TEXT | --cancel [--timeout SECONDS]",
+         kUssdCliAbout,
+         {},
+         {"korvenctl ussd *100#", "korvenctl ussd --reply 1", "korvenctl --json ussd --cancel"}},
     };
     // clang-format on
     std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });

@@ -30,10 +30,14 @@ struct UnsolicitedRow {
 
 // What the card sends on its own (the prefixes the program dispatches on).
 constexpr UnsolicitedRow kUnsolicited[] = {
-    {"+CSQ:", false},  {"+COPS:", false}, {"+CREG:", false}, {"^SYSINFO", false}, {"^MODE", false},
-    {"+SIND", false},  {"+CMTI:", false}, {"+CMT:", true},   {"+CDS:", true},     {"RING", false},
-    {"+CLIP:", false}, {"NO CARRIER", false},
+    {"+CSQ:", false},  {"+COPS:", false},     {"+CREG:", false}, {"^SYSINFO", false}, {"^MODE", false},
+    {"+SIND", false},  {"+CMTI:", false},     {"+CMT:", true},   {"+CDS:", true},     {"RING", false},
+    {"+CLIP:", false}, {"NO CARRIER", false}, {"+CUSD:", false},
 };
+
+// Lines of one +CUSD text kept together at most: a card that never closes
+// its quote cannot swallow the rest of the line.
+constexpr std::size_t kMaxCusdBytes = 4096;
 
 // Answer lines of the message commands whose next line, in text mode, is
 // the message text, which may read "OK" or "RING". (A PDU line is hex and
@@ -92,6 +96,22 @@ std::optional<FinalResult> finalResultOf(std::string_view line) {
     return std::nullopt;
 }
 
+bool cusdResultComplete(std::string_view text) {
+    const auto open = text.find('"');
+    if (open == std::string_view::npos) return true;
+    const auto close = text.rfind('"');
+    if (close == open) return false;
+    std::string_view tail = text.substr(close + 1);
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.front()))) tail.remove_prefix(1);
+    if (tail.empty()) return true;
+    if (tail.front() != ',') return false;
+    tail.remove_prefix(1);
+    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.front()))) tail.remove_prefix(1);
+    return !tail.empty() &&
+           std::all_of(tail.begin(), tail.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 std::string answerPrefixOf(std::string_view command) {
     while (!command.empty() && std::isspace(static_cast<unsigned char>(command.front()))) command.remove_prefix(1);
     if (command.size() < 3 || std::toupper(static_cast<unsigned char>(command[0])) != 'A' ||
@@ -119,15 +139,21 @@ void ReplyFramer::classify() {
 
 void ReplyFramer::lineEnded(char terminator) {
     Sink sink = Sink::Reply;
-    if (pduLines_ > 0) {
+    const bool continued = !openCusd_.empty();
+    if (continued) {
+        // The next line of a USSD text: it goes where its first line went.
+        openCusd_ += '\n';
+        openCusd_ += line_;
+        if (cusdResultComplete(openCusd_) || openCusd_.size() > kMaxCusdBytes) openCusd_.clear();
+        sink = lastSink_;
+    } else if (pduLines_ > 0) {
         --pduLines_;
         sink = Sink::Unsolicited;
     } else if (bodyLines_ > 0) {
         --bodyLines_;
     } else if (auto final = finalResultOf(line_)) {
         result_ = final;
-    } else if (const UnsolicitedRow* row =
-                   options_.separateUnsolicited ? unsolicitedRow(line_, ownPrefix_) : nullptr) {
+    } else if (const UnsolicitedRow* row = options_.separateUnsolicited ? unsolicitedRow(line_, ownPrefix_) : nullptr) {
         sink = Sink::Unsolicited;
         if (row->pduFollows) pduLines_ = 1;
     } else {
@@ -135,6 +161,7 @@ void ReplyFramer::lineEnded(char terminator) {
         const std::string_view name = answerName(line_);
         if (!ownPrefix_.empty() && !name.empty() && name != ownPrefix_) mismatched_ = true;
     }
+    if (!continued && line_.starts_with("+CUSD:") && !cusdResultComplete(line_)) openCusd_ = line_;
     lastSink_ = sink;
     classify();
     (sink == Sink::Reply ? reply_ : unsolicited_) += terminator;

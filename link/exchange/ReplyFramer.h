@@ -67,12 +67,18 @@ private:
     bool afterCr_ = false;   // the last byte ended a line with CR
     int bodyLines_ = 0;      // lines that follow a message header are data
     int pduLines_ = 0;       // lines that follow an unsolicited +CMT:/+CDS:
+    std::string openCusd_;  // a +CUSD result whose quoted text goes on
     std::string reply_;
     std::string unsolicited_;
     std::optional<FinalResult> result_;
     bool mismatched_ = false;
     bool lfMayFollow_ = false;
 };
+
+// A USSD answer may hold line breaks inside its quotes ("+CUSD: 1,"Menu:\n
+// 1 Balance",15"): true once the text of a +CUSD result read so far is
+// whole (no quote, or a closing quote with or without the coding behind).
+bool cusdResultComplete(std::string_view text);
 
 // "AT+CSQ\r\n" -> "+CSQ": the prefix of a command's own answer lines.
 std::string answerPrefixOf(std::string_view command);

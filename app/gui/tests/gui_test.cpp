@@ -98,14 +98,13 @@ TEST_P(MainMenuCut, FromMenu128) {
               GetParam().commands);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MainMenuCut,
-    ::testing::Values(MenuCutRow{"defaults", {1, 1}, {{57665}, {32773}, {57664}}},
-                      // The extra cut and the removal of 32773 both leave the
-                      // service pop-up empty, as the positions fall.
-                      MenuCutRow{"no_dial_page", {0, 1}, {{57665}, {}, {57664}}},
-                      MenuCutRow{"no_sync", {1, 0}, {{57665}, {}, {57664}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MainMenuCut,
+                         ::testing::Values(MenuCutRow{"defaults", {1, 1}, {{57665}, {32773, 64600}, {57664}}},
+                                           // The extra cut and the removal of 32773 both leave
+                                           // only USSD in the service pop-up, as the positions fall.
+                                           MenuCutRow{"no_dial_page", {0, 1}, {{57665}, {64600}, {57664}}},
+                                           MenuCutRow{"no_sync", {1, 0}, {{57665}, {64600}, {57664}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FerrolinkDoc, InfoSyncOpensHidesAndShowsWithItsCheckMark) {
     app();
@@ -193,7 +192,8 @@ TEST(MainFrame, CreatedFixedWithDisconnectedPanesAndCutToolBarAndMenu) {
             items << item->text();
         titles << top->text() + ":" + items.join(',');
     }
-    EXPECT_EQ(titles, (QStringList{"系统(&F):退出(&X)", "服务(&S):信息同步", "帮助(&H):关于 (&A)..."}));
+    EXPECT_EQ(titles,
+              (QStringList{"系统(&F):退出(&X)", "服务(&S):信息同步,USSD 服务(&U)...", "帮助(&H):关于 (&A)..."}));
 
     std::vector<std::pair<unsigned, bool>> tray;
     f.router.refreshMenu(frame.trayMenu());

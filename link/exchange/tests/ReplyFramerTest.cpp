@@ -85,15 +85,24 @@ TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
          "\r\n+CSQ: 20,99\r\n"},
         {"csqIsTheAnswerOfAtCsq", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", "AT+CSQ\r\n", "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", ""},
         {"echoKept", "AT\r\r\nRING\r\n\r\nOK\r\n", "AT\r\n", "AT\r\r\nOK\r\n", "\r\nRING\r\n"},
-        {"cmtTakesItsPdu", "\r\n+CMT: ,23\r\n0791AB\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CMT: ,23\r\n0791AB\r\n"},
+        {"cmtTakesItsPdu", "\r\n+CMT: ,23\r\n0791AB\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n",
+         "\r\n+CMT: ,23\r\n0791AB\r\n"},
         {"twoInARow", "\r\n+CREG: 1\r\n\r\n^MODE: 5\r\n\r\nOK\r\n", "AT+CPBS?\r\n", "\r\nOK\r\n",
          "\r\n+CREG: 1\r\n\r\n^MODE: 5\r\n"},
         {"sindAnswerOfSind", "\r\n+SIND: 0\r\n\r\nOK\r\n", "AT+SIND?\r\n", "\r\n+SIND: 0\r\n\r\nOK\r\n", ""},
         {"cmtiIsNotCmt", "\r\n+CMTI: \"SM\",3\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CMTI: \"SM\",3\r\n"},
-        {"inTheMiddleOfAList", "\r\n+CPBR: 1,\"10086\"\r\n\r\nRING\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n", "AT+CPBR=1,2\r\n",
-         "\r\n+CPBR: 1,\"10086\"\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n", "\r\nRING\r\n"},
+        {"inTheMiddleOfAList", "\r\n+CPBR: 1,\"10086\"\r\n\r\nRING\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n",
+         "AT+CPBR=1,2\r\n", "\r\n+CPBR: 1,\"10086\"\r\n+CPBR: 2,\"10010\"\r\n\r\nOK\r\n", "\r\nRING\r\n"},
         {"ringAsATextBodyStays", "\r\n+CMGR: \"REC READ\",\"+861\",,\"24/01/02,10:00:00\"\r\nRING\r\n\r\nOK\r\n",
          "AT+CMGR=1\r\n", "\r\n+CMGR: \"REC READ\",\"+861\",,\"24/01/02,10:00:00\"\r\nRING\r\n\r\nOK\r\n", ""},
+        // A late USSD answer during another command, its menu over several
+        // lines (one reads "OK") and a blank one.
+        {"cusdMenuDuringAnotherCommand",
+         "\r\n+CUSD: 1,\"Menu\r\nOK\r\n\r\n2 Bonus\",15\r\n\r\n+CPBS: \"SM\",1,250\r\n\r\nOK\r\n", "AT+CPBS?\r\n",
+         "\r\n+CPBS: \"SM\",1,250\r\n\r\nOK\r\n", "\r\n+CUSD: 1,\"Menu\r\nOK\r\n\r\n2 Bonus\",15\r\n"},
+        {"cusdBeforeTheOkOfAtCusd", "\r\n+CUSD: 0,\"Balance\r\nOK\",15\r\n\r\nOK\r\n", "AT+CUSD=1,\"*100#\",15\r\n",
+         "\r\n+CUSD: 0,\"Balance\r\nOK\",15\r\n\r\nOK\r\n", ""},
+        {"cusdWithoutText", "\r\n+CUSD: 2\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CUSD: 2\r\n"},
     };
     for (const auto& row : rows) {
         ReplyFramer framer(row.command);
@@ -102,6 +111,16 @@ TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
         EXPECT_EQ(framer.takeUnsolicited(), row.expectedUnsolicited) << row.name;
         EXPECT_FALSE(framer.mismatched()) << row.name;
     }
+}
+
+TEST(ReplyFramer, UssdResultIsWholeOnceItsQuoteCloses) {
+    EXPECT_TRUE(cusdResultComplete("+CUSD: 2"));
+    EXPECT_TRUE(cusdResultComplete("+CUSD: 0,\"Balance 5\",15"));
+    EXPECT_TRUE(cusdResultComplete("+CUSD: 0,\"Say \"hi\"\", 72 "));
+    EXPECT_TRUE(cusdResultComplete("+CUSD: 0,\"no coding\""));
+    EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\"Menu:"));
+    EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\""));
+    EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\"Choose \"A\" or"));
 }
 
 TEST(ReplyFramer, AnswerOfAnotherCommandIsAMismatch) {
