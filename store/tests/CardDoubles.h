@@ -175,6 +175,7 @@ struct RecordingUi final : DownloadUi {
         boxes.push_back({text, caption, icon});
     }
     void pumpPending() override {}
+    void pumpPaint() override {}
     void updateViews(ViewHint hint, std::uint32_t code) override { hints.emplace_back(hint, code); }
     void setModified() override { ++modified; }
     std::uint32_t currentCategory() override { return category; }
