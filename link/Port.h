@@ -48,7 +48,7 @@ public:
     // notification target and the port's watch leaves the bytes to the
     // exchange, even when the exchange lets the event loop paint between
     // its reads. A port that delivers nothing by itself need not do more.
-    virtual int hold(int /*on*/) { return 1; }                                  // 14
+    virtual int hold(int /*on*/) { return 1; }  // 14
 
 protected:
     ~IPort() = default;

@@ -8,7 +8,7 @@ namespace {
 // The program talks to the card from one thread; each thread has its own.
 thread_local const ExchangeWatcher* installed = nullptr;
 
-} // namespace
+}  // namespace
 
 WatchExchanges::WatchExchanges(ExchangeWatcher watcher) : watcher_(std::move(watcher)), previous_(installed) {
     installed = watcher_ ? &watcher_ : nullptr;
@@ -25,4 +25,4 @@ void reportExchange(const ExchangeProgress& progress) {
 
 bool exchangesWatched() { return installed != nullptr; }
 
-} // namespace korven::atlink
+}  // namespace korven::atlink

@@ -14,7 +14,7 @@ inline constexpr int kWatchSliceMs = 50;
 
 struct ExchangeProgress {
     std::size_t replyBytes = 0;  // the command's own bytes so far
-    int replyLines = 0;          // its complete, non-empty lines so far (the final result too)
+    int replyLines = 0;  // its complete, non-empty lines so far (the final result too)
 };
 
 using ExchangeWatcher = std::function<void(const ExchangeProgress&)>;
@@ -37,4 +37,4 @@ private:
 void reportExchange(const ExchangeProgress& progress);
 bool exchangesWatched();
 
-} // namespace korven::atlink
+}  // namespace korven::atlink

@@ -24,7 +24,7 @@ public:
     int opens = 0;
     int reads = 0;
     std::vector<int> waits;  // each read's time-out
-    int held = 0;            // holds not yet released
+    int held = 0;  // holds not yet released
     bool opened = false;
 
     int setLogFile(const char16_t*) override { return 1; }

@@ -513,7 +513,9 @@ TEST(InfoWindowOnASlowCard, TheBarMovesAndTheWindowPaintsWhileTheCardAnswersOneS
 
     auto* bar = p.frame()->skinStatusBar()->progressBar();
     // The SIM's bar counts each entry as it arrives, then as it is stored.
-    const auto readingSim = [&] { return bar->isVisible() && bar->maximum() == 2 * kEntries && bar->value() < kEntries; };
+    const auto readingSim = [&] {
+        return bar->isVisible() && bar->maximum() == 2 * kEntries && bar->value() < kEntries;
+    };
     std::vector<long long> cardSentAtEachStep;  // the card's output so far, at each move of the bar while reading
     bool injected = false;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {

@@ -232,7 +232,8 @@ TEST_F(CabletEndToEnd, AnExchangeThatLetsTheLoopRunKeepsItsReplyAndDeliversTheCa
     // 9600 baud: a read of ten entries takes a good part of a second.
     CardOptions options;
     json entries = json::array();
-    for (int i = 1; i <= 10; ++i) entries.push_back({{"index", i}, {"name", "N" + std::to_string(i)}, {"number", "1000"}});
+    for (int i = 1; i <= 10; ++i)
+        entries.push_back({{"index", i}, {"name", "N" + std::to_string(i)}, {"number", "1000"}});
     options.state = {{"card", {{"echo", false}}}, {"phonebook", {{"sim1", {{"entries", entries}}}}}};
     options.baud = 9600;
     SimulatedCard card(options);
@@ -265,7 +266,8 @@ TEST_F(CabletEndToEnd, AnExchangeThatLetsTheLoopRunKeepsItsReplyAndDeliversTheCa
     }
     ASSERT_EQ(result.status, atlink::ExchangeStatus::Ok) << result.reply;
     EXPECT_GT(reports, 5);
-    for (int i = 1; i <= 10; ++i) EXPECT_NE(result.reply.find("+CPBR: " + std::to_string(i) + ","), std::string::npos) << i;
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_NE(result.reply.find("+CPBR: " + std::to_string(i) + ","), std::string::npos) << i;
     EXPECT_EQ(result.reply.find("RING"), std::string::npos);
     runUntilDeliveries(target, 2);
     loop_.runFor(100ms);
