@@ -23,9 +23,11 @@ if [ ! -f build-bench/build.ninja ]; then
 fi
 targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
 grep -q "^build bin/startup_bench:" build-bench/build.ninja 2>/dev/null && targets+=(startup_bench)
+grep -q "^build bin/pdu_peer_bench:" build-bench/build.ninja 2>/dev/null && targets+=(pdu_peer_bench)
 cmake --build build-bench -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$PWD/build-bench/bin
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 card_pid=
 cleanup() {
@@ -83,11 +85,15 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
 fi
-if ! pkg-config --exists gammu 2>/dev/null; then
+if [ -x "$bin/pdu_peer_bench" ]; then
+  "$bin/pdu_peer_bench" 10000 "$rounds" | grep '^ROW' >> "$rows"
+else
   printf 'ROW\tPDU decode vs gammu\tskipped: libgammu-dev is not installed\t\t\t\t\t\t\t\t0\n' >> "$rows"
 fi
 
+# The machine may be shared: the load beside the figures says how far to trust them.
 echo
+echo "load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-24s %-22s %-18s %12s %12s %9s %9s %6s\n' "measure" "A" "B" "A median" "B median" "min A/B" "med A/B" "rounds"
 awk -F'\t' '{
   if ($11 == 0) { printf "%-24s %s\n", $2, $3; next }
