@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     const bench::Sides sides = bench::alternate(
         rounds,
         [&] {
-            sms::SmsRecord record;
+            SmsRecord record;
             ownFailures = 0;
             const double start = threadSeconds();
             for (const std::string& hex : pdus) {
