@@ -55,6 +55,7 @@ private:
     void registerCommands();
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
+    int countSelectedRows() const;
     bool deleteRecord(const ListRow& row);
 
     CSMSDoc& doc_;

@@ -307,6 +307,14 @@ TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
     EXPECT_FALSE(p.frame()->document().commands().state(kCmdDelete).enabled);
     ASSERT_TRUE(p.run(kCmdSelectAll));
     EXPECT_EQ(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("已选择条目：8"));
+    // The count follows a row taken out and put back (the selection then
+    // holds overlapping ranges).
+    const QModelIndex row4 = list.listModel().index(4, 0);
+    list.selectionModel()->select(row4, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.state(false).selected, 7);
+    list.selectionModel()->select(row4, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(row4, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.state(false).selected, 8);
 
     // Rows 2 and 3 to the clipboard.
     list.clearSelection();
