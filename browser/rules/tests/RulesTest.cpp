@@ -204,8 +204,8 @@ TEST(ListActions, ClipboardDeleteOrderAndSelection) {
                                                {{{0, 9999}}, 10000},
                                                {{{7, 7}, {2, 2}, {5, 5}}, 3},
                                                {{{0, 4}, {3, 8}, {5, 6}}, 9},  // overlapping, one inside another
-                                               {{{0, 1}, {2, 3}}, 4},          // touching
-                                               {{{4, 2}}, 0}}) {               // empty
+                                               {{{0, 1}, {2, 3}}, 4},  // touching
+                                               {{{4, 2}}, 0}}) {  // empty
         EXPECT_EQ(rowsCovered(row.spans), row.rows) << row.rows;
     }
 }
