@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 random(20261215);
     std::vector<std::string> pdus;
+    pdus.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) pdus.push_back(deliver(i % 4, random));
 
     GSM_Debug_Info* debug = GSM_GetGlobalDebug();

@@ -1,6 +1,8 @@
 #pragma once
 // Recording doubles of the card's modules and of the window, for the
 // download tests. Each module answers from plain lists a test fills in.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
