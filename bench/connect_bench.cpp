@@ -1,21 +1,28 @@
-// Connect time to the simulated card without the connection's own pauses
-// (500 ms after each close, the retry pauses): what discovery, opening the
-// port, the handshake and "AT" cost on a line paced at 115200 baud.
+// Connect time to the simulated card through the connection assembly the
+// program and korvenctl share (core/CardConnection over the application
+// core and the modules korvenctl loads), without the connection's own
+// pauses (500 ms after each close, the retry pauses): what discovery,
+// opening the port, the handshake and "AT" cost on a line paced at 115200
+// baud.
+//   connect_bench [ROUNDS]
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "atorix/IAtorix.h"
+#include "cardsim/RegistryPortSource.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/ConnectLogic.h"
+#include "core/AppCore.h"
+#include "core/CardConnection.h"
+#include "core/FactoryLookup.h"
+#include "link/ConnectFrame.h"
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
@@ -24,6 +31,7 @@ namespace {
 
 using namespace korven;
 using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
 
 struct QuietFrame final : link::ConnectFrame {
     platform::MessageTarget* target = nullptr;
@@ -37,15 +45,16 @@ struct QuietFrame final : link::ConnectFrame {
     platform::MessageTarget* portDataTarget() override { return target; }
 };
 
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     if (!std::getenv("KORVEN_TEST_BIN")) ::setenv("KORVEN_TEST_BIN", platform::programFolder().c_str(), 1);
-
-    platform::PollEventLoop loop;
-    platform::installEventLoop(&loop);
-    platform::MessageHandlers target(loop);
 
     cardsim::testkit::CardOptions options;
     options.baud = 115200;
@@ -55,38 +64,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     ::setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
+    cardsim::addRegistryPortSource();  // discovery lists the simulated card, as korvenctl's does
+    // A program folder of its own: an empty KORVEN.ini, its logs, its lock.
+    const auto folder = card.folder() / "program";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "KORVEN.ini") << "";
 
-    IPort* port = nullptr;
-    IAtorix* router = nullptr;
-    if (!CreatePort(&port, 1) || !CreateAtorix(&router)) {
-        std::fprintf(stderr, "connect_bench: no port or router\n");
+    platform::PollEventLoop loop;
+    platform::installEventLoop(&loop);
+    platform::MessageHandlers target(loop);
+    AppCoreOptions coreOptions;
+    coreOptions.programPath = folder / AppCore::kApplicationName;
+    coreOptions.lockFolder = folder;
+    coreOptions.factories = findModuleFactories(platform::programFolder());
+    auto core = std::make_unique<AppCore>(coreOptions);
+    if (core->startUp() != StartupResult::Ok) {
+        std::fprintf(stderr, "connect_bench: the application core did not start (modules beside the bench?)\n");
         return 1;
     }
-    const auto ini = std::filesystem::temp_directory_path() / ("korven-connect-bench-" + std::to_string(::getpid()) + ".ini");
-    std::ofstream(ini) << "";
-
-    std::array<PortAttr, 5> records{};
-    link::DeviceState state;
-    link::AppLink app;
-    app.iniPath = ini;
-    app.records = {&records[0], &records[1], &records[2], &records[3], &records[4]};
-    app.state = &state;
-    app.modules.mainPort = port;
-    app.modules.hasRouter = true;
-    app.modules.routerSetPort = [&](IPort* p, int second) { router->setPort(p, second); };
-    app.modules.routerSetNotification = [&](platform::MessageTarget* t, int a, int b, unsigned m) {
-        router->setNotification(t, a, b, m);
-    };
-    app.modules.routerStop = [&] { router->stop(); };
-
-    link::CMmiHandshake handshake;
-    link::CPortEnumerator enumerator;
-    link::CConnectLogic logic(app, handshake, enumerator, nullptr);
+    auto connection = std::make_unique<CardConnection>(*core);
     QuietFrame frame;
     frame.target = &target;
-    logic.setFrame(&frame);
+    connection->setFrame(&frame);
     Clock::duration paused{};
-    logic.setSleeper([&](int ms) {
+    connection->logic().setSleeper([&](int ms) {
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         paused += Clock::now() - start;
@@ -97,40 +98,36 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i) {
         paused = {};
         const auto start = Clock::now();
-        logic.Connect();
+        const bool connected = connection->connect();
         const auto took = Clock::now() - start;
-        if (!state.connected) {
+        if (!connected) {
             std::fprintf(stderr, "connect_bench: round %d did not connect\n", i + 1);
             return 1;
         }
-        using Ms = std::chrono::duration<double, std::milli>;
         costs.push_back(Ms(took - paused).count());
         pausesMs = Ms(paused).count();
-        logic.Toggle(0);
+        connection->logic().Toggle(0);
     }
     // Discovery's share: the exclusive-open probe of every listed port
     // (closing a real serial port may wait for its line to settle).
     std::vector<double> discovery;
     for (int i = 0; i < rounds; ++i) {
         const auto start = Clock::now();
-        enumerator.EnumPort(nullptr, nullptr, 1);
-        discovery.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        connection->enumerator().EnumPort(nullptr, nullptr, 1);
+        discovery.push_back(Ms(Clock::now() - start).count());
     }
-    std::sort(discovery.begin(), discovery.end());
-    std::sort(costs.begin(), costs.end());
     const double mean = std::accumulate(costs.begin(), costs.end(), 0.0) / static_cast<double>(costs.size());
-    std::printf("connect to korven-cardsim at 115200 baud, %d rounds\n", rounds);
+    std::printf("connect to korven-cardsim at 115200 baud through the shared connection, %d rounds\n", rounds);
     std::printf("  own pauses per connect: %.1f ms (not counted)\n", pausesMs);
-    std::printf("  connect minus pauses:   min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n", costs.front(),
-                costs[costs.size() / 2], mean, costs.back());
-    std::printf("  of which discovery:     median %.2f ms (%zu ports probed)\n", discovery[discovery.size() / 2],
-                enumerator.ports().size());
+    std::printf("  connect minus pauses:   min %.2f ms, median %.2f ms, mean %.2f ms, max %.2f ms\n",
+                *std::min_element(costs.begin(), costs.end()), medianOf(costs), mean,
+                *std::max_element(costs.begin(), costs.end()));
+    std::printf("  of which discovery:     median %.2f ms (%zu ports probed)\n", medianOf(discovery),
+                connection->enumerator().ports().size());
 
-    port->stopNotification();
-    port->close();
-    port->release();
-    router->release();
+    core->exitInstance();
+    connection.reset();
+    core.reset();
     platform::installEventLoop(nullptr);
-    std::filesystem::remove(ini);
     return 0;
 }

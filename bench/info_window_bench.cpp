@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,16 +68,34 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double timed(const std::function<void()>& setup, const std::function<void()>& run, int runs = 7) {
-    std::vector<double> ms;
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Median wall time and median CPU time of the runs: on a shared machine the
+// wall time also holds the waits for a core, the CPU time only our work.
+struct Timing {
+    double wallMs, cpuMs;
+};
+
+Timing timed(const std::function<void()>& setup, const std::function<void()>& run, int runs = 7) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         setup();
         QElapsedTimer t;
+        const double cpuStart = cpuMs();
         t.start();
         run();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        wall.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
     }
-    return median(ms);
+    return {median(wall), median(cpu)};
+}
+
+void report(const char* what, const Timing& t, int goalMs) {
+    std::printf("%s: %.2f ms wall, %.2f ms CPU (goal <= %d)\n", what, t.wallMs, t.cpuMs, goalMs);
 }
 
 } // namespace
@@ -88,24 +107,28 @@ int main(int argc, char** argv) {
     fill(big, 10000);
     Window w(big);
     browser::CInfoListView* list = w.frame->listView();
-    const double reset = timed([&] { w.frame->categoryView()->selectCode(0x20001); },
+    const Timing reset = timed([&] { w.frame->categoryView()->selectCode(0x20001); },
                                [&] {
                                    w.frame->categoryView()->selectCode(0x1FFFF);
                                    list->viewport()->repaint();
                                });
-    std::printf("10000 rows, model reset to first paint: %.2f ms (goal <= 50)\n", reset);
+    report("10000 rows, model reset to first paint", reset, 50);
 
-    const double selectAll = timed([&] { list->clearSelection(); },
+    const Timing selectAll = timed([&] { list->clearSelection(); },
                                    [&] {
                                        list->selectAllRows();
                                        w.frame->repaint();
                                    });
-    std::printf("select all of 10000 with the count: %.2f ms (goal <= 50)\n", selectAll);
+    report("select all of 10000 with the count", selectAll, 50);
+    if (list->state().selected != 10000) {
+        std::fprintf(stderr, "info_window_bench: select all counted %d rows\n", list->state().selected);
+        return 1;
+    }
 
     store::CInfoStore s750;
     fill(s750, 750);
     std::unique_ptr<Window> opened;
-    const double open = timed([&] { opened.reset(); }, [&] { opened = std::make_unique<Window>(s750); });
-    std::printf("opening the window over 750 entries: %.2f ms (goal <= 100)\n", open);
+    const Timing open = timed([&] { opened.reset(); }, [&] { opened = std::make_unique<Window>(s750); });
+    report("opening the window over 750 entries", open, 100);
     return 0;
 }

@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
 
     auto folder = std::filesystem::temp_directory_path() / ("korven-startup-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
+    // It stands in for the user's runtime folder, which only its owner may enter.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     setenv("KORVEN_BENCH_FOLDER", folder.c_str(), 1);
     // No card: discovery finds nothing, the window paints at once.
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);

@@ -50,6 +50,7 @@ private:
 
 struct ChildResult {
     double seconds = 0;
+    double cpuSeconds = 0;  // the child's whole CPU time, user and system (page faults too)
     long peakKiB = 0;
 };
 
@@ -74,6 +75,8 @@ ChildResult inChild(Work work) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     r.peakKiB = usage.ru_maxrss;
+    r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return r;
 }
 
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : bench::kMinRounds;
     long storePeak = 0, arrayPeak = 0;
+    std::vector<double> storeCpu, arrayCpu;
     const auto sides = bench::alternate(
         rounds,
         [&] {
@@ -91,9 +95,12 @@ int main(int argc, char** argv) {
                 store::CInfoStore infoStore;
                 return bench::timed([&] {
                     for (int i = 0; i < count; ++i) infoStore.addEntry(maker.next());
+                    // The store sorts what was added at the next look: one look is part of the work.
+                    if (!infoStore.entry(0)) std::abort();
                 });
             });
             storePeak = std::max(storePeak, r.peakKiB);
+            storeCpu.push_back(r.cpuSeconds);
             return r.seconds;
         },
         [&] {
@@ -110,9 +117,15 @@ int main(int argc, char** argv) {
                 });
             });
             arrayPeak = std::max(arrayPeak, r.peakKiB);
+            arrayCpu.push_back(r.cpuSeconds);
             return r.seconds;
         });
     bench::printRow("store insert " + std::to_string(count), "sorted store", "array sorted once", sides);
     std::printf("peak memory: store %ld KiB, array %ld KiB (each in its own process)\n", storePeak, arrayPeak);
+    // On a shared machine the wall time holds the waits for a core; the CPU
+    // time of each child (making its entries included) is its own.
+    std::printf("child CPU time: store min %.1f ms median %.1f ms, array min %.1f ms median %.1f ms\n",
+                bench::minOf(storeCpu) * 1e3, bench::medianOf(storeCpu) * 1e3, bench::minOf(arrayCpu) * 1e3,
+                bench::medianOf(arrayCpu) * 1e3);
     return 0;
 }

@@ -61,7 +61,7 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
             [this](const QModelIndex& current) { onCurrentChanged(current); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         // Counted once per change: the command rules read it many times.
-        selectedCount_ = int(selectionModel()->selectedRows().size());
+        selectedCount_ = countSelectedRows();
         if (selectedCount_ == 0) doc_.updateAllViews(this, kHintShowItem, nullptr);
         emit doc_.commandStateChanged();
     });
@@ -130,6 +130,17 @@ void CInfoListView::fill(std::uint32_t code) {
 
 void CInfoListView::setCaption(std::uint32_t code) {
     if (caption_) caption_(QString::fromStdU16String(doc_.store().caption(code)));
+}
+
+int CInfoListView::countSelectedRows() const {
+    // From the selection's ranges, not one index per row: select all of
+    // 10,000 rows is one range. Rows are selected whole (SelectRows), so a
+    // range narrower than the row is no selected row.
+    const int lastColumn = model_.columnCount() - 1;
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0 && range.right() == lastColumn) spans.emplace_back(range.top(), range.bottom());
+    return rowsCovered(std::move(spans));
 }
 
 std::vector<int> CInfoListView::selectedRows() const {

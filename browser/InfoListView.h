@@ -57,6 +57,7 @@ private:
     void registerCommands();
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
+    int countSelectedRows() const;
     bool deleteRecord(const ListRow& row);
     std::vector<ListRow> selectedRecords() const;
 

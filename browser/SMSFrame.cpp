@@ -233,6 +233,12 @@ void CSMSFrame::pumpPending() {
     QApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void CSMSFrame::pumpPaint() {
+    // Inside an exchange: the port's notifier and the user's input wait for
+    // its end, so neither the reply's bytes nor a command can slip in.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
 void CSMSFrame::updateViews(store::ViewHint hint, std::uint32_t code) { doc_.updateAllViews(nullptr, hint, &code); }
 
 void CSMSFrame::setModified() { doc_.setModified(); }

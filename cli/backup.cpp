@@ -110,6 +110,8 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
     void pumpPending() override {
         if (platform::EventLoop* loop = platform::eventLoop()) loop->pumpPending();
     }
+    // No window: progress() draws the line itself.
+    void pumpPaint() override {}
     void updateViews(store::ViewHint, std::uint32_t) override {}
     void setModified() override {}
     std::uint32_t currentCategory() override { return 0x1FFFF; }

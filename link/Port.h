@@ -43,6 +43,12 @@ public:
     // behind what is already owed and delivered once no read or command is
     // in progress, in order.
     virtual int handBack(const char* bytes, int length) = 0;                   // 13
+    // An exchange holds the port from its command to its reply's end (on 1,
+    // released on 0; holds nest): meanwhile nothing is delivered to the
+    // notification target and the port's watch leaves the bytes to the
+    // exchange, even when the exchange lets the event loop paint between
+    // its reads. A port that delivers nothing by itself need not do more.
+    virtual int hold(int /*on*/) { return 1; }  // 14
 
 protected:
     ~IPort() = default;

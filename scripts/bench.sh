@@ -10,22 +10,29 @@
 #   - start-up to first paint, process launch included, against a bare Qt window;
 #   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
 #   scripts/bench.sh [ROUNDS]
+# KORVEN_BENCH_TREE=build runs it on another configured tree instead (the
+# table then says which build type it measured): a check of the script, not
+# the figures to quote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
 ((rounds < 5)) && rounds=5
 baud=115200
+tree=${KORVEN_BENCH_TREE:-build-bench}
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-if [ ! -f build-bench/build.ninja ]; then
-  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+if [ ! -f "$tree/build.ninja" ]; then
+  cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 fi
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
 targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
-grep -q "^build bin/startup_bench:" build-bench/build.ninja 2>/dev/null && targets+=(startup_bench)
-cmake --build build-bench -j "$(nproc)" --target "${targets[@]}" >/dev/null
-bin=$PWD/build-bench/bin
+grep -q "^build bin/startup_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(startup_bench)
+grep -q "^build bin/pdu_peer_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(pdu_peer_bench)
+cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+bin=$PWD/$tree/bin
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 card_pid=
 cleanup() {
@@ -83,11 +90,15 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
 fi
-if ! pkg-config --exists gammu 2>/dev/null; then
+if [ -x "$bin/pdu_peer_bench" ]; then
+  "$bin/pdu_peer_bench" 10000 "$rounds" | grep '^ROW' >> "$rows"
+else
   printf 'ROW\tPDU decode vs gammu\tskipped: libgammu-dev is not installed\t\t\t\t\t\t\t\t0\n' >> "$rows"
 fi
 
+# The machine may be shared: the load beside the figures says how far to trust them.
 echo
+echo "$build_type build in $tree; load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-24s %-22s %-18s %12s %12s %9s %9s %6s\n' "measure" "A" "B" "A median" "B median" "min A/B" "med A/B" "rounds"
 awk -F'\t' '{
   if ($11 == 0) { printf "%-24s %s\n", $2, $3; next }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "components/StorageLocation.h"
+#include "link/exchange/ExchangeWatch.h"
 #include "platform/CodePage.h"
 #include "store/FileResult.h"
 #include "store/FixedText.h"
@@ -141,6 +142,16 @@ DownloadResult CardDownloads::body(Kind kind) {
     return {};
 }
 
+atlink::ExchangeWatcher CardDownloads::readingProgress(int entries) {
+    // One entry a line, whether the card sends +CPBR lines or MMI records;
+    // the lines before them (and the final result) may overshoot a little.
+    return [this, entries, shown = 0](const atlink::ExchangeProgress& p) mutable {
+        const int now = std::min(p.replyLines, entries);
+        if (now != shown) ui_.progress(platform::kProgressStep, shown = now);
+        ui_.pumpPaint();
+    };
+}
+
 DownloadResult CardDownloads::phonebookBody() {
     if (!combined_) groupsBody();  // without its summary
 
@@ -162,13 +173,26 @@ DownloadResult CardDownloads::phonebookBody() {
         const std::u16string name = text(s.nameId, s.name);
         ui_.statusText(fill(text(kIdLoadingPhonebook, u"正在下载%s中的电话簿..."), {name}));
         int used = 0, capacity = 0;
-        if (!pb || !pb->selectStorage(s.location) || !pb->read(&used, &capacity, 1)) {
+        // The count first, so the bar can follow the entries as the card sends them.
+        if (!pb || !pb->selectStorage(s.location) || !pb->read(&used, &capacity, 0)) {
+            addFailure(r, name);
+            continue;
+        }
+        // Each entry counts twice: once as it arrives, once as it is stored.
+        const int total = used > 0 ? 2 * used : 100;
+        ui_.progress(platform::kProgressStart, total);
+        bool read = false;
+        {
+            atlink::WatchExchanges watch(readingProgress(used));
+            read = pb->read(&used, &capacity, 1) != 0;
+        }
+        if (!read) {
+            ui_.progress(platform::kProgressEnd, total);
             addFailure(r, name);
             continue;
         }
         if (used <= 0) ++empty;
-        const int total = used > 0 ? used : 100;
-        ui_.progress(platform::kProgressStart, total);
+        ui_.progress(platform::kProgressStep, used);
         for (int i = 0; i < used; ++i) {
             ui_.pumpPending();
             if (!card_.isConnected()) {
@@ -187,7 +211,7 @@ DownloadResult CardDownloads::phonebookBody() {
             }
             store_.addEntry(copy);
             ++r.added;
-            ui_.progress(platform::kProgressStep, i + 1);
+            ui_.progress(platform::kProgressStep, used + i + 1);
         }
         ui_.progress(platform::kProgressEnd, total);
         if (r.cardLost) break;
@@ -207,7 +231,14 @@ DownloadResult CardDownloads::memosBody() {
     IMemo* memo = modules_.memo;
     store_.removeDeviceMemos();
     int count = 0, capacity = 0;
-    if (!memo || !memo->selectStorage(kStoragePhoneMemory) || !memo->read(&count, &capacity)) {
+    bool read = false;
+    if (memo && memo->selectStorage(kStoragePhoneMemory)) {
+        // The card says no count before the memos themselves: the window
+        // only keeps painting meanwhile.
+        atlink::WatchExchanges watch([this](const atlink::ExchangeProgress&) { ui_.pumpPaint(); });
+        read = memo->read(&count, &capacity) != 0;
+    }
+    if (!read) {
         // Reported like a storage of the phonebook, never as a success.
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
     } else {

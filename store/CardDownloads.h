@@ -9,6 +9,7 @@
 #include "components/IMemo.h"
 #include "components/IPhonebook.h"
 #include "grouplex/IGroups.h"
+#include "link/exchange/ExchangeWatch.h"
 #include "smsvane/ISms.h"
 #include "store/DownloadUi.h"
 #include "store/StoreStrings.h"
@@ -70,6 +71,8 @@ private:
 
     DownloadResult run(Kind kind);
     DownloadResult body(Kind kind);
+    // Moves the bar with the lines of a storage's read as they arrive.
+    atlink::ExchangeWatcher readingProgress(int entries);
     DownloadResult phonebookBody();
     DownloadResult memosBody();
     DownloadResult groupsBody();

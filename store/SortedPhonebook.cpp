@@ -1,6 +1,10 @@
 #include "store/SortedPhonebook.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "store/FixedText.h"
 #include "store/NameKey.h"
@@ -28,6 +32,16 @@ void SortedPhonebook::setKey(Slot s) {
     keys_[s] = k;
 }
 
+void SortedPhonebook::FreeChunk::operator()(PhonebookEntry* chunk) const { std::free(chunk); }
+
+SortedPhonebook::Chunk SortedPhonebook::newChunk() {
+    void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (!memory) throw std::bad_alloc();
+    // A hint: where the kernel gives no huge pages, small ones do as before.
+    ::madvise(memory, kChunkBytes, MADV_HUGEPAGE);
+    return Chunk(static_cast<PhonebookEntry*>(memory));
+}
+
 PhonebookEntry* SortedPhonebook::insert(const PhonebookEntry& entry) {
     Slot s;
     if (!free_.empty()) {
@@ -35,7 +49,7 @@ PhonebookEntry* SortedPhonebook::insert(const PhonebookEntry& entry) {
         free_.pop_back();
     } else {
         s = Slot(keys_.size());
-        if (s % kChunkEntries == 0) chunks_.push_back(std::make_unique_for_overwrite<PhonebookEntry[]>(kChunkEntries));
+        if (s % kChunkEntries == 0) chunks_.push_back(newChunk());
         keys_.emplace_back();
     }
     record(s) = entry;

@@ -45,7 +45,15 @@ private:
         std::uint16_t tailLength = 0;
         bool live = false;
     };
-    static constexpr std::size_t kChunkEntries = 1024;
+    // Records live in chunks of one huge page each: 100,000 entries fault
+    // in some fifty pages instead of twenty-four thousand.
+    static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
+    static constexpr std::size_t kChunkEntries = kChunkBytes / sizeof(PhonebookEntry);
+    struct FreeChunk {
+        void operator()(PhonebookEntry* chunk) const;
+    };
+    using Chunk = std::unique_ptr<PhonebookEntry[], FreeChunk>;
+    static Chunk newChunk();
 
     PhonebookEntry& record(Slot s) const { return chunks_[s / kChunkEntries][s % kChunkEntries]; }
     std::u16string_view tail(const Key& k) const { return {tails_.data() + k.tailAt, k.tailLength}; }
@@ -58,7 +66,7 @@ private:
     void settle() const;
     void compactTails();
 
-    std::vector<std::unique_ptr<PhonebookEntry[]>> chunks_;
+    std::vector<Chunk> chunks_;
     std::vector<Key> keys_;  // by slot
     std::vector<char16_t> tails_;
     std::size_t deadTail_ = 0;  // units in tails_ no live key uses

@@ -28,6 +28,19 @@ std::vector<int> deletionOrder(std::vector<int> selected) {
     return selected;
 }
 
+int rowsCovered(std::vector<std::pair<int, int>> spans) {
+    std::sort(spans.begin(), spans.end());
+    int rows = 0;
+    int end = -1;  // the last row counted
+    for (auto [first, last] : spans) {
+        first = std::max(first, end + 1);
+        if (last < first) continue;
+        rows += last - first + 1;
+        end = last;
+    }
+    return rows;
+}
+
 int rowAfterDelete(const std::vector<int>& order, int deleted, int rowsLeft) {
     if (order.empty()) return -1;
     const int row = order.front() - deleted;

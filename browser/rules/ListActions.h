@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Messages.h"
@@ -21,6 +22,10 @@ std::vector<int> deletionOrder(std::vector<int> selected);
 // The row to select again after deleting: the highest selected index, one
 // lower per deleted row; -1 when it is not below the rows left.
 int rowAfterDelete(const std::vector<int>& order, int deleted, int rowsLeft);
+
+// Rows covered by spans of rows [first, last] that may overlap or touch (the
+// ranges of a selection), each row once.
+int rowsCovered(std::vector<std::pair<int, int>> spans);
 
 // "已选择条目：N" as "%s%d".
 std::u16string selectedItemsText(const std::u16string& prefix, int count);

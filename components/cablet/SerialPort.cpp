@@ -301,6 +301,17 @@ int SerialPort::handBack(const char* bytes, int length) {
     return 1;
 }
 
+int SerialPort::hold(int on) {
+    if (on) {
+        ++busy_;
+        return 1;
+    }
+    if (busy_ <= 0) return 0;
+    // What came meanwhile goes out now, in order; the watch sees the rest.
+    if (--busy_ == 0) scheduleDelivery();
+    return 1;
+}
+
 int SerialPort::setNotification(platform::MessageTarget* target, int, int, unsigned message) {
     target_ = target;
     message_ = message;

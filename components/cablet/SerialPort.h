@@ -34,6 +34,7 @@ public:
     int close() override;
     void release() override;
     int handBack(const char* bytes, int length) override;
+    int hold(int on) override;
 
 private:
     // Marks a read or command in progress: no delivery may interleave.

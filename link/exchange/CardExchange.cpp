@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "link/Port.h"
+#include "link/exchange/ExchangeWatch.h"
 
 namespace korven::atlink {
 namespace {
@@ -57,6 +58,36 @@ ExchangeStatus statusOf(FinalResult result) {
     return ExchangeStatus::Error;
 }
 
+// The port stays the exchange's from its command to its reply's end.
+class PortHold {
+public:
+    explicit PortHold(IPort& port) : port_(port) { port_.hold(1); }
+    ~PortHold() { port_.hold(0); }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+
+private:
+    IPort& port_;
+};
+
+// Counts the reply's complete, non-empty lines as the reply grows.
+class LineCount {
+public:
+    int update(const std::string& reply) {
+        for (; scanned_ < reply.size(); ++scanned_) {
+            const bool end = reply[scanned_] == '\r' || reply[scanned_] == '\n';
+            if (end && inLine_) ++lines_;
+            inLine_ = !end;
+        }
+        return lines_;
+    }
+
+private:
+    std::size_t scanned_ = 0;
+    bool inLine_ = false;
+    int lines_ = 0;
+};
+
 } // namespace
 
 int overallForReply(int readWaitMs, std::size_t maxReply) {
@@ -85,34 +116,51 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
     ExchangeResult out;
     out.status = ExchangeStatus::Closed;
     if (command.empty() || !port.isOpen()) return out;
+    PortHold hold(port);
     drainStale(port);
     if (!port.write(command.data(), static_cast<int>(command.size()), 0)) return out;
 
     ReplyFramer framer(command, {budget.promptEnds, budget.separateUnsolicited});
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(budget.overallMs, 0));
+    const int readWaitMs = std::max(budget.readWaitMs, 0);
+    // A watched exchange waits in slices, so its watcher runs while the card thinks.
+    const int sliceMs = exchangesWatched() ? kWatchSliceMs : INT_MAX;
+    LineCount lines;
+    const auto report = [&] {
+        if (exchangesWatched()) reportExchange({framer.size(), lines.update(framer.reply())});
+    };
     std::string behind;  // bytes after the final result: not this reply's
     char buffer[kChunk];
     int silences = 0;
+    int silentMs = 0;  // of the silence going on
     std::size_t received = 0;
     std::optional<Clock::time_point> firstByte;
     out.status = ExchangeStatus::NoAnswer;
     for (;;) {
         const int left = millisLeft(deadline);
         if (left == 0) break;
+        const int waitMs = std::min({readWaitMs - silentMs, left, sliceMs});
         int count = 0;
-        if (!port.read(buffer, kChunk, &count, std::min(std::max(budget.readWaitMs, 0), left))) {
+        if (!port.read(buffer, kChunk, &count, waitMs)) {
             if (!port.isOpen()) out.status = ExchangeStatus::Closed;
             break;
         }
         if (count <= 0) {
-            if (++silences >= std::max(budget.silentReads, 1)) break;
+            silentMs += waitMs;
+            if (silentMs >= readWaitMs) {
+                silentMs = 0;
+                if (++silences >= std::max(budget.silentReads, 1)) break;
+            }
+            report();
             continue;
         }
+        silentMs = 0;
         const std::string_view chunk(buffer, static_cast<std::size_t>(count));
         if (!firstByte) firstByte = Clock::now();
         received += chunk.size();
         if (const auto end = framer.feed(chunk)) behind.append(chunk.substr(*end));
         if (onData) onData(framer.size(), chunk);
+        report();
         if (const auto result = framer.result()) {
             out.status = statusOf(*result);
             break;

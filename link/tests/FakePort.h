@@ -23,6 +23,8 @@ public:
     std::vector<std::string> written;
     int opens = 0;
     int reads = 0;
+    std::vector<int> waits;  // each read's time-out
+    int held = 0;  // holds not yet released
     bool opened = false;
 
     int setLogFile(const char16_t*) override { return 1; }
@@ -45,8 +47,9 @@ public:
         return 1;
     }
     int isOpen() override { return opened; }
-    int read(char* buffer, int capacity, int* count, int) override {
+    int read(char* buffer, int capacity, int* count, int timeoutMs) override {
         ++reads;
+        waits.push_back(timeoutMs);
         *count = 0;
         if (chunks.empty()) return 1;
         std::string chunk = chunks.front();
@@ -79,6 +82,10 @@ public:
         return 1;
     }
     void release() override {}
+    int hold(int on) override {
+        held += on ? 1 : -1;
+        return 1;
+    }
     int handBack(const char* bytes, int length) override {
         handedBack.append(bytes, static_cast<std::size_t>(length));
         return 1;

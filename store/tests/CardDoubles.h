@@ -1,6 +1,7 @@
 #pragma once
 // Recording doubles of the card's modules and of the window, for the
 // download tests. Each module answers from plain lists a test fills in.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -179,6 +180,7 @@ struct RecordingUi final : DownloadUi {
     void pumpPending() override {
         if (onPump) onPump();
     }
+    void pumpPaint() override {}
     void updateViews(ViewHint hint, std::uint32_t code) override { hints.emplace_back(hint, code); }
     void setModified() override { ++modified; }
     std::uint32_t currentCategory() override { return category; }

@@ -2,6 +2,8 @@
 // the category tree, loading the phonebook and memos, the list's commands,
 // the backup file and the presets, and the card going away.
 #include <chrono>
+#include <cstdio>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,6 +315,14 @@ TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
     EXPECT_FALSE(p.frame()->document().commands().state(kCmdDelete).enabled);
     ASSERT_TRUE(p.run(kCmdSelectAll));
     EXPECT_EQ(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("已选择条目：8"));
+    // The count follows a row taken out and put back (the selection then
+    // holds overlapping ranges).
+    const QModelIndex row4 = list.listModel().index(4, 0);
+    list.selectionModel()->select(row4, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.state(false).selected, 7);
+    list.selectionModel()->select(row4, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(row4, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(list.state(false).selected, 8);
 
     // Rows 2 and 3 to the clipboard.
     list.clearSelection();
@@ -475,6 +485,87 @@ TEST_F(InfoWindowOnCard, CardGoneDuringALoadLeavesAConsistentStore) {
         ASSERT_TRUE(p.select(0x10002));
         for (const QString& place : p.column(0)) EXPECT_EQ(place, QStringLiteral("未连接设备"));
     }
+}
+
+// A SIM whose read takes the card a second and a half at 9600 baud.
+json slowSimState(int entries) {
+    json sim = json::array();
+    for (int i = 1; i <= entries; ++i)
+        sim.push_back({{"index", i}, {"name", "Name" + std::to_string(i)}, {"number", std::to_string(13800000 + i)}});
+    return {{"card", {{"mmiText", "ver2,01"}}},
+            {"phonebook", {{"me", {{"capacity", 500}, {"entries", json::array()}}}, {"sim1", {{"entries", sim}}}}}};
+}
+
+long long bytesSentBy(SimulatedCard& card) {
+    long long sent = -1, received = -1;
+    std::sscanf(card.ctl({"bytes"}).reply.c_str(), "sent %lld received %lld", &sent, &received);
+    return sent;
+}
+
+// Counts the paint events a widget gets while a condition holds.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(std::function<bool()> when) : when_(std::move(when)) {}
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && when_()) ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> when_;
+};
+
+TEST(InfoWindowOnASlowCard, TheBarMovesAndTheWindowPaintsWhileTheCardAnswersOneStorage) {
+    constexpr int kEntries = 30;
+    SimulatedCard card(optionsWith(slowSimState(kEntries)));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(card.ctl({"baud", "9600"}).ok);
+
+    auto* bar = p.frame()->skinStatusBar()->progressBar();
+    // The SIM's bar counts each entry as it arrives, then as it is stored.
+    const auto readingSim = [&] {
+        return bar->isVisible() && bar->maximum() == 2 * kEntries && bar->value() < kEntries;
+    };
+    std::vector<long long> cardSentAtEachStep;  // the card's output so far, at each move of the bar while reading
+    bool injected = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        if (bar->maximum() != 2 * kEntries || value <= 0 || value >= kEntries) return;
+        cardSentAtEachStep.push_back(bytesSentBy(card));
+        if (!injected && value >= kEntries / 3) {
+            injected = true;  // in the middle of the SIM's reply
+            card.urc("+CSQ: 20,99");
+            card.urc("RING");
+        }
+    });
+    PaintCounter counter(readingSim);
+    p.frame()->installEventFilter(&counter);
+    bar->installEventFilter(&counter);
+    std::string delivered;
+    bool deliveredWhileReading = false;
+    p.program->mainFrame()->setPortDataHandler([&](const char* bytes, int count) {
+        delivered.append(bytes, std::size_t(count));
+        deliveredWhileReading = deliveredWhileReading || readingSim();
+    });
+
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(injected) << "the bar never moved while the card was answering";
+    // The card was still sending when the bar moved: several steps, each further on the line.
+    std::set<long long> distinct(cardSentAtEachStep.begin(), cardSentAtEachStep.end());
+    EXPECT_GE(distinct.size(), 5u);
+    EXPECT_GT(counter.paints, 0) << "no paint while the card answered";
+    ASSERT_TRUE(p.select(0x10004));
+    EXPECT_EQ(p.column(1).size(), std::size_t(kEntries));
+
+    // The card's lines of that time came once each, in order, after the read.
+    ASSERT_TRUE(waitFor([&] { return delivered.find("RING") != std::string::npos; }));
+    EXPECT_EQ(delivered, "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
+    EXPECT_FALSE(deliveredWhileReading);
 }
 
 } // namespace

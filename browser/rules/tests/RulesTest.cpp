@@ -195,6 +195,19 @@ TEST(ListActions, ClipboardDeleteOrderAndSelection) {
     EXPECT_EQ(rowAfterDelete({}, 0, 3), -1);
 
     EXPECT_EQ(selectedItemsText(u"已选择条目：", 12), u"已选择条目：12");
+
+    struct Spans {
+        std::vector<std::pair<int, int>> spans;
+        int rows;
+    };
+    for (const Spans& row : std::vector<Spans>{{{}, 0},
+                                               {{{0, 9999}}, 10000},
+                                               {{{7, 7}, {2, 2}, {5, 5}}, 3},
+                                               {{{0, 4}, {3, 8}, {5, 6}}, 9},  // overlapping, one inside another
+                                               {{{0, 1}, {2, 3}}, 4},  // touching
+                                               {{{4, 2}}, 0}}) {  // empty
+        EXPECT_EQ(rowsCovered(row.spans), row.rows) << row.rows;
+    }
 }
 
 TEST(ListActions, ContentBarFollowsTheKind) {

@@ -14,6 +14,8 @@
 
 #include "cardsim/testkit/SimulatedCard.h"
 #include "link/Port.h"
+#include "link/exchange/CardExchange.h"
+#include "link/exchange/ExchangeWatch.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"
@@ -24,6 +26,7 @@ namespace {
 using cardsim::testkit::CardOptions;
 using cardsim::testkit::SimulatedCard;
 using namespace std::chrono_literals;
+using nlohmann::json;
 
 // Stands in for the main frame: keeps every delivery.
 class RecordingTarget final : public platform::MessageTarget {
@@ -222,6 +225,52 @@ TEST_F(CabletEndToEnd, UnsolicitedDuringACommandIsDeliveredAfterIt) {
     ASSERT_NE(reply, nullptr);
     EXPECT_STREQ(reply, "\r\nOK\r\n");
     runUntilDeliveries(target, 2);
+    EXPECT_EQ(target.all(), "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
+}
+
+TEST_F(CabletEndToEnd, AnExchangeThatLetsTheLoopRunKeepsItsReplyAndDeliversTheCardsLinesAfterIt) {
+    // 9600 baud: a read of ten entries takes a good part of a second.
+    CardOptions options;
+    json entries = json::array();
+    for (int i = 1; i <= 10; ++i)
+        entries.push_back({{"index", i}, {"name", "N" + std::to_string(i)}, {"number", "1000"}});
+    options.state = {{"card", {{"echo", false}}}, {"phonebook", {{"sim1", {{"entries", entries}}}}}};
+    options.baud = 9600;
+    SimulatedCard card(options);
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath(), 9600);
+    ASSERT_EQ(port->open(&attr), 1);
+    RecordingTarget target;
+    bool inExchange = false;
+    target.onDelivery = [&] { EXPECT_FALSE(inExchange) << "delivered while the exchange reads"; };
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+    ASSERT_NE(port->sendCommand("AT+CPBS=\"SM\"\r\n", 2000, 0), nullptr);
+
+    // A line waits before the command; another comes in the middle of the reply.
+    ASSERT_TRUE(card.urc("+CSQ: 20,99"));
+    std::this_thread::sleep_for(100ms);
+    int reports = 0;
+    atlink::ExchangeResult result;
+    {
+        atlink::WatchExchanges watch([&](const atlink::ExchangeProgress& p) {
+            if (++reports == 1) card.urc("RING");
+            EXPECT_LE(p.replyLines, 11);
+            loop_.pumpPending();  // every event, the port's watch and posted deliveries too
+        });
+        atlink::ExchangeBudget budget;
+        budget.readWaitMs = 2000;
+        inExchange = true;
+        result = atlink::exchange(*port, "AT+CPBR=1,10\r\n", budget);
+        inExchange = false;
+    }
+    ASSERT_EQ(result.status, atlink::ExchangeStatus::Ok) << result.reply;
+    EXPECT_GT(reports, 5);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_NE(result.reply.find("+CPBR: " + std::to_string(i) + ","), std::string::npos) << i;
+    EXPECT_EQ(result.reply.find("RING"), std::string::npos);
+    runUntilDeliveries(target, 2);
+    loop_.runFor(100ms);
     EXPECT_EQ(target.all(), "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
 }
 

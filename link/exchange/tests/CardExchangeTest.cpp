@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "link/exchange/CardExchange.h"
+#include "link/exchange/ExchangeWatch.h"
 #include "link/tests/FakePort.h"
 
 namespace korven::atlink {
@@ -73,6 +75,48 @@ TEST(CardExchange, OutcomesOtherThanOk) {
     FakePort closed;
     EXPECT_EQ(exchange(closed, "AT\r\n", ExchangeBudget{}).status, ExchangeStatus::Closed);
     EXPECT_TRUE(closed.written.empty());
+}
+
+TEST(CardExchange, AWatchedExchangeReportsItsLinesAsTheyComeWhileItHoldsThePort) {
+    FakePort port;
+    port.opened = true;
+    port.replies = {{"AT+CPBR=1,3\r\n",
+                     {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n\r\nRING", "", "\r\n+CPBR: 2,\"2\",129,\"B\"\r\n+CPBR: 3,",
+                      "\"3\",129,\"C\"\r\n\r\nOK\r\n"}}};
+    std::vector<int> lines;
+    std::vector<int> held;
+    {
+        WatchExchanges watch([&](const ExchangeProgress& p) {
+            lines.push_back(p.replyLines);
+            held.push_back(port.held);
+            // An exchange started from inside the watcher reports to nobody.
+            EXPECT_FALSE(exchangesWatched());
+        });
+        EXPECT_EQ(exchange(port, "AT+CPBR=1,3\r\n", ExchangeBudget{}).status, ExchangeStatus::Ok);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{1, 1, 2, 4}));  // the silence reports too; the unsolicited RING is no line of it
+    EXPECT_EQ(held, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(port.held, 0);
+    EXPECT_EQ(port.handedBack, "\r\nRING\r\n");
+    EXPECT_FALSE(exchangesWatched());
+}
+
+TEST(CardExchange, AWatchedExchangeWaitsInSlicesThatAddUpToItsSilence) {
+    for (const bool watched : {false, true}) {
+        FakePort port;
+        port.opened = true;
+        ExchangeBudget budget;
+        budget.readWaitMs = 120;
+        budget.silentReads = 1;
+        int reports = 0;
+        std::optional<WatchExchanges> watch;
+        if (watched) watch.emplace([&](const ExchangeProgress&) { ++reports; });
+        EXPECT_EQ(exchange(port, "AT\r\n", budget).status, ExchangeStatus::NoAnswer);
+        // The first read is the stale-byte check, which never waits.
+        const std::vector<int> waits(port.waits.begin() + 1, port.waits.end());
+        EXPECT_EQ(waits, watched ? (std::vector<int>{50, 50, 20}) : (std::vector<int>{120})) << watched;
+        EXPECT_EQ(reports, watched ? 2 : 0);  // the silence that ends it reports nothing
+    }
 }
 
 // A card that sends a byte at a time and never a final result.
