@@ -243,7 +243,9 @@ TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfter
     ASSERT_EQ(store.entryCount(kStoragePhoneMemory), 2);
     for (int i = 0; i < store.entryCount(); ++i) {
         const PhonebookEntry& e = *store.entry(i);
-        if (e.location == kStoragePhoneMemory) EXPECT_EQ(textOf(e.mobile), u"777");
+        if (e.location == kStoragePhoneMemory) {
+            EXPECT_EQ(textOf(e.mobile), u"777");
+        }
     }
 }
 
