@@ -112,7 +112,7 @@ std::u16string NameBook::nameOf(std::u16string_view number) const {
     return {};
 }
 
-std::u16string messageStateText(const StoredMessage& first, MessageTextLookup text) {
+std::u16string messageStateText(const StoredMessage& first, const TextLookup& text) {
     switch (first.delivery) {
     case Delivery::Pending: return text(resources::kStrDeliveryPending);
     case Delivery::Delivered: return text(resources::kStrDeliveryDone);
@@ -138,16 +138,17 @@ std::u16string correspondentText(const MessageEntry& m, const NameBook* names) {
     return name + u" (" + std::u16string(number) + u")";
 }
 
-std::u16string messageCell(const StoredMessage& first, int column, const MessageCellContext& c) {
+std::u16string messageCell(const StoredMessage& first, int column, const TextLookup& text, const NameBook* names,
+                           bool connected) {
     const MessageEntry& m = first.record;
     switch (column) {
     case 0:
-        if (m.location != kStorageComputer && !c.connected) return c.text(resources::kStrNoDevice);
-        return storageName(m.location, c.text);
-    case 1: return correspondentText(m, c.names.get());
+        if (m.location != kStorageComputer && !connected) return text(resources::kStrNoDevice);
+        return storageName(m.location, text);
+    case 1: return correspondentText(m, names);
     case 2: return std::u16string(textOf(m.timestamp));
     case 3: return oneLine(wholeText(first));
-    case 4: return messageStateText(first, c.text);
+    case 4: return messageStateText(first, text);
     }
     return {};
 }

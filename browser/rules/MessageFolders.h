@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "browser/rules/ListRows.h"
 #include "store/MessageEntry.h"
 
 namespace korven::store {
@@ -62,21 +63,16 @@ private:
     std::unordered_map<std::u16string, std::vector<Known>> byTail_;
 };
 
-using MessageTextLookup = std::u16string (*)(unsigned id);
-
 // The state column: unread, read, sent, not sent, draft; a message sent
 // here with a report asked for shows what its report said.
-std::u16string messageStateText(const StoredMessage& first, MessageTextLookup text);
+std::u16string messageStateText(const StoredMessage& first, const TextLookup& text);
 
 inline constexpr int kMessageColumns = 5;  // storage, number, time, text, state
-struct MessageCellContext {
-    MessageTextLookup text = nullptr;
-    std::shared_ptr<const NameBook> names;
-    bool connected = false;  // without a card, card messages read "未连接设备"
-};
 // "Name (number)" when the phonebook knows the number, else the number.
 std::u16string correspondentText(const MessageEntry& m, const NameBook* names);
-std::u16string messageCell(const StoredMessage& first, int column, const MessageCellContext& context);
+// Without a card (connected false), card messages read "未连接设备".
+std::u16string messageCell(const StoredMessage& first, int column, const TextLookup& text, const NameBook* names,
+                           bool connected);
 
 // "短消息|收件箱(3)": the root text, the folder's node text, the rows.
 std::u16string messageCaption(const store::CInfoStore& store, std::uint32_t code);

@@ -5,9 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "store/MessageEntry.h"
+
 namespace korven {
 class ISms;
 }
+namespace korven::store {
+class CInfoStore;
+class CardState;
+}  // namespace korven::store
 
 namespace korven::browser {
 
@@ -24,5 +30,10 @@ struct SendOutcome {
 // Stops at the first part the card refuses; a message of one part goes
 // without header.
 SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string_view text, bool statusReport);
+
+// Deletes a message, every part of it, from the card (a message kept on
+// the computer needs no card) and then from the store. False, with the
+// store unchanged, when the card refuses a part or is not there.
+bool removeMessage(store::CInfoStore& store, ISms* sms, store::CardState* card, StoredMessage* first);
 
 }  // namespace korven::browser

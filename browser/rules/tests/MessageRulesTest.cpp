@@ -2,10 +2,13 @@
 // counter, recipients, reply and forward, sending and status reports.
 #include <gtest/gtest.h>
 
+#include "browser/rules/CategoryTree.h"
 #include "browser/rules/ComposeRules.h"
+#include "browser/rules/InfoCommands.h"
 #include "browser/rules/MessageFolders.h"
 #include "browser/rules/MessageSend.h"
 #include "components/StorageLocation.h"
+#include "resources/MenuData.h"
 #include "resources/StringTable.h"
 #include "resources/rows/messagesIds.h"
 #include "smsvane/testing/SmsDouble.h"
@@ -68,14 +71,16 @@ TEST_F(Folders, EachFolderHoldsItsMessagesAndALongMessageIsOneRow) {
 }
 
 TEST_F(Folders, CellsShowNameNumberWholeTextAndState) {
-    MessageCellContext c{builtin, std::make_shared<NameBook>(store), true};
-    EXPECT_EQ(messageCell(*inbox, 0, c), u"SIM卡1");
-    EXPECT_EQ(messageCell(*inbox, 1, c), u"张伟 (+8613800138000)") << "found under its national form";
-    EXPECT_EQ(messageCell(*read, 1, c), u"10086");
-    EXPECT_EQ(messageCell(*inbox, 3, c), u"Hello world");
-    c.connected = false;
-    EXPECT_EQ(messageCell(*inbox, 0, c), u"未连接设备");
-    EXPECT_EQ(messageCell(*kept, 0, c), u"计算机");
+    const NameBook names(store);
+    auto cell = [&](StoredMessage* m, int column, bool connected = true) {
+        return messageCell(*m, column, builtin, &names, connected);
+    };
+    EXPECT_EQ(cell(inbox, 0), u"SIM卡1");
+    EXPECT_EQ(cell(inbox, 1), u"张伟 (+8613800138000)") << "found under its national form";
+    EXPECT_EQ(cell(read, 1), u"10086");
+    EXPECT_EQ(cell(inbox, 3), u"Hello world");
+    EXPECT_EQ(cell(inbox, 0, false), u"未连接设备");
+    EXPECT_EQ(cell(kept, 0, false), u"计算机");
 
     struct Row {
         StoredMessage* m;
@@ -87,9 +92,52 @@ TEST_F(Folders, CellsShowNameNumberWholeTextAndState) {
                          Row{draft, Delivery::None, u"草稿"}, Row{sent, Delivery::Pending, u"等待状态报告"},
                          Row{sent, Delivery::Delivered, u"已送达"}, Row{sent, Delivery::Failed, u"送达失败"}}) {
         r.m->delivery = r.delivery;
-        EXPECT_EQ(messageCell(*r.m, 4, c), r.state);
+        EXPECT_EQ(cell(r.m, 4), r.state);
     }
     EXPECT_EQ(readMessages(folder(0xFFFF)), (std::vector<StoredMessage*>{read, kept}));
+}
+
+TEST_F(Folders, TreeAndListShowTheFoldersOnlyWhenMessagesAreShown) {
+    const auto without = buildCategoryTree(store.nodes(), true, 1);
+    ASSERT_EQ(without.size(), 2u);
+    const auto with = buildCategoryTree(store.nodes(), true, 1, true);
+    ASSERT_EQ(with.size(), 3u);
+    EXPECT_EQ(with[0].code, 0x1FFFFu) << "the window still opens on the phonebook";
+    EXPECT_EQ(with[2].text, u"短消息");
+    std::vector<std::uint32_t> folders;
+    for (const TreeItem& i : with[2].children) folders.push_back(i.code);
+    EXPECT_EQ(folders, (std::vector<std::uint32_t>{0x1, 0x10, 0x20, 0x40, 0x80}));
+    EXPECT_EQ(with[2].children[1].text, u"收件箱");
+
+    const auto rows = listRows(store, 0x10);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].message, inbox);
+    EXPECT_EQ(columnCountOf(rows[0]), kMessageColumns);
+    const auto columns = listColumns(store, 0x10);
+    ASSERT_EQ(columns.size(), std::size_t(kMessageColumns));
+    EXPECT_EQ(columns[1].name, u"号码");
+    EXPECT_EQ(columns[4].name, u"状态");
+}
+
+TEST(MessageCommands, EnablingAndTheContextMenu) {
+    ListState s;
+    s.category = 0x10;
+    s.rows = 3;
+    s.selected = 1;
+    s.clickOnRow = true;
+    EXPECT_EQ(infoCommandEnabled(kCmdReplyMessage, s), true);
+    EXPECT_EQ(infoCommandEnabled(kCmdNewMessage, s), true);
+    EXPECT_EQ(infoCommandEnabled(kCmdLoadAll, s), false) << "needs the card";
+    const auto menu = contextMenu(s);
+    ASSERT_FALSE(menu.empty());
+    for (const ContextItem& i : menu)
+        if (!i.isSeparator()) {
+            EXPECT_TRUE(hasString(i.textId)) << i.textId;
+        }
+    s.selected = 2;
+    EXPECT_EQ(infoCommandEnabled(kCmdForwardMessage, s), false);
+    s.category = 0x10001;
+    EXPECT_EQ(infoCommandEnabled(kCmdDeleteReadMessages, s), false) << "only in a message folder";
 }
 
 TEST(MessageNumbers, NationalAndInternationalFormsMatchOnlyWithEnoughDigits) {
