@@ -138,8 +138,7 @@ void CSMSFrame::createMenu() {
                       [this](gui::CommandState& s) { s.checked = categoryBar_->isVisible(); });
     router.setHandler(kCmdToggleContentBar, [this] { toggleBar(contentBar_); }, [this](gui::CommandState& s) {
         s.checked = contentBar_->isVisible();
-        s.enabled = store::categoryKind(view_->lastCategory()) == store::kKindMemos &&
-                    view_->lastCategory() <= store::kLastCategoryCode;
+        s.enabled = contentBarVisibleFor(view_->lastCategory()).value_or(false);
     });
     router.refresh();
 }

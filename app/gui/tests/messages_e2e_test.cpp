@@ -23,6 +23,7 @@
 #include "app/gui/tests/GuiTestSupport.h"
 #include "browser/CategoryView.h"
 #include "browser/ContentView.h"
+#include "browser/CoolBar.h"
 #include "browser/InfoListView.h"
 #include "browser/MessageActions.h"
 #include "browser/SMSDoc.h"
@@ -190,6 +191,8 @@ TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
     EXPECT_EQ(p.frame().skinStatusBar()->paneText(0), QStringLiteral("短消息|收件箱(253)"));
     p.selectRow(0);
     EXPECT_EQ(p.frame().contentView()->toPlainText(), QStringLiteral("Hello from the card."));
+    EXPECT_FALSE(p.frame().contentBar()->isHidden()) << "the content bar shows the whole text";
+    EXPECT_TRUE(p.frame().document().commands().state(kCmdToggleContentBar).enabled);
 }
 
 TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsReport) {

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
@@ -24,6 +26,7 @@
 #include "browser/CategoryView.h"
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
+#include "browser/MessageActions.h"
 #include "browser/SMSFrame.h"
 #include "browser/SkinMenu.h"
 #include "cardsim/testkit/SimulatedCard.h"
@@ -128,6 +131,25 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     frame->listView()->selectRow(0);
     QApplication::processEvents();
     ok = save(frame, out / ("info-memo-" + std::string(tag) + ".png")) && ok;
+
+    // The message folders: the inbox with a message shown, and the compose
+    // dialog with its counter.
+    frame->document().commands().execute(resources::kCmdLoadMessages);
+    frame->categoryView()->selectCode(0x10);
+    frame->listView()->selectRow(0);
+    QApplication::processEvents();
+    ok = save(frame, out / ("info-messages-" + std::string(tag) + ".png")) && ok;
+    if (browser::CMessageActions* messages = frame->messageActions()) {
+        messages->setRunner([&](browser::CComposeDialog& dialog) {
+            dialog.recipients()->setText(QStringLiteral("+8613800138000"));
+            dialog.text()->setPlainText(QStringLiteral("Meeting moved to 15:00, room 204. See you there!"));
+            dialog.show();
+            QApplication::processEvents();
+            ok = save(&dialog, out / ("compose-" + std::string(tag) + ".png")) && ok;
+            return false;
+        });
+        frame->document().commands().execute(resources::kCmdNewMessage);
+    }
 
     frame->document().setModified(false);
     frame->close();
