@@ -136,7 +136,7 @@ bool CInfoListView::selectMessage(std::uint16_t location, std::uint32_t index) {
     for (int i = 0; i < model_.rowCount(); ++i) {
         const StoredMessage* m = model_.rowAt(i)->message;
         if (!m || m->record.location != location) continue;
-        for (const StoredMessage* part : partsOf(const_cast<StoredMessage*>(m))) {
+        for (const StoredMessage* part : partsOf(m)) {
             if (part->record.index != index) continue;
             const QModelIndex at = model_.index(i, 0);
             selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -118,7 +118,7 @@ void CInfoWindow::statusReport(const SmsRecord& report) {
 }
 
 bool CInfoWindow::openMessage(std::uint16_t location, std::uint32_t index) {
-    if (!open() || !frame_->messageActions()) return false;
+    if (app_.core().settings().showMessages == 0 || !open() || !frame_->messageActions()) return false;
     frame_->show();
     frame_->raise();
     if (!frame_->categoryView()->selectCode(store::categoryCode(store::kKindMessages, browser::kFolderInbox)))

@@ -76,15 +76,18 @@ std::vector<StoredMessage*> folderMessages(const CInfoStore& store, std::uint32_
     return rows;
 }
 
-std::vector<StoredMessage*> partsOf(StoredMessage* first) {
+std::vector<StoredMessage*> partsOf(const StoredMessage* first) {
     std::vector<StoredMessage*> parts;
-    for (StoredMessage* m = first; m && parts.size() < kMaxMessageParts; m = m->next) parts.push_back(m);
+    if (!first) return parts;
+    // The first part is the caller's; the links hand out the others.
+    parts.push_back(const_cast<StoredMessage*>(first));
+    for (StoredMessage* m = first->next; m && parts.size() < kMaxMessageParts; m = m->next) parts.push_back(m);
     return parts;
 }
 
 std::u16string wholeText(const StoredMessage& first) {
     std::u16string text;
-    for (StoredMessage* m : partsOf(const_cast<StoredMessage*>(&first))) text += textOf(m->record.text);
+    for (const StoredMessage* m : partsOf(&first)) text += textOf(m->record.text);
     return text;
 }
 

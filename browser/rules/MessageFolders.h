@@ -37,7 +37,7 @@ std::vector<StoredMessage*> folderMessages(const store::CInfoStore& store, std::
 
 // Every part of the message that starts at first, in order; bounded, so a
 // damaged chain cannot loop.
-std::vector<StoredMessage*> partsOf(StoredMessage* first);
+std::vector<StoredMessage*> partsOf(const StoredMessage* first);
 // The whole text of a long message, its parts joined.
 std::u16string wholeText(const StoredMessage& first);
 
