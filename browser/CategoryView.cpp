@@ -78,7 +78,9 @@ void CCategoryView::build(bool keepSelection) {
     dropTarget_ = nullptr;
     clear();
     const int mask = doc_.env().simMask ? doc_.env().simMask() : 0;
-    addItems(nullptr, this, buildCategoryTree(doc_.store().nodes(), doc_.env().calendarEnable != 0, mask));
+    addItems(
+        nullptr, this,
+        buildCategoryTree(doc_.store().nodes(), doc_.env().calendarEnable != 0, mask, doc_.env().showMessages != 0));
     expandAll();
     if (keepSelection && before) {
         if (QTreeWidgetItem* again = itemOfCode(before)) setCurrentItem(again);

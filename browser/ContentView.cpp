@@ -1,6 +1,7 @@
 #include "browser/ContentView.h"
 
 #include "browser/SMSDoc.h"
+#include "browser/rules/MessageFolders.h"
 #include "components/MemoEntry.h"
 #include "store/CategoryTable.h"
 #include "store/DownloadUi.h"
@@ -24,6 +25,8 @@ void CContentView::onUpdate(gui::CView*, unsigned hint, const void* object) {
     if (item->kind == store::kKindMemos && item->record)
         setPlainText(QString::fromStdU16String(
             std::u16string(store::textOf(static_cast<const MemoEntry*>(item->record)->title))));
+    if (item->kind == store::kKindMessages && item->record)
+        setPlainText(QString::fromStdU16String(wholeText(*static_cast<const StoredMessage*>(item->record))));
 }
 
 } // namespace korven::browser

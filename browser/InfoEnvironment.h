@@ -44,6 +44,9 @@ struct InfoEnvironment {
     gui::MessageBoxService* boxes = nullptr;
     FileDialogs* dialogs = nullptr;
     int calendarEnable = 0;
+    // [Setting] ShowMessages: the message folders, their commands and the
+    // compose dialog; 0 leaves the window without them.
+    int showMessages = 0;
     // The card's SIM presence mask as the handshake reported it.
     std::function<int()> simMask;
     // The longest name the card accepts and the computer's clock minus the

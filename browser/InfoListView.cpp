@@ -15,6 +15,8 @@
 #include "browser/editors/EntryEditing.h"
 #include "browser/rules/DropRule.h"
 #include "browser/rules/ListActions.h"
+#include "browser/rules/MessageFolders.h"
+#include "browser/rules/MessageSend.h"
 #include "components/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
@@ -113,6 +115,7 @@ void CInfoListView::fill(std::uint32_t code) {
     std::vector<Column> columns = listColumns(s, code);
     const bool newColumns = code <= kLastCategoryCode && std::int64_t(categoryKind(code)) != columnKind_;
     RowTextContext context{&s, &lookup, doc_.cardReady()};
+    if (code <= kLastCategoryCode && categoryKind(code) == kKindMessages) context.names = std::make_shared<NameBook>(s);
     model_.reset(listRows(s, code), std::move(columns), std::move(context));
     if (newColumns) {
         columnKind_ = categoryKind(code);
@@ -129,7 +132,9 @@ void CInfoListView::fill(std::uint32_t code) {
 }
 
 void CInfoListView::setCaption(std::uint32_t code) {
-    if (caption_) caption_(QString::fromStdU16String(doc_.store().caption(code)));
+    if (!caption_) return;
+    const bool messages = code <= kLastCategoryCode && categoryKind(code) == kKindMessages;
+    caption_(QString::fromStdU16String(messages ? messageCaption(doc_.store(), code) : doc_.store().caption(code)));
 }
 
 int CInfoListView::countSelectedRows() const {
@@ -157,6 +162,21 @@ std::vector<ListRow> CInfoListView::selectedRecords() const {
     return rows;
 }
 
+bool CInfoListView::selectMessage(std::uint16_t location, std::uint32_t index) {
+    for (int i = 0; i < model_.rowCount(); ++i) {
+        const StoredMessage* m = model_.rowAt(i)->message;
+        if (!m || m->record.location != location) continue;
+        for (const StoredMessage* part : partsOf(m)) {
+            if (part->record.index != index) continue;
+            const QModelIndex at = model_.index(i, 0);
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(at);
+            return true;
+        }
+    }
+    return false;
+}
+
 ListState CInfoListView::state(bool clickOnRow) const {
     ListState s;
     s.category = category_;
@@ -175,8 +195,10 @@ void CInfoListView::onCurrentChanged(const QModelIndex& current) {
         doc_.updateAllViews(this, kHintShowItem, nullptr);
         return;
     }
-    const ShownItem item{categoryKind(category_),
-                         row->entry ? static_cast<const void*>(row->entry) : static_cast<const void*>(row->memo)};
+    const void* record = row->entry  ? static_cast<const void*>(row->entry)
+                         : row->memo ? static_cast<const void*>(row->memo)
+                                     : static_cast<const void*>(row->message);
+    const ShownItem item{categoryKind(category_), record};
     doc_.updateAllViews(this, kHintShowItem, &item);
 }
 
@@ -288,6 +310,9 @@ bool CInfoListView::deleteRecord(const ListRow& row) {
             (!env.card || !env.card->isDeviceReady() || !env.modules.memo || !env.modules.memo->deleteEntry(m)))
             return failed();
         s.removeMemo(m);
+    } else if (StoredMessage* first = row.message) {
+        if (!removeMessage(s, env.modules.sms, env.card, first)) return failed();
+        doc_.setModified();
     }
     setCaption(category_);
     return true;

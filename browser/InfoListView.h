@@ -43,6 +43,9 @@ public:
     std::uint32_t category() const { return category_; }
     InfoListModel& listModel() { return model_; }
     std::vector<int> selectedRows() const;
+    // Selects the row of the message kept at that index of that storage;
+    // false when the list has none.
+    bool selectMessage(std::uint16_t location, std::uint32_t index);
     ListState state(bool clickOnRow = false) const;
     // The context menu the list would show now (for a click on a row or not).
     CSkinMenu* buildContextMenu(bool clickOnRow);

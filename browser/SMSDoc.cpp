@@ -87,6 +87,9 @@ void CSMSDoc::downloadGroups() {
 void CSMSDoc::downloadMessages() {
     if (ui_ && env_.card) downloads().downloadMessages();
 }
+void CSMSDoc::downloadAll() {
+    if (ui_ && env_.card) downloads().downloadAll(env_.calendarEnable != 0);
+}
 
 void CSMSDoc::readPresets() {
     if (env_.presetRead.empty()) return;

@@ -51,6 +51,8 @@ public:
     void downloadMemos();
     void downloadGroups();
     void downloadMessages();
+    // Groups, phonebook, memos when enabled, and messages, one summary.
+    void downloadAll();
 
 private:
     void registerCommands();

@@ -15,12 +15,14 @@
 #include "browser/ContentView.h"
 #include "browser/CoolBar.h"
 #include "browser/InfoListView.h"
+#include "browser/MessageActions.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSView.h"
 #include "resources/Images.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "resources/rows/messagesIds.h"
 #include "shell/SkinStatusBar.h"
 #include "store/CategoryTable.h"
 
@@ -44,6 +46,8 @@ QIcon toolIcon(unsigned command, const QStyle* style) {
     case kCmdDelete: return style->standardIcon(QStyle::SP_TrashIcon);
     case kCmdLoadPhonebook: return style->standardIcon(QStyle::SP_ArrowDown);
     case kCmdLoadMemos: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case kCmdNewMessage: return style->standardIcon(QStyle::SP_FileIcon);
+    case kCmdLoadMessages: return style->standardIcon(QStyle::SP_BrowserReload);
     }
     return {};
 }
@@ -91,6 +95,7 @@ CSMSFrame::CSMSFrame(CSMSDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(
     createCategoryBar();
     createInner();
     createMenu();
+    if (doc_.env().showMessages != 0) createMessageMenu();
     connect(&doc_, &gui::CDocument::commandStateChanged, &doc_.commands(), &gui::CCommandRouter::refresh);
 }
 
@@ -99,6 +104,7 @@ CSMSFrame::~CSMSFrame() {
     // frame that is being taken apart.
     doc_.commands().setHandler(kCmdToggleCategoryBar, {});
     doc_.commands().setHandler(kCmdToggleContentBar, {});
+    delete messages_;
 }
 
 void CSMSFrame::createToolBar() {
@@ -132,9 +138,43 @@ void CSMSFrame::createMenu() {
                       [this](gui::CommandState& s) { s.checked = categoryBar_->isVisible(); });
     router.setHandler(kCmdToggleContentBar, [this] { toggleBar(contentBar_); }, [this](gui::CommandState& s) {
         s.checked = contentBar_->isVisible();
-        s.enabled = store::categoryKind(view_->lastCategory()) == store::kKindMemos &&
-                    view_->lastCategory() <= store::kLastCategoryCode;
+        s.enabled = contentBarVisibleFor(view_->lastCategory()).value_or(false);
     });
+    router.refresh();
+}
+
+// The message commands and loads: a menu of their own and two tool-bar
+// buttons, so the other menus keep their shape.
+void CSMSFrame::createMessageMenu() {
+    messages_ = new CMessageActions(doc_, *list_, *this, this);
+    gui::CCommandRouter& router = doc_.commands();
+    struct Entry {
+        unsigned command;
+        unsigned textId;
+    };
+    static constexpr Entry kEntries[] = {{kCmdNewMessage, kStrComposeTitle},
+                                         {kCmdReplyMessage, kCmdReplyMessage},
+                                         {kCmdForwardMessage, kCmdForwardMessage},
+                                         {0, 0},
+                                         {kCmdDeleteReadMessages, kCmdDeleteReadMessages},
+                                         {0, 0},
+                                         {kCmdLoadMessages, kStrLoadMessages},
+                                         {kCmdLoadAll, kStrLoadAll}};
+    QMenu* menu = menuBar()->addMenu(text(kStrMessagesMenu));
+    for (const Entry& e : kEntries) {
+        if (e.command == 0) menu->addSeparator();
+        else menu->addAction(router.makeAction(e.command, text(e.textId), this));
+    }
+    router.watchMenu(menu);
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("toolbar%1").arg(kToolBarInfo))) {
+        bar->addSeparator();
+        for (const Entry& e : {kEntries[0], kEntries[6]}) {
+            QAction* action = router.makeAction(e.command, text(e.textId), this);
+            action->setIcon(toolIcon(e.command, style()));
+            action->setToolTip(text(e.textId));
+            bar->addAction(action);
+        }
+    }
     router.refresh();
 }
 

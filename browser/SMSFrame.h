@@ -25,6 +25,7 @@ class CCoolBar;
 class CContentView;
 class CCaptionBar;
 class CInfoListView;
+class CMessageActions;
 
 class CSMSFrame final : public QMainWindow, public store::DownloadUi {
     Q_OBJECT
@@ -48,6 +49,8 @@ public:
     CCoolBar* categoryBar() const { return categoryBar_; }
     CCoolBar* contentBar() const { return contentBar_; }
     CCaptionBar* captionBar() const { return caption_; }
+    // Null unless messages are shown.
+    CMessageActions* messageActions() const { return messages_; }
     shell::CSkinStatusBar* skinStatusBar() const { return statusBar_; }
     const ProgressBarState& progressState() const { return progress_; }
     gui::QtMessageTarget& messageTarget() { return target_; }
@@ -73,6 +76,7 @@ private:
     void createStatusBar();
     void createCategoryBar();
     void createInner();
+    void createMessageMenu();
     void toggleBar(QDockWidget* bar);
 
     CSMSDoc& doc_;
@@ -86,6 +90,7 @@ private:
     CCoolBar* contentBar_ = nullptr;
     CContentView* content_ = nullptr;
     CSMSView* view_ = nullptr;
+    CMessageActions* messages_ = nullptr;
     ProgressBarState progress_;
     int busy_ = 0;
     std::function<void()> onClosed_;

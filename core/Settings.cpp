@@ -24,6 +24,7 @@ StartupSettings readStartupSettings(const std::filesystem::path& ini) {
     s.port = profileInt(ini, "Setting", "port", d.port);
     s.baud = profileInt(ini, "Setting", "baud", d.baud);
     s.calendarEnable = profileInt(ini, "Setting", "CalendarEnable", d.calendarEnable);
+    s.showMessages = profileInt(ini, "Setting", "ShowMessages", d.showMessages);
     s.syncEnable = profileInt(ini, "Setting", "SyncEnable", d.syncEnable);
     s.loadDialPage = profileInt(ini, "Setting", "LoadDialPage", d.loadDialPage);
     s.codePage = profileInt(ini, "Setting", "CodePage", d.codePage);

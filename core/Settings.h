@@ -16,6 +16,7 @@ struct StartupSettings {
     int port = 12;            // [Setting] port
     int baud = 115200;        // [Setting] baud
     int calendarEnable = 0;   // [Setting] CalendarEnable
+    int showMessages = 1;  // [Setting] ShowMessages: the message folders of the information window
     int syncEnable = 1;       // [Setting] SyncEnable
     int loadDialPage = 1;     // [Setting] LoadDialPage
     int codePage = 936;       // [Setting] CodePage: the ANSI code page

@@ -4,6 +4,8 @@
 // main window implements it; tests and korvenctl record it.
 #include <string_view>
 
+#include "smsvane/ISms.h"
+
 #include "status/HintText.h"
 #include "status/StatusFrame.h"
 
@@ -32,6 +34,8 @@ public:
     virtual void sendInfoWindowCommand(unsigned command) = 0;
     // The main document's update of all its views with a received text.
     virtual void updateAllViews(unsigned hint, const status::HintText& text) = 0;
+    // A decoded status report, for the sent message it is about.
+    virtual void statusReportArrived(const SmsRecord& /*report*/) {}
 
 protected:
     ~IDispatchFrame() = default;

@@ -128,6 +128,7 @@ void UnsolicitedDispatcher::onStatusReport(const char* text) {
     m_sms->parseStatusReport(text, &record);
     const std::u16string_view status = recordText(record.text, std::size(record.text));
     if (status.empty()) return;
+    m_frame.statusReportArrived(record);
     const std::u16string_view address = recordText(record.address, std::size(record.address));
     m_frame.messageBox((status == u"00" ? localText(kIdSentTo, u"已发送至：") : localText(kIdNotSentTo, u"未发送至：")) +
                        std::u16string(address));

@@ -44,10 +44,15 @@ enum MessageState : std::uint16_t {
     kMessageStoredUnsent = 4,
 };
 
+// What the status reports said of a message sent from here. Kept in
+// memory only: the file's record has no room for it.
+enum class Delivery : std::uint8_t { None, Pending, Delivered, Failed };
+
 // A message part held by the store, with the links to the neighbouring
 // parts of its long message (null for a single message).
 struct StoredMessage {
     MessageEntry record{};
+    Delivery delivery = Delivery::None;  // of a whole message: kept in its first part
     StoredMessage* previous = nullptr;
     StoredMessage* next = nullptr;
 };

@@ -6,11 +6,16 @@
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/MainFrame.h"
+#include "browser/CategoryView.h"
+#include "browser/InfoListView.h"
+#include "browser/MessageActions.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "link/ConnectLogic.h"
 #include "link/MmiHandshake.h"
 #include "link/MmiReply.h"
+#include "browser/rules/MessageFolders.h"
+#include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "store/InfoStore.h"
@@ -67,6 +72,7 @@ bool CInfoWindow::open() {
     env.boxes = &app_.messageBoxes();
     env.dialogs = dialogs_.get();
     env.calendarEnable = core.settings().calendarEnable;
+    env.showMessages = core.settings().showMessages;
     env.simMask = [&core] { return core.device().simMask; };
     env.nameLimit = [&core] { return core.phonebookLimits[0]; };
     env.clockOffset = [&core] { return core.clockOffset; };
@@ -107,6 +113,22 @@ void CInfoWindow::onCardChanged() {
 
 void CInfoWindow::sendCommand(unsigned command) {
     if (doc_) doc_->commands().dispatch(command);
+}
+
+void CInfoWindow::statusReport(const SmsRecord& report) {
+    if (frame_ && frame_->messageActions()) frame_->messageActions()->applyStatusReport(report);
+}
+
+bool CInfoWindow::openMessage(std::uint16_t location, std::uint32_t index) {
+    if (app_.core().settings().showMessages == 0 || !open() || !frame_->messageActions()) return false;
+    frame_->show();
+    frame_->raise();
+    if (!frame_->categoryView()->selectCode(store::categoryCode(store::kKindMessages, browser::kFolderInbox)))
+        return false;
+    if (frame_->listView()->selectMessage(location, index)) return true;
+    // Not loaded yet: the card's messages first.
+    doc_->commands().execute(resources::kCmdLoadMessages);
+    return frame_->listView()->selectMessage(location, index);
 }
 
 void CInfoWindow::discard() {

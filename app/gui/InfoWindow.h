@@ -29,6 +29,8 @@ public:
     QWidget* window() const override;
     bool open() override;
     void sendCommand(unsigned command) override;
+    void statusReport(const SmsRecord& report) override;
+    bool openMessage(std::uint16_t location, std::uint32_t index) override;
 
     browser::CSMSFrame* frame() const { return frame_.get(); }
     store::CInfoStore* store() const { return store_.get(); }

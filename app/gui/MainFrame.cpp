@@ -295,6 +295,10 @@ bool CMainFrame::infoWindowHidden() { return !infoWindowVisible(); }
 // connected) does not run.
 void CMainFrame::sendCommand(unsigned command) { router_.execute(command); }
 
+void CMainFrame::statusReportArrived(const SmsRecord& report) {
+    if (infoHost_) infoHost_->statusReport(report);
+}
+
 void CMainFrame::sendInfoWindowCommand(unsigned command) {
     if (infoHost_ && infoHost_->window())
         infoHost_->sendCommand(command);

@@ -84,6 +84,7 @@ public:
     void messageBox(std::u16string_view text) override;
     bool infoWindowExists() override;
     bool infoWindowHidden() override;
+    void statusReportArrived(const SmsRecord& report) override;
     void sendCommand(unsigned command) override;
     void sendInfoWindowCommand(unsigned command) override;
     void updateAllViews(unsigned hint, const status::HintText& text) override;

@@ -37,10 +37,18 @@ TreeItem itemOf(const CategoryNode& node, bool calendarEnabled, int simMask) {
 
 } // namespace
 
-std::vector<TreeItem> buildCategoryTree(const CategoryNodes& nodes, bool calendarEnabled, int simMask) {
+std::vector<TreeItem> buildCategoryTree(const CategoryNodes& nodes, bool calendarEnabled, int simMask,
+                                        bool showMessages) {
     std::vector<TreeItem> roots;
     for (const CategoryNode* root = &nodes[kMessagesRootNode]; root; root = root->next)
         if (shown(*root, calendarEnabled, simMask)) roots.push_back(itemOf(*root, calendarEnabled, simMask));
+    if (showMessages) {
+        const CategoryNode& messages = nodes[kMessagesRootNode];
+        TreeItem item{messages.code, messages.text, messages.image, messages.selectedImage, {}};
+        for (const CategoryNode* child = messages.firstChild; child; child = child->next)
+            item.children.push_back(itemOf(*child, calendarEnabled, simMask));
+        roots.push_back(std::move(item));
+    }
     return roots;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the category tree shows: the phonebook root with the computer, the
-// card memory and the SIMs present, and the calendar root when memos are
-// enabled. The message and group roots exist only in the store's table.
+// card memory and the SIMs present, the calendar root when memos are
+// enabled, and the message folders when messages are shown. The group root
+// exists only in the store's table.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ struct TreeItem {
 // The SIM (1..4) a phonebook code stands for, 0 for any other code.
 int simOfCode(std::uint32_t code);
 
-// The roots in table order with their subtrees, filtered as the window shows
-// them.
-std::vector<TreeItem> buildCategoryTree(const store::CategoryNodes& nodes, bool calendarEnabled, int simMask);
+// The roots with their subtrees, filtered as the window shows them, in
+// table order except that the message root comes last: the window still
+// opens on the phonebook.
+std::vector<TreeItem> buildCategoryTree(const store::CategoryNodes& nodes, bool calendarEnabled, int simMask,
+                                        bool showMessages = false);
 
 } // namespace korven::browser

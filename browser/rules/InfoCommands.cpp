@@ -1,6 +1,7 @@
 #include "browser/rules/InfoCommands.h"
 
 #include "browser/rules/CategoryTree.h"
+#include "browser/rules/MessageCommands.h"
 #include "components/StorageLocation.h"
 #include "link/MmiReply.h"
 #include "resources/MenuData.h"
@@ -61,6 +62,7 @@ std::uint16_t copyTarget(unsigned command) {
 }
 
 std::optional<bool> infoCommandEnabled(unsigned command, const ListState& s) {
+    if (const auto message = messageCommandEnabled(command, s)) return message;
     const std::uint32_t kind = kindOf(s);
     switch (command) {
     case kCmdLoadPhonebook:
@@ -91,6 +93,7 @@ std::optional<bool> infoCommandEnabled(unsigned command, const ListState& s) {
 
 std::vector<ContextItem> contextMenu(const ListState& s) {
     const std::uint32_t kind = kindOf(s);
+    if (kind == kKindMessages) return messageContextMenu(s);
     if (kind != kKindPhonebook && kind != kKindMemos) return {};
     const bool memos = kind == kKindMemos;
     const bool root = isRootCode(s.category);

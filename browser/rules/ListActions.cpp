@@ -55,7 +55,8 @@ std::u16string selectedItemsText(const std::u16string& prefix, int count) {
 std::optional<bool> contentBarVisibleFor(std::uint32_t code) {
     if (code > kLastCategoryCode) return std::nullopt;
     switch (categoryKind(code)) {
-    case kKindMemos: return true;
+    case kKindMemos:
+    case kKindMessages: return true;  // the whole text of the selected message
     case kKindPhonebook: return false;
     }
     return std::nullopt;

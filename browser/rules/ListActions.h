@@ -31,7 +31,7 @@ int rowsCovered(std::vector<std::pair<int, int>> spans);
 std::u16string selectedItemsText(const std::u16string& prefix, int count);
 
 // Whether the content bar is shown after the category changes to code:
-// shown for memos, hidden for the phonebook; nullopt leaves it as it is
+// shown for memos and messages, hidden for the phonebook; nullopt leaves it as it is
 // (other kinds, and codes above the last category).
 std::optional<bool> contentBarVisibleFor(std::uint32_t code);
 

@@ -1,9 +1,13 @@
 #include "browser/rules/ListRows.h"
 
+#include "browser/rules/MessageFolders.h"
+
 #include <cstdio>
 
 #include "components/StorageLocation.h"
 #include "resources/StringIds.h"
+#include "resources/StringTable.h"
+#include "resources/rows/messagesIds.h"
 #include "store/FixedText.h"
 
 namespace korven::browser {
@@ -17,6 +21,7 @@ constexpr std::uint16_t kStorageOrder[] = {kStorageComputer, kStoragePhoneMemory
 constexpr int kFaxColumn = 5;  // in the store's phonebook table
 constexpr int kPhonebookColumns = 7;
 constexpr int kMemoColumns = 7;
+constexpr int kMessageColumnWidths[kMessageColumns] = {70, 160, 120, 320, 90};
 
 std::u16string ascii(const char* s) { return std::u16string(s, s + std::char_traits<char>::length(s)); }
 
@@ -93,6 +98,8 @@ std::vector<ListRow> listRows(const CInfoStore& store, std::uint32_t code) {
                 rows.push_back({e, nullptr, e->name[0] == 0 ? ++unnamed : 0});
             }
         }
+    } else if (kind == kKindMessages) {
+        for (StoredMessage* m : folderMessages(store, code)) rows.push_back({nullptr, nullptr, 0, m});
     } else if (kind == kKindMemos) {
         const int count = store.memoCount();
         for (std::uint16_t storage : {kStorageComputer, kStoragePhoneMemory}) {
@@ -107,6 +114,16 @@ std::vector<ListRow> listRows(const CInfoStore& store, std::uint32_t code) {
 std::vector<Column> listColumns(const CInfoStore& store, std::uint32_t code) {
     std::vector<Column> columns;
     const std::uint32_t kind = categoryKind(code);
+    if (code <= kLastCategoryCode && kind == kKindMessages) {
+        const std::u16string names = resources::string(resources::kStrMessageColumns);
+        std::size_t start = 0;
+        for (int width : kMessageColumnWidths) {
+            const std::size_t end = std::min(names.find(u',', start), names.size());
+            columns.push_back({names.substr(start, end - start), width});
+            start = std::min(end + 1, names.size());
+        }
+        return columns;
+    }
     if (code > kLastCategoryCode || (kind != kKindPhonebook && kind != kKindMemos)) return columns;
     for (int i = 0;; ++i) {
         std::u16string name = store.columnName(code, i);
@@ -132,9 +149,12 @@ std::u16string storageName(std::uint16_t location, const TextLookup& text) {
 std::u16string cellText(const ListRow& row, int column, const RowTextContext& context) {
     if (row.entry) return phonebookCell(row, column, context);
     if (row.memo) return memoCell(row, column, context);
+    if (row.message) return messageCell(*row.message, column, context.text, context.names.get(), context.connected);
     return {};
 }
 
-int columnCountOf(const ListRow& row) { return row.entry ? kPhonebookColumns : row.memo ? kMemoColumns : 0; }
+int columnCountOf(const ListRow& row) {
+    return row.entry ? kPhonebookColumns : row.memo ? kMemoColumns : row.message ? kMessageColumns : 0;
+}
 
 } // namespace korven::browser

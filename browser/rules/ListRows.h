@@ -4,6 +4,7 @@
 // a row points into the store.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,20 +14,24 @@
 
 namespace korven::browser {
 
+class NameBook;
+
 struct ListRow {
     PhonebookEntry* entry = nullptr;  // a phonebook row, or
     MemoEntry* memo = nullptr;        // a memo row
     int placeholder = 0;              // "未知N" number of a nameless entry, else 0
+    StoredMessage* message = nullptr;  // or the first part of a message
 };
 
 // Rows storage by storage (computer, card memory, SIM1..SIM4) for each
 // storage bit of the code's low word; a root shows every storage. Phonebook
-// rows keep the store's name order, memos their insertion order. Codes of
-// other kinds give no rows.
+// rows keep the store's name order, memos their insertion order. A message
+// code gives its folder's messages, one row each. Codes of other kinds give
+// no rows.
 std::vector<ListRow> listRows(const store::CInfoStore& store, std::uint32_t code);
 
 // The list's columns for the code's kind: the store's table without its fax
-// column for the phonebook.
+// column for the phonebook; for messages storage, number, time, text, state.
 std::vector<store::Column> listColumns(const store::CInfoStore& store, std::uint32_t code);
 
 // Texts by string id (the program passes the selected language's table).
@@ -36,6 +41,7 @@ struct RowTextContext {
     const store::CInfoStore* store = nullptr;  // cycle and weekday names
     TextLookup text;
     bool connected = false;  // without a card, card records read "未连接设备"
+    std::shared_ptr<const NameBook> names = nullptr;  // message rows: phonebook names by number
 };
 
 // The name of a storage flag ("计算机", "手机存储器", "SIM卡1"..).

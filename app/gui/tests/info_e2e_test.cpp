@@ -223,7 +223,9 @@ TEST_P(CategoryTreeOnCard, ShowsThePresentSims) {
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
     auto* tree = p.frame()->categoryView();
-    ASSERT_EQ(tree->topLevelItemCount(), row.calendar ? 2 : 1);
+    // The message root (ShowMessages is on by default) comes last.
+    ASSERT_EQ(tree->topLevelItemCount(), row.calendar ? 3 : 2);
+    EXPECT_EQ(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0), QStringLiteral("短消息"));
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("电话簿"));
     if (row.calendar) {
         EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("日程表"));

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/gui/FerrolinkApp.h"
@@ -27,6 +29,7 @@
 #include "browser/CategoryView.h"
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
+#include "browser/MessageActions.h"
 #include "browser/SMSFrame.h"
 #include "browser/SkinMenu.h"
 #include "cardsim/testkit/SimulatedCard.h"
@@ -155,6 +158,25 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     frame->categoryView()->selectCode(0x10002);
     frame->listView()->selectRow(0);
     ok = saveEditor(frame, resources::kCmdEdit, out / ("editor-phonebook-" + std::string(tag) + ".png")) && ok;
+
+    // The message folders: the inbox with a message shown, and the compose
+    // dialog with its counter.
+    frame->document().commands().execute(resources::kCmdLoadMessages);
+    frame->categoryView()->selectCode(0x10);
+    frame->listView()->selectRow(0);
+    QApplication::processEvents();
+    ok = save(frame, out / ("info-messages-" + std::string(tag) + ".png")) && ok;
+    if (browser::CMessageActions* messages = frame->messageActions()) {
+        messages->setRunner([&](browser::CComposeDialog& dialog) {
+            dialog.recipients()->setText(QStringLiteral("+8613800138000"));
+            dialog.text()->setPlainText(QStringLiteral("Meeting moved to 15:00, room 204. See you there!"));
+            dialog.show();
+            QApplication::processEvents();
+            ok = save(&dialog, out / ("compose-" + std::string(tag) + ".png")) && ok;
+            return false;
+        });
+        frame->document().commands().execute(resources::kCmdNewMessage);
+    }
 
     frame->document().setModified(false);
     frame->close();

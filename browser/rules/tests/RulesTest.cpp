@@ -214,6 +214,7 @@ TEST(ListActions, ContentBarFollowsTheKind) {
     EXPECT_EQ(contentBarVisibleFor(0x20001), true);
     EXPECT_EQ(contentBarVisibleFor(0x2FFFF), true);
     EXPECT_EQ(contentBarVisibleFor(0x10004), false);
+    EXPECT_EQ(contentBarVisibleFor(0x10), true);
     EXPECT_EQ(contentBarVisibleFor(0x3FFFF), std::nullopt);
     EXPECT_EQ(contentBarVisibleFor(0x50000), std::nullopt);
 }

@@ -1,0 +1,322 @@
+// The message folders of the information window against korven-cardsim:
+// loading (long messages as one, names from the phonebook, progress), the
+// compose dialog and sending, drafts, delivery reports, deleting on the
+// card, opening a message from outside, and the window without messages.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+
+#include "app/gui/FerrolinkApp.h"
+#include "app/gui/FerrolinkDoc.h"
+#include "app/gui/InfoWindow.h"
+#include "app/gui/ModuleFactoryTable.h"
+#include "app/gui/docview/CommandRouter.h"
+#include "app/gui/tests/GuiTestSupport.h"
+#include "browser/CategoryView.h"
+#include "browser/ContentView.h"
+#include "browser/CoolBar.h"
+#include "browser/InfoListView.h"
+#include "browser/MessageActions.h"
+#include "browser/SMSDoc.h"
+#include "browser/SMSFrame.h"
+#include "cardsim/families/SmsCardPdu.h"
+#include "cardsim/testkit/SimulatedCard.h"
+#include "components/StorageLocation.h"
+#include "resources/MenuData.h"
+#include "resources/rows/messagesIds.h"
+#include "shell/SkinStatusBar.h"
+
+using namespace korven;
+using namespace korven::gui;
+using namespace korven::gui::test;
+using namespace korven::resources;
+using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::SimulatedCard;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint32_t kInbox = 0x10, kSent = 0x40, kDrafts = 0x80;
+constexpr char kCentre[] = "+8613800250500";
+
+json stored(int index, int status, const std::string& from, const std::u16string& text,
+            cardsim::sms::DeliverPart part = {}) {
+    return {{"index", index},
+            {"status", status},
+            {"pdu", cardsim::sms::deliverPdu(kCentre, from, text, "261215093000", part)}};
+}
+
+// The card memory holds a long message from 张伟 listed as parts 3, 1, 2,
+// then `singles` short ones; 张伟 is in the card's phonebook.
+json cardWithMessages(int singles) {
+    json messages = json::array();
+    const std::u16string parts[] = {u"Hello ", u"from the ", u"card."};
+    for (int seq : {3, 1, 2}) messages.push_back(stored(seq, 0, "+8613800138000", parts[seq - 1], {7, 3, seq}));
+    for (int i = 0; i < singles; ++i)
+        messages.push_back(stored(10 + i, i % 2, "10086", u"Balance " + std::u16string(1, char16_t(u'A' + i % 26))));
+    return {{"card", {{"mmiText", "ver2,01"}}},
+            {"phonebook",
+             {{"me",
+               {{"capacity", 500},
+                {"entries",
+                 {{{"index", 1},
+                   {"name", "张伟"},
+                   {"mobile", "13800138000"},
+                   {"office", ""},
+                   {"home", ""},
+                   {"fax", ""},
+                   {"email", ""},
+                   {"group", 0}}}}}}}},
+            {"sms", {{"storages", {{"ME", {{"capacity", 300}, {"messages", messages}}}}}}}};
+}
+
+CardOptions optionsWith(int singles) {
+    CardOptions options;
+    options.state = cardWithMessages(singles);
+    return options;
+}
+
+struct Program {
+    Program(SimulatedCard& card, int showMessages) {
+        app();
+        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
+        const auto folder = card.folder() / "program";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "KORVEN.ini")
+            << "[Setting]\r\nShowMessages=" << showMessages << "\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n";
+        AppOptions options;
+        options.programPath = folder / "korven";
+        options.lockFolder = folder;
+        options.factories = linkedModuleFactories();
+        auto recording = std::make_unique<RecordingBoxes>();
+        boxes = recording.get();
+        options.boxes = std::move(recording);
+        program = std::make_unique<CFerrolinkApp>(std::move(options));
+        started = program->initInstance() && waitFor([&] { return program->document().syncEnabled() == 1; }) &&
+                  program->commands().execute(kCmdInfoSync);
+    }
+    ~Program() { program->exitInstance(); }
+
+    CInfoWindow& host() { return *static_cast<CInfoWindow*>(program->infoWindowHost()); }
+    browser::CSMSFrame& frame() { return *host().frame(); }
+    browser::CInfoListView& list() { return *frame().listView(); }
+    bool run(unsigned command) { return frame().document().commands().execute(command); }
+    bool select(std::uint32_t code) { return frame().categoryView()->selectCode(code); }
+    QString cell(int row, int column) {
+        auto& m = list().listModel();
+        return m.data(m.index(row, column), Qt::DisplayRole).toString();
+    }
+    void selectRow(int row) {
+        list().selectionModel()->setCurrentIndex(list().listModel().index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // Runs the next compose dialogs with these steps, one per dialog shown.
+    void onCompose(std::vector<std::function<bool(browser::CComposeDialog&)>> steps) {
+        composeSteps = std::move(steps);
+        frame().messageActions()->setRunner([this](browser::CComposeDialog& d) {
+            if (composeSteps.empty()) return false;
+            auto step = composeSteps.front();
+            composeSteps.erase(composeSteps.begin());
+            return step(d);
+        });
+    }
+
+    RecordingBoxes* boxes = nullptr;
+    std::unique_ptr<CFerrolinkApp> program;
+    std::vector<std::function<bool(browser::CComposeDialog&)>> composeSteps;
+    bool started = false;
+};
+
+std::function<bool(browser::CComposeDialog&)> write(QString to, QString text, bool report,
+                                                    browser::CComposeDialog::Choice choice) {
+    return [=](browser::CComposeDialog& d) {
+        d.recipients()->setText(to);
+        d.text()->setPlainText(text);
+        d.report()->setChecked(report);
+        d.choose(choice);
+        return true;
+    };
+}
+
+json cardMessages(SimulatedCard& card) { return card.state()["sms"]["storages"]["ME"]["messages"]; }
+
+TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
+    SimulatedCard card(optionsWith(252));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    auto* tree = p.frame().categoryView();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(p.frame().document().currentCategory(), 0x1FFFFu) << "still opens on the phonebook";
+    QTreeWidgetItem* messages = tree->topLevelItem(1);
+    EXPECT_EQ(messages->text(0), QStringLiteral("短消息"));
+    ASSERT_EQ(messages->childCount(), 5);
+    EXPECT_EQ(messages->child(1)->text(0), QStringLiteral("收件箱"));
+    EXPECT_TRUE(p.frame().document().commands().state(kCmdLoadMessages).enabled);
+
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    auto* bar = p.frame().skinStatusBar()->progressBar();
+    int steps = 0, maximum = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
+        ++steps;
+        maximum = std::max(maximum, bar->maximum());
+    });
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    ASSERT_TRUE(p.run(kCmdLoadMessages));
+    ticker.stop();
+    EXPECT_GT(ticks, 0) << "the window handled its events while loading";
+    EXPECT_GE(maximum, 255);
+    EXPECT_GE(steps, 100);
+    EXPECT_FALSE(bar->isVisible());
+
+    ASSERT_TRUE(p.select(kInbox));
+    ASSERT_EQ(p.list().listModel().rowCount(), 253) << "three parts are one message";
+    EXPECT_EQ(p.cell(0, 1), QStringLiteral("张伟 (+8613800138000)"));
+    EXPECT_EQ(p.cell(0, 2), QStringLiteral("26-12-15 09:30:00"));
+    EXPECT_EQ(p.cell(0, 3), QStringLiteral("Hello from the card."));
+    EXPECT_EQ(p.cell(0, 4), QStringLiteral("未读"));
+    EXPECT_EQ(p.cell(1, 1), QStringLiteral("10086"));
+    EXPECT_EQ(p.frame().skinStatusBar()->paneText(0), QStringLiteral("短消息|收件箱(253)"));
+    p.selectRow(0);
+    EXPECT_EQ(p.frame().contentView()->toPlainText(), QStringLiteral("Hello from the card."));
+    EXPECT_FALSE(p.frame().contentBar()->isHidden()) << "the content bar shows the whole text";
+    EXPECT_TRUE(p.frame().document().commands().state(kCmdToggleContentBar).enabled);
+}
+
+TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsReport) {
+    SimulatedCard card(optionsWith(1));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(kSent));
+    const std::size_t before = cardMessages(card).size();
+
+    // The counter follows the text and its alphabet.
+    QString counter, counterWide;
+    p.onCompose({[&](browser::CComposeDialog& d) {
+        d.text()->setPlainText(QString(200, QLatin1Char('a')));
+        counter = d.counter()->text();
+        d.text()->setPlainText(QStringLiteral("中"));
+        counterWide = d.counter()->text();
+        return false;
+    }});
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    EXPECT_EQ(counter, QStringLiteral("200 个字符 · 2 条短信 · GSM 7-bit"));
+    EXPECT_EQ(counterWide, QStringLiteral("1 个字符 · 1 条短信 · UCS2"));
+
+    // A number that is none is refused and the dialog comes back.
+    p.onCompose({write(QStringLiteral("12\"ab"), QStringLiteral("x"), false, browser::CComposeDialog::Choice::Send),
+                 write(QStringLiteral("张伟 <13800138000>"), QString(200, QLatin1Char('a')), true,
+                       browser::CComposeDialog::Choice::Send)});
+    p.boxes->shown.clear();
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    ASSERT_FALSE(p.boxes->shown.empty());
+    EXPECT_EQ(p.boxes->shown.front().text, QStringLiteral("号码“12\"ab”无效！"));
+    EXPECT_TRUE(p.composeSteps.empty());
+
+    // The card took two parts with one concatenation reference (its copies have status 3).
+    std::vector<std::string> sent;
+    for (const json& m : cardMessages(card))
+        if (m["status"] == 3) sent.push_back(m["pdu"]);
+    ASSERT_EQ(sent.size(), 2u);
+    // The header 05 00 03 carries the reference, the parts and the part's number.
+    const auto header = [](const std::string& pdu) { return pdu.substr(pdu.find("050003") + 6, 6); };
+    EXPECT_EQ(header(sent[0]).substr(0, 4), header(sent[1]).substr(0, 4));
+    EXPECT_EQ(header(sent[0]).substr(2) + header(sent[1]).substr(2), "02010202");
+    ASSERT_EQ(p.list().listModel().rowCount(), 1);
+    EXPECT_EQ(p.cell(0, 1), QStringLiteral("张伟 (13800138000)"));
+    EXPECT_EQ(p.cell(0, 3), QString(200, QLatin1Char('a')));
+    EXPECT_EQ(p.cell(0, 4), QStringLiteral("等待状态报告"));
+
+    ASSERT_TRUE(card.ctl({"sms-report", "+8613800138000", "0"}).ok);
+    ASSERT_TRUE(waitFor([&] { return p.cell(0, 4) == QStringLiteral("已送达"); }));
+
+    // A draft stays on the computer.
+    p.onCompose(
+        {write(QStringLiteral("10086"), QStringLiteral("later"), false, browser::CComposeDialog::Choice::SaveDraft)});
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    ASSERT_TRUE(p.select(kDrafts));
+    ASSERT_EQ(p.list().listModel().rowCount(), 1);
+    EXPECT_EQ(p.cell(0, 4), QStringLiteral("草稿"));
+    EXPECT_EQ(cardMessages(card).size(), before + 2) << "nothing sent";
+    ASSERT_EQ(p.boxes->shown.size(), 2u) << "the refused number and the report's own box";
+    EXPECT_EQ(p.boxes->shown[1].text, QStringLiteral("已发送至：+8613800138000"));
+    EXPECT_TRUE(p.frame().document().isModified());
+}
+
+TEST(MessagesOnCard, ReplyForwardAndDeleteOnTheCard) {
+    SimulatedCard card(optionsWith(4));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadMessages));
+    ASSERT_TRUE(p.select(kInbox));
+    ASSERT_EQ(p.list().listModel().rowCount(), 5);
+
+    p.selectRow(0);
+    QString replyTo, forwardText;
+    p.onCompose({[&](browser::CComposeDialog& d) {
+                     replyTo = d.recipients()->text();
+                     return false;
+                 },
+                 [&](browser::CComposeDialog& d) {
+                     forwardText = d.text()->toPlainText();
+                     return false;
+                 }});
+    ASSERT_TRUE(p.run(kCmdReplyMessage));
+    ASSERT_TRUE(p.run(kCmdForwardMessage));
+    EXPECT_EQ(replyTo, QStringLiteral("+8613800138000"));
+    EXPECT_EQ(forwardText, QStringLiteral("Hello from the card."));
+
+    // The long message: all three parts leave the card.
+    ASSERT_TRUE(p.run(kCmdDelete));
+    ASSERT_EQ(p.list().listModel().rowCount(), 4);
+    auto indices = [&] {
+        std::vector<int> out;
+        for (const json& m : cardMessages(card)) out.push_back(m["index"]);
+        return out;
+    };
+    EXPECT_EQ(indices(), (std::vector<int>{10, 11, 12, 13}));
+    // 11 and 13 were listed read; 10 and 12 stay.
+    ASSERT_TRUE(p.run(kCmdDeleteReadMessages));
+    EXPECT_EQ(p.list().listModel().rowCount(), 2);
+    EXPECT_EQ(indices(), (std::vector<int>{10, 12}));
+}
+
+TEST(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
+    SimulatedCard card(optionsWith(3));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.host().openMessage(kStoragePhoneMemory, 11)) << "loads the card's messages first";
+    EXPECT_EQ(p.frame().document().currentCategory(), kInbox);
+    ASSERT_EQ(p.list().selectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(p.frame().contentView()->toPlainText(), QStringLiteral("Balance B"));
+    EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 99));
+}
+
+TEST(MessagesOnCard, WithoutTheSettingTheWindowIsAsBefore) {
+    SimulatedCard card(optionsWith(1));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.frame().categoryView()->topLevelItemCount(), 1);
+    EXPECT_EQ(p.frame().messageActions(), nullptr);
+    for (QAction* a : p.frame().menuBar()->actions()) EXPECT_NE(a->text(), QStringLiteral("短消息(&S)"));
+    EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 10));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "browser/rules/MessageFolders.h"
+
+#include "browser/rules/ListRows.h"
+
+#include "components/StorageLocation.h"
+#include "resources/StringIds.h"
+#include "resources/rows/messagesIds.h"
+#include "store/CategoryTable.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/MessageChains.h"
+
+namespace korven::browser {
+
+using namespace korven::store;
+
+namespace {
+
+constexpr std::size_t kTailDigits = 7;
+
+std::u16string digitsOf(std::u16string_view number) {
+    std::u16string d;
+    for (char16_t c : number)
+        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') d += c;
+    return d;
+}
+
+std::u16string tailOf(const std::u16string& digits) {
+    return digits.size() > kTailDigits ? digits.substr(digits.size() - kTailDigits) : digits;
+}
+
+bool sameDigits(const std::u16string& a, const std::u16string& b) {
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    const std::u16string& shorter = a.size() < b.size() ? a : b;
+    const std::u16string& longer = a.size() < b.size() ? b : a;
+    return shorter.size() >= kTailDigits && longer.ends_with(shorter);
+}
+
+// The body of a cell: line breaks of a message would break the row.
+std::u16string oneLine(std::u16string text) {
+    for (char16_t& c : text)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return text;
+}
+
+std::u16string withCount(std::u16string text, std::size_t count) {
+    text += u'(';
+    for (char c : std::to_string(count)) text += char16_t(c);
+    return text + u')';
+}
+
+}  // namespace
+
+bool inFolder(const MessageEntry& m, std::uint16_t folder) {
+    const bool here = m.location == kStorageComputer;
+    switch (folder) {
+    case kRootLow: return true;
+    case kFolderComputer: return here;
+    case kFolderInbox: return m.state == kMessageReceivedRead || m.state == kMessageReceivedUnread;
+    case kFolderOutbox: return m.state == kMessageStoredUnsent && !here;
+    case kFolderSent: return m.state == kMessageStoredSent;
+    case kFolderDrafts: return m.state == kMessageStoredUnsent && here;
+    }
+    return false;
+}
+
+std::vector<StoredMessage*> folderMessages(const CInfoStore& store, std::uint32_t code) {
+    std::vector<StoredMessage*> rows;
+    if (code > kLastCategoryCode || categoryKind(code) != kKindMessages) return rows;
+    const int count = store.messageCount();
+    for (int i = 0; i < count; ++i) {
+        StoredMessage* m = store.message(i);
+        if (!m->previous && inFolder(m->record, categoryLow(code))) rows.push_back(m);
+    }
+    return rows;
+}
+
+std::vector<StoredMessage*> partsOf(const StoredMessage* first) {
+    std::vector<StoredMessage*> parts;
+    if (!first) return parts;
+    // The first part is the caller's; the links hand out the others.
+    parts.push_back(const_cast<StoredMessage*>(first));
+    for (StoredMessage* m = first->next; m && parts.size() < kMaxMessageParts; m = m->next) parts.push_back(m);
+    return parts;
+}
+
+std::u16string wholeText(const StoredMessage& first) {
+    std::u16string text;
+    for (const StoredMessage* m : partsOf(&first)) text += textOf(m->record.text);
+    return text;
+}
+
+bool sameNumber(std::u16string_view a, std::u16string_view b) { return sameDigits(digitsOf(a), digitsOf(b)); }
+
+NameBook::NameBook(const CInfoStore& store) {
+    const int count = store.entryCount();
+    for (int i = 0; i < count; ++i) {
+        const PhonebookEntry* e = store.entry(i);
+        for (std::u16string_view number : {textOf(e->mobile), textOf(e->office), textOf(e->home)}) {
+            std::u16string digits = digitsOf(number);
+            if (digits.empty() || e->name[0] == 0) continue;
+            std::vector<Known>& same = byTail_[tailOf(digits)];
+            same.push_back({std::move(digits), std::u16string(textOf(e->name))});
+        }
+    }
+}
+
+std::u16string NameBook::nameOf(std::u16string_view number) const {
+    const std::u16string digits = digitsOf(number);
+    const auto it = byTail_.find(tailOf(digits));
+    if (it == byTail_.end()) return {};
+    for (const Known& k : it->second)
+        if (sameDigits(k.digits, digits)) return k.name;
+    return {};
+}
+
+std::u16string messageStateText(const StoredMessage& first, const TextLookup& text) {
+    switch (first.delivery) {
+    case Delivery::Pending: return text(resources::kStrDeliveryPending);
+    case Delivery::Delivered: return text(resources::kStrDeliveryDone);
+    case Delivery::Failed: return text(resources::kStrDeliveryFailed);
+    case Delivery::None: break;
+    }
+    switch (first.record.state) {
+    case kMessageReceivedUnread: return text(resources::kStrMessageUnread);
+    case kMessageReceivedRead: return text(resources::kStrMessageRead);
+    case kMessageStoredSent: return text(resources::kStrMessageSent);
+    case kMessageStoredUnsent:
+        return text(first.record.location == kStorageComputer ? resources::kStrMessageDraft
+                                                              : resources::kStrMessageUnsent);
+    }
+    return {};
+}
+
+std::u16string correspondentText(const MessageEntry& m, const NameBook* names) {
+    const std::u16string_view number = textOf(m.address);
+    std::u16string name(textOf(m.name));
+    if (name.empty() && names) name = names->nameOf(number);
+    if (name.empty()) return std::u16string(number);
+    return name + u" (" + std::u16string(number) + u")";
+}
+
+std::u16string messageCell(const StoredMessage& first, int column, const TextLookup& text, const NameBook* names,
+                           bool connected) {
+    const MessageEntry& m = first.record;
+    switch (column) {
+    case 0:
+        if (m.location != kStorageComputer && !connected) return text(resources::kStrNoDevice);
+        return storageName(m.location, text);
+    case 1: return correspondentText(m, names);
+    case 2: return std::u16string(textOf(m.timestamp));
+    case 3: return oneLine(wholeText(first));
+    case 4: return messageStateText(first, text);
+    }
+    return {};
+}
+
+std::u16string messageCaption(const CInfoStore& store, std::uint32_t code) {
+    const CategoryNodes& nodes = store.nodes();
+    std::u16string caption(nodes[kMessagesRootNode].text);
+    if (!isRootCode(code))
+        if (const CategoryNode* node = store.findNode(code)) caption += u"|" + std::u16string(node->text);
+    return withCount(caption, folderMessages(store, code).size());
+}
+
+std::vector<StoredMessage*> readMessages(const std::vector<StoredMessage*>& rows) {
+    std::vector<StoredMessage*> read;
+    for (StoredMessage* m : rows)
+        if (m->record.state == kMessageReceivedRead) read.push_back(m);
+    return read;
+}
+
+int smsStorageOf(std::uint16_t location) {
+    switch (location) {
+    case kStoragePhoneMemory: return 0;
+    case kStorageSim1: return 1;
+    case kStorageSim2: return 2;
+    case kStorageSim3: return 3;
+    case kStorageSim4: return 4;
+    }
+    return -1;
+}
+
+}  // namespace korven::browser

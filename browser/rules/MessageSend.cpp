@@ -1,0 +1,43 @@
+#include "browser/rules/MessageSend.h"
+
+#include "browser/rules/MessageFolders.h"
+#include "smsvane/ISms.h"
+#include "smsvane/LongMessage.h"
+#include "store/DownloadUi.h"
+#include "store/InfoStore.h"
+
+namespace korven::browser {
+
+SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string_view text, bool statusReport) {
+    SendOutcome out;
+    const sms::SplitMessage split = sms::splitMessage(text);
+    out.ucs2 = split.ucs2;
+    out.parts = split.parts;
+    if (!sms.setMode(0)) return out;
+    const int reference = split.parts.size() > 1 ? sms.nextFreeReference() : 0;
+    for (SmsRecord& record : sms::partRecords(split, recipient, reference, kComposeValidityHours, statusReport)) {
+        if (!sms.send(&record, record.length)) return out;
+        ++out.sent;
+    }
+    out.ok = true;
+    return out;
+}
+
+bool removeMessage(store::CInfoStore& store, ISms* sms, store::CardState* card, StoredMessage* first) {
+    const std::vector<StoredMessage*> parts = partsOf(first);
+    const int storage = smsStorageOf(first->record.location);
+    if (storage >= 0) {
+        if (!sms || !card || !card->isConnected()) return false;
+        // As the download does: with several SIMs the card lists the active one.
+        const int sim = storage;
+        if (sim >= 1 && card->mmiVersion() == 2 && (sim > 1 || card->simCount() > 1) && !sms->selectActiveSim(sim))
+            return false;
+        if (!sms->selectStorage(storage)) return false;
+        for (const StoredMessage* part : parts)
+            if (!sms->deleteOne(int(part->record.index))) return false;
+    }
+    for (const StoredMessage* part : parts) store.removeMessage(part);
+    return true;
+}
+
+}  // namespace korven::browser
