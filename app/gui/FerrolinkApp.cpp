@@ -18,6 +18,7 @@
 #include "app/gui/QtEventLoop.h"
 #include "app/gui/UssdDialog.h"
 #include "app/gui/docview/CommandRouter.h"
+#include "components/StorageLocation.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
 #include "notify/ArrivalWatch.h"
@@ -191,7 +192,13 @@ void CFerrolinkApp::openNotice(const notify::Notice& notice) {
     frame_->openFromTray();
     frame_->activateWindow();
     if (notice.kind == notify::NoticeKind::Call) return;
-    // The information window, through the enable rule of its command.
+    // A stored message opens on its row when the window shows messages.
+    if (notice.kind == notify::NoticeKind::Message && notice.index > 0) {
+        const std::uint16_t location = notice.storage == "SM" ? kStorageSim1 : kStoragePhoneMemory;
+        auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
+        if (window && window->openMessage(location, static_cast<std::uint32_t>(notice.index))) return;
+    }
+    // Otherwise the information window, through the enable rule of its command.
     if (!frame_->infoWindowExists() || frame_->infoWindowHidden()) frame_->sendCommand(dispatch::kCmdInfoSync);
 }
 
