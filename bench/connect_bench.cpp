@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "atorix/IAtorix.h"
+#include "contracts/IAtorix.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "link/ConnectLogic.h"
 #include "platform/MessageHandlers.h"

@@ -11,7 +11,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/SkinMenu.h"
 #include "browser/rules/ListActions.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

@@ -13,7 +13,7 @@
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
-#include "grouplex/IGroups.h"
-#include "smsvane/ISms.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/IGroups.h"
+#include "contracts/ISms.h"
 #include "store/DownloadUi.h"
 #include "store/StoreStrings.h"
 

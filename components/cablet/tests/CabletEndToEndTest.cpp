@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/MessageTarget.h"
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"
