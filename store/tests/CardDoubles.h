@@ -1,13 +1,15 @@
 #pragma once
 // Recording doubles of the card's modules and of the window, for the
 // download tests. Each module answers from plain lists a test fills in.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "contracts/IGroups.h"
 #include "contracts/IMemo.h"
 #include "contracts/IPhonebook.h"
-#include "contracts/IGroups.h"
 #include "smsvane/testing/SmsDouble.h"
 #include "store/DownloadUi.h"
 
