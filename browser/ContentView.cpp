@@ -1,7 +1,7 @@
 #include "browser/ContentView.h"
 
 #include "browser/SMSDoc.h"
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "store/CategoryTable.h"
 #include "store/DownloadUi.h"
 #include "store/FixedText.h"

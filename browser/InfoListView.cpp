@@ -15,7 +15,7 @@
 #include "browser/editors/EntryEditing.h"
 #include "browser/rules/DropRule.h"
 #include "browser/rules/ListActions.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

@@ -1,7 +1,7 @@
 #include "browser/rules/InfoCommands.h"
 
 #include "browser/rules/CategoryTree.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "link/MmiReply.h"
 #include "resources/MenuData.h"
 #include "store/CategoryTable.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/StringIds.h"
 #include "store/FixedText.h"
 
