@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/CodePage.h"
 
 namespace korven::atorix {

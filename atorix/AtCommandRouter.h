@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "atorix/Catalogue.h"
-#include "atorix/IAtorix.h"
+#include "contracts/IAtorix.h"
 
 namespace korven::atorix {
 

@@ -16,7 +16,7 @@
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 

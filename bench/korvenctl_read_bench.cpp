@@ -16,13 +16,13 @@
 
 #include "cardsim/families/SmsCardPdu.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/IPhonebook.h"
-#include "components/StorageLocation.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/StorageLocation.h"
 #include "link/MmiHandshake.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 #include "platform/ProgramPaths.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 using namespace korven;
 

@@ -10,10 +10,10 @@
 
 #include "bench/BenchCards.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/IPhonebook.h"
-#include "components/StorageLocation.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/StorageLocation.h"
 #include "grouplex/wire/MmiCodec.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/ProgramPaths.h"
 
 using namespace korven;

@@ -12,7 +12,7 @@
 
 #include "bench/BenchCards.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
 #include "smsvane/SmsService.h"

@@ -2,7 +2,7 @@
 
 #include "browser/SMSDoc.h"
 #include "browser/rules/MessageFolders.h"
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "store/CategoryTable.h"
 #include "store/DownloadUi.h"
 #include "store/FixedText.h"

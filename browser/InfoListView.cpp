@@ -17,7 +17,7 @@
 #include "browser/rules/ListActions.h"
 #include "browser/rules/MessageFolders.h"
 #include "browser/rules/MessageSend.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"

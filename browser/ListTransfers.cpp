@@ -5,7 +5,7 @@
 
 #include "browser/SMSDoc.h"
 #include "browser/rules/InfoCommands.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringTable.h"
 #include "resources/rows/copyIds.h"

@@ -14,7 +14,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/rows/messagesIds.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"

@@ -3,7 +3,7 @@
 // take.
 #include <string>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 
 namespace korven::cli {
 

@@ -20,7 +20,7 @@
 #include "cli/console/ProgressTarget.h"
 #include "cli/console/VisibleText.h"
 #include "cli/StoreSession.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
 #include "platform/EventLoop.h"

@@ -12,7 +12,7 @@
 #include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"

@@ -14,7 +14,7 @@
 #include "cli/console/JsonOut.h"
 #include "cli/MemoFiles.h"
 #include "cli/TransferCommands.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"

@@ -15,7 +15,7 @@
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
 #include "cli/console/VisibleText.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
 #include "grouplex/wire/ContactRecord.h"
 #include "grouplex/wire/MmiCodec.h"

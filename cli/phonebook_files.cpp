@@ -16,7 +16,7 @@
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
 #include "cli/console/VisibleText.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
 #include "resources/rows/VcardIds.h"

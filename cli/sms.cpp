@@ -21,7 +21,7 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "smsvane/SmsInput.h"
 

@@ -13,7 +13,7 @@
 #include "cli/TransferCommands.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/VisibleText.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "atorix/IAtorix.h"
+#include "contracts/IAtorix.h"
 
 namespace korven {
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string_view>
 
-#include "atorix/IAtorix.h"
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
-#include "grouplex/IGroups.h"
-#include "link/Port.h"
-#include "smsvane/ISms.h"
+#include "contracts/IAtorix.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/IGroups.h"
+#include "contracts/Port.h"
+#include "contracts/ISms.h"
 
 namespace korven {
 

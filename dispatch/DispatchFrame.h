@@ -4,7 +4,7 @@
 // main window implements it; tests and korvenctl record it.
 #include <string_view>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 #include "status/HintText.h"
 #include "status/StatusFrame.h"

@@ -7,7 +7,7 @@
 #include "dispatch/ArrivalLines.h"
 #include "dispatch/ResultLines.h"
 #include "platform/Profile.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "status/StatusModel.h"
 #include "status/StatusParsers.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "grouplex/wire/MmiCodec.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 
 namespace korven::groups {

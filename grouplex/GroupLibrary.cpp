@@ -5,7 +5,7 @@
 #include <new>
 
 #include "grouplex/GroupWire.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPaths.h"
 

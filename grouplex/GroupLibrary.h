@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "grouplex/GroupExchange.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IGroups.h"
 #include "grouplex/wire/ModuleLog.h"
 
 namespace korven::groups {

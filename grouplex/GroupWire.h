@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "grouplex/IGroups.h"
+#include "contracts/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 
 namespace korven::groups {

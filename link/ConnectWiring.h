@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::platform {
 class MessageTarget;

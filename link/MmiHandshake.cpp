@@ -1,6 +1,6 @@
 #include "link/MmiHandshake.h"
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 
 namespace korven::link {

@@ -1,7 +1,7 @@
 #include "notify/ArrivalWatch.h"
 
 #include "platform/Profile.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 namespace korven::notify {
 

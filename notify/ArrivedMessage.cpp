@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 namespace korven::notify {
 namespace {

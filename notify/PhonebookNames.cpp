@@ -1,6 +1,6 @@
 #include "notify/PhonebookNames.h"
 
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "store/InfoStore.h"
 
 namespace korven::notify {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 namespace korven::sms {
 

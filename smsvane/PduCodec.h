@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 namespace korven::sms {
 

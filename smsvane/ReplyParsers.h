@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "smsvane/PduCodec.h"
 
 namespace korven::sms {

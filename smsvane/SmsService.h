@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "smsvane/PduCodec.h"
 #include "smsvane/ReplyScanner.h"
 #include "smsvane/SmsLog.h"

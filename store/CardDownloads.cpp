@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "link/exchange/ExchangeWatch.h"
 #include "platform/CodePage.h"
 #include "store/FileResult.h"

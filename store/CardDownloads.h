@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/IGroups.h"
 #include "link/exchange/ExchangeWatch.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "store/DownloadUi.h"
 #include "store/StoreStrings.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 
 namespace korven::store {
 

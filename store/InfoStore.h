@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "components/MemoEntry.h"
-#include "components/PhonebookEntry.h"
-#include "grouplex/IGroups.h"
+#include "contracts/MemoEntry.h"
+#include "contracts/PhonebookEntry.h"
+#include "contracts/IGroups.h"
 #include "store/CategoryTable.h"
 #include "store/MessageEntry.h"
 #include "store/PresetRecord.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "store/VCalendar.h"
 
 namespace korven::store {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/AtomicFile.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"

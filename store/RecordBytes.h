@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "components/MemoEntry.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/MemoEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "store/MessageEntry.h"
 #include "store/PresetRecord.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 
 namespace korven::store {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "store/MessageEntry.h"
 
 namespace korven::store {

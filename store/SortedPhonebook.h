@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 
 namespace korven::store {
 

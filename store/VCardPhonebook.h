@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "store/VCard.h"
 
 namespace korven::store {

@@ -1,6 +1,6 @@
 #include "transfer/EntryCopy.h"
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 

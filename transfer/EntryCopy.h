@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "transfer/TransferContext.h"
 
 namespace korven::transfer {

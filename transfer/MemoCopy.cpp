@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "platform/LocalTime.h"
 #include "store/InfoStore.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "store/VCalendar.h"
 #include "transfer/TransferContext.h"
 

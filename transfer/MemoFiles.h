@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "transfer/TransferContext.h"
 
 namespace korven::transfer {

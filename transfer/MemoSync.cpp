@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 

@@ -2,7 +2,7 @@
 // The two-way merge of the computer's memos with the card's: the card's are
 // read again, each computer memo the card lacks is written to the card, each
 // card memo the computer lacks is copied to the computer.
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "transfer/TransferContext.h"
 
 namespace korven::transfer {

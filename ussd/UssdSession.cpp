@@ -1,6 +1,6 @@
 #include "ussd/UssdSession.h"
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 
 namespace korven::ussd {

@@ -18,7 +18,7 @@
 #include "app/gui/QtEventLoop.h"
 #include "app/gui/UssdDialog.h"
 #include "app/gui/docview/CommandRouter.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
 #include "notify/ArrivalWatch.h"

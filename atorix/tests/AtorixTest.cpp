@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "atorix/IAtorix.h"
+#include "contracts/IAtorix.h"
 #include "atorix/tests/RecordingPort.h"
 #include "platform/CodePage.h"
 

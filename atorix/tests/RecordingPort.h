@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::atorix::test {
 

@@ -8,8 +8,8 @@
 
 #include "app/gui/MessageBoxService.h"
 #include "browser/rules/EntryRules.h"
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
 #include "store/DownloadUi.h"
 
 namespace korven::store {

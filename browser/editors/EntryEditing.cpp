@@ -6,7 +6,7 @@
 #include "browser/editors/MemoDialog.h"
 #include "browser/editors/PhonebookEntryDialog.h"
 #include "browser/rules/InfoCommands.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "store/CategoryTable.h"
 #include "store/FixedText.h"

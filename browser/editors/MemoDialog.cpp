@@ -16,7 +16,7 @@
 #include <new>
 
 #include "browser/editors/EditorTexts.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/StringIds.h"
 #include "resources/rows/editorsIds.h"
 #include "shell/SkinEdit.h"

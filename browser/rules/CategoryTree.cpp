@@ -1,6 +1,6 @@
 #include "browser/rules/CategoryTree.h"
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "link/MmiReply.h"
 
 namespace korven::browser {

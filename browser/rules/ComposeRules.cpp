@@ -1,7 +1,7 @@
 #include "browser/rules/ComposeRules.h"
 
 #include "browser/rules/MessageFolders.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "smsvane/LongMessage.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/CaseFold.h"
 #include "store/FixedText.h"
 

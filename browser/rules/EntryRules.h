@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 
 namespace korven::browser {
 

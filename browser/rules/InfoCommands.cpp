@@ -2,7 +2,7 @@
 
 #include "browser/rules/CategoryTree.h"
 #include "browser/rules/MessageCommands.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "link/MmiReply.h"
 #include "resources/MenuData.h"
 #include "store/CategoryTable.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "resources/rows/messagesIds.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "components/MemoEntry.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/MemoEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "store/InfoStore.h"
 
 namespace korven::browser {

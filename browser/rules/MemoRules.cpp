@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 
 namespace korven::browser {

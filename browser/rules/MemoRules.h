@@ -8,7 +8,7 @@
 #include <string>
 
 #include "browser/rules/EntryRules.h"
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 #include "platform/LocalTime.h"
 
 namespace korven::browser {

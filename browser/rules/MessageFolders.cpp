@@ -2,7 +2,7 @@
 
 #include "browser/rules/ListRows.h"
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/StringIds.h"
 #include "resources/rows/messagesIds.h"
 #include "store/CategoryTable.h"

@@ -1,7 +1,7 @@
 #include "browser/rules/MessageSend.h"
 
 #include "browser/rules/MessageFolders.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "store/DownloadUi.h"
 #include "store/InfoStore.h"

@@ -15,7 +15,7 @@
 #include "app/gui/tests/GuiTestSupport.h"
 #include "browser/editors/MemoDialog.h"
 #include "browser/editors/PhonebookEntryDialog.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "shell/SkinEdit.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"

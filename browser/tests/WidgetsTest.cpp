@@ -15,7 +15,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "browser/SkinMenu.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"

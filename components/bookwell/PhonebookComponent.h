@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "components/IPhonebook.h"
+#include "contracts/IPhonebook.h"
 #include "components/bookwell/PhonebookReplies.h"
 #include "grouplex/wire/CardChannel.h"
 #include "grouplex/wire/ContactRecord.h"

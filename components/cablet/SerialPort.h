@@ -9,7 +9,7 @@
 #include <termios.h>
 
 #include "components/cablet/PortLog.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/EventLoop.h"
 
 namespace korven::cablet {

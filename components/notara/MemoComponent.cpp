@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "grouplex/wire/AtText.h"
 #include "grouplex/wire/ClockText.h"
 #include "grouplex/wire/MmiCodec.h"

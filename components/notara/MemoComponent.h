@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "components/IMemo.h"
+#include "contracts/IMemo.h"
 #include "grouplex/wire/CardChannel.h"
 #include "grouplex/wire/ModuleLog.h"
 #include "grouplex/wire/MemoRecord.h"

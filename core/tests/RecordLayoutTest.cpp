@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "components/MemoEntry.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/MemoEntry.h"
+#include "contracts/PhonebookEntry.h"
 
 namespace korven {
 namespace {

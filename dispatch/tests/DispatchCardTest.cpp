@@ -10,7 +10,7 @@
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"

@@ -9,7 +9,7 @@
 #include "cardsim/CardCore.h"
 #include "cardsim/CardState.h"
 #include "cardsim/families/AllFamilies.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::testing {
 

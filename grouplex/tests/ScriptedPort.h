@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::testing {
 

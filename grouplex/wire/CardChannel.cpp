@@ -4,7 +4,7 @@
 
 #include "grouplex/wire/AtText.h"
 #include "grouplex/wire/MmiCodec.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 
 namespace korven::mmi {

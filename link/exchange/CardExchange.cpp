@@ -5,7 +5,7 @@
 #include <climits>
 #include <optional>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/ExchangeWatch.h"
 
 namespace korven::atlink {

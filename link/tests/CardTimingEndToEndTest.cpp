@@ -11,9 +11,9 @@
 
 #include "cardsim/families/SmsCardPdu.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/IPhonebook.h"
-#include "components/StorageLocation.h"
-#include "link/Port.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/StorageLocation.h"
+#include "contracts/Port.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"

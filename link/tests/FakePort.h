@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::link::test {
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "atorix/IAtorix.h"
+#include "contracts/IAtorix.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "link/ConnectLogic.h"
 #include "link/DeviceChanges.h"

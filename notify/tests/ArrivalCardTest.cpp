@@ -11,7 +11,7 @@
 #include "cardsim/testkit/SimulatedCard.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "notify/ArrivalWatch.h"
 #include "notify/RecordingNotifier.h"
 #include "platform/MessageHandlers.h"

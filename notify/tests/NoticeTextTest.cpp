@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "notify/NoticeText.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "notify/NotifierChoice.h"
 #include "notify/PhonebookNames.h"
 #include "notify/StorageWarning.h"

@@ -2,7 +2,7 @@
 // Base for test doubles of ISms: every operation fails (the network status
 // is 4, as on failure) and nothing is owned, so a double overrides only the
 // operations its test cares about.
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 
 namespace korven::testing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::sms::test {
 

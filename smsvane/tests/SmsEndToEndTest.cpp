@@ -9,7 +9,7 @@
 
 #include "cardsim/families/SmsCardPdu.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"
 #include "platform/PollEventLoop.h"

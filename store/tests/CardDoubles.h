@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IGroups.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
 #include "smsvane/testing/SmsDouble.h"
 #include "store/DownloadUi.h"
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/IMemo.h"
-#include "components/IPhonebook.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IMemo.h"
+#include "contracts/IPhonebook.h"
+#include "contracts/IGroups.h"
 #include "link/MmiHandshake.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "platform/PollEventLoop.h"
-#include "smsvane/ISms.h"
+#include "contracts/ISms.h"
 #include "store/CardDownloads.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "components/MemoEntry.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/MemoEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "store/FixedText.h"
 #include "store/MessageEntry.h"
 

@@ -2,7 +2,7 @@
 // contacts; contacts written and read back; and what a storage cannot hold.
 #include <gtest/gtest.h>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/ContentLines.h"
 #include "store/FixedText.h"
 #include "store/VCard.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "transfer/EntryCopy.h"

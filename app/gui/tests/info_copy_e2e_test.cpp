@@ -23,7 +23,7 @@
 #include "browser/SMSFrame.h"
 #include "browser/rules/DropRule.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/FixedText.h"

@@ -30,7 +30,7 @@
 #include "browser/SMSFrame.h"
 #include "cardsim/families/SmsCardPdu.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/rows/messagesIds.h"
 #include "shell/SkinStatusBar.h"

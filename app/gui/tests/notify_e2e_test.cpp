@@ -15,7 +15,7 @@
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/tests/GuiTestSupport.h"
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 #include "notify/RecordingNotifier.h"
 #include "store/InfoStore.h"
 

@@ -4,7 +4,7 @@
 
 #include "browser/rules/EntryRules.h"
 #include "browser/rules/MemoRules.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
 
 using namespace korven;

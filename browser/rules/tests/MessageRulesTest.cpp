@@ -7,7 +7,7 @@
 #include "browser/rules/InfoCommands.h"
 #include "browser/rules/MessageFolders.h"
 #include "browser/rules/MessageSend.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringTable.h"
 #include "resources/rows/messagesIds.h"

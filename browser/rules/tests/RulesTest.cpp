@@ -6,7 +6,7 @@
 #include "browser/rules/InfoCommands.h"
 #include "browser/rules/ListActions.h"
 #include "browser/rules/ListRows.h"
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringTable.h"
 #include "store/FixedText.h"

@@ -6,12 +6,12 @@
 #include <thread>
 
 #include "cardsim/testkit/SimulatedCard.h"
-#include "components/IMemo.h"
-#include "components/StorageLocation.h"
+#include "contracts/IMemo.h"
+#include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
-#include "grouplex/IGroups.h"
+#include "contracts/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 using namespace korven;
 using korven::cardsim::testkit::CardOptions;

@@ -2,7 +2,7 @@
 // families, in process (CardCorePort), with the card echoing as at power-up.
 #include <gtest/gtest.h>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
 #include "grouplex/tests/CardCorePort.h"
 #include "grouplex/wire/MmiCodec.h"

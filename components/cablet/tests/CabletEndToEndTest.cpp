@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "cardsim/testkit/SimulatedCard.h"
-#include "link/Port.h"
+#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 #include "link/exchange/ExchangeWatch.h"
 #include "platform/MessageTarget.h"

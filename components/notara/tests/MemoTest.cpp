@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "components/StorageLocation.h"
+#include "contracts/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/tests/CardCorePort.h"
 #include "grouplex/wire/MmiCodec.h"

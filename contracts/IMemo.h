@@ -1,7 +1,7 @@
 #pragma once
 // Contract of the memo component (factory CreateMemo). Slots keep their
 // order; the ones the program never calls keep their place.
-#include "components/MemoEntry.h"
+#include "contracts/MemoEntry.h"
 
 namespace korven {
 class IPort;

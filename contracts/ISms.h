@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/Port.h"
+#include "contracts/Port.h"
 
 namespace korven::platform { class MessageTarget; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Contract of the phonebook component (factory CreatePB). Slots keep their
 // order; the ones the program never calls keep their place.
-#include "components/PhonebookEntry.h"
+#include "contracts/PhonebookEntry.h"
 
 namespace korven {
 class IPort;
