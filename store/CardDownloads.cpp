@@ -145,8 +145,9 @@ DownloadResult CardDownloads::body(Kind kind) {
 atlink::ExchangeWatcher CardDownloads::readingProgress(int entries) {
     // One entry a line, whether the card sends +CPBR lines or MMI records;
     // the lines before them (and the final result) may overshoot a little.
+    // Arriving is the first half of an entry's way, storing it the second.
     return [this, entries, shown = 0](const atlink::ExchangeProgress& p) mutable {
-        const int now = std::min(p.replyLines, entries);
+        const int now = std::min(p.replyLines, entries) / 2;
         if (now != shown) ui_.progress(platform::kProgressStep, shown = now);
         ui_.pumpPaint();
     };
@@ -178,8 +179,9 @@ DownloadResult CardDownloads::phonebookBody() {
             addFailure(r, name);
             continue;
         }
-        // Each entry counts twice: once as it arrives, once as it is stored.
-        const int total = used > 0 ? 2 * used : 100;
+        // The range is the entries, which korvenctl shows as numbers; each
+        // entry moves the bar half a step as it arrives and half as it is stored.
+        const int total = used > 0 ? used : 100;
         ui_.progress(platform::kProgressStart, total);
         bool read = false;
         {
@@ -192,7 +194,7 @@ DownloadResult CardDownloads::phonebookBody() {
             continue;
         }
         if (used <= 0) ++empty;
-        ui_.progress(platform::kProgressStep, used);
+        ui_.progress(platform::kProgressStep, used / 2);
         for (int i = 0; i < used; ++i) {
             ui_.pumpPending();
             if (!card_.isConnected()) {
@@ -211,7 +213,7 @@ DownloadResult CardDownloads::phonebookBody() {
             }
             store_.addEntry(copy);
             ++r.added;
-            ui_.progress(platform::kProgressStep, used + i + 1);
+            ui_.progress(platform::kProgressStep, (used + i + 1) / 2);
         }
         ui_.progress(platform::kProgressEnd, total);
         if (r.cardLost) break;

@@ -58,11 +58,21 @@ ExchangeStatus statusOf(FinalResult result) {
     return ExchangeStatus::Error;
 }
 
+// Exchanges running on this thread: a watcher pumps timers, and a timer
+// that starts a command then would read the outer reply's bytes as its own.
+thread_local int tRunningExchanges = 0;
+
 // The port stays the exchange's from its command to its reply's end.
 class PortHold {
 public:
-    explicit PortHold(IPort& port) : port_(port) { port_.hold(1); }
-    ~PortHold() { port_.hold(0); }
+    explicit PortHold(IPort& port) : port_(port) {
+        port_.hold(1);
+        ++tRunningExchanges;
+    }
+    ~PortHold() {
+        --tRunningExchanges;
+        port_.hold(0);
+    }
     PortHold(const PortHold&) = delete;
     PortHold& operator=(const PortHold&) = delete;
 
@@ -115,7 +125,7 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
                         const OnReplyData& onData) {
     ExchangeResult out;
     out.status = ExchangeStatus::Closed;
-    if (command.empty() || !port.isOpen()) return out;
+    if (command.empty() || !port.isOpen() || tRunningExchanges > 0) return out;
     PortHold hold(port);
     drainStale(port);
     if (!port.write(command.data(), static_cast<int>(command.size()), 0)) return out;

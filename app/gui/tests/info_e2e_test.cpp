@@ -532,12 +532,12 @@ TEST(InfoWindowOnASlowCard, TheBarMovesAndTheWindowPaintsWhileTheCardAnswersOneS
     auto* bar = p.frame()->skinStatusBar()->progressBar();
     // The SIM's bar counts each entry as it arrives, then as it is stored.
     const auto readingSim = [&] {
-        return bar->isVisible() && bar->maximum() == 2 * kEntries && bar->value() < kEntries;
+        return bar->isVisible() && bar->maximum() == kEntries && bar->value() < kEntries / 2;
     };
     std::vector<long long> cardSentAtEachStep;  // the card's output so far, at each move of the bar while reading
     bool injected = false;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
-        if (bar->maximum() != 2 * kEntries || value <= 0 || value >= kEntries) return;
+        if (bar->maximum() != kEntries || value <= 0 || value >= kEntries / 2) return;
         cardSentAtEachStep.push_back(bytesSentBy(card));
         if (!injected && value >= kEntries / 3) {
             injected = true;  // in the middle of the SIM's reply

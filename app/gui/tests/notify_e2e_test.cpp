@@ -3,6 +3,7 @@
 // raise notices that name the sender from the information window's
 // phonebook; a click opens the information window; a nearly full storage
 // is announced after the connect; Notify=0 gives none and the old box.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -91,8 +92,12 @@ TEST(NoticesOnCard, MessagesAndCallsAreAnnouncedWithTheNameAndAClickOpensTheWind
     addContact(*p.info().store(), u"Alice", u"13800138000");
 
     ASSERT_TRUE(card.ctl({"sms-deliver", "+8613800138000", "On my way"}).ok);
-    ASSERT_TRUE(waitFor([&] { return !p.boxes->shown.empty(); }));
-    EXPECT_EQ(p.boxes->shown[0].text, QStringLiteral("收到新短信 - Alice: On my way"));
+    // Opening the message from the click may have shown the load's own box first.
+    const QString deliveredBox = QStringLiteral("收到新短信 - Alice: On my way");
+    EXPECT_TRUE(waitFor([&] {
+        return std::any_of(p.boxes->shown.begin(), p.boxes->shown.end(),
+                           [&](const auto& box) { return box.text == deliveredBox; });
+    }));
     ASSERT_EQ(p.notifier->shown.size(), 2u);
     EXPECT_EQ(p.notifier->shown[1].title, u"来自 Alice 的新短信");
 

@@ -101,6 +101,27 @@ TEST(CardExchange, AWatchedExchangeReportsItsLinesAsTheyComeWhileItHoldsThePort)
     EXPECT_FALSE(exchangesWatched());
 }
 
+TEST(CardExchange, ACommandStartedWhileAnotherExchangeRunsIsRefusedUnsent) {
+    // A timer the watcher lets run must not take the outer reply's bytes.
+    FakePort port;
+    port.opened = true;
+    port.replies = {{"AT+CPBR=1,1\r\n", {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "\r\nOK\r\n"}}};
+    std::optional<ExchangeStatus> nested;
+    {
+        WatchExchanges watch([&](const ExchangeProgress&) {
+            if (!nested) nested = exchange(port, "AT+CPMS?\r\n", ExchangeBudget{}).status;
+        });
+        const ExchangeResult outer = exchange(port, "AT+CPBR=1,1\r\n", ExchangeBudget{});
+        EXPECT_EQ(outer.status, ExchangeStatus::Ok);
+        EXPECT_NE(outer.reply.find("+CPBR: 1,"), std::string::npos);
+    }
+    EXPECT_EQ(nested, ExchangeStatus::Closed);
+    EXPECT_EQ(port.written, (std::vector<std::string>{"AT+CPBR=1,1\r\n"}));
+    // Once the outer one has ended, the next command goes out as usual.
+    port.replies = {{"AT\r\n", {"\r\nOK\r\n"}}};
+    EXPECT_EQ(exchange(port, "AT\r\n", ExchangeBudget{}).status, ExchangeStatus::Ok);
+}
+
 TEST(CardExchange, AWatchedExchangeWaitsInSlicesThatAddUpToItsSilence) {
     for (const bool watched : {false, true}) {
         FakePort port;
