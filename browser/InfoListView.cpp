@@ -92,7 +92,15 @@ void CInfoListView::registerCommands() {
     for (unsigned id : kListCommands) {
         if (CListTransfers::handles(id))
             r.setHandler(
-                id, [this, id] { transfers_.run(id, selectedRecords(), category_); }, rule(id));
+                id,
+                [this, id] {
+                    if (id != kCmdSyncMemos) return transfers_.run(id, selectedRecords(), category_);
+                    // The sync reloads the card's memos: no row may outlive them.
+                    model_.reset({}, {}, RowTextContext{});
+                    transfers_.run(id, {}, category_);
+                    refresh(category_);
+                },
+                rule(id));
         else if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
     }
 }
