@@ -13,7 +13,7 @@
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
-#include "app/gui/tests/GuiTestSupport.h"
+#include "app/gui/tests/TestProgram.h"
 #include "cardsim/testkit/SimulatedCard.h"
 
 using namespace korven;
@@ -29,30 +29,12 @@ constexpr std::uint32_t kRed = 0x0000F0;    // RGB 240, 0, 0
 class ProgramOnCard : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
         ASSERT_TRUE(card.started()) << card.error();
-        // Discovery finds this card only: its registry lives in its own
-        // runtime folder.
-        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-        folder = card.folder() / "program";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "KORVEN.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n";
-
-        AppOptions options;
-        options.programPath = folder / "korven";
-        options.lockFolder = folder;
-        options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
-        program = std::make_unique<CFerrolinkApp>(std::move(options));
-        ASSERT_TRUE(program->initInstance()) << (boxes->shown.empty() ? "" : boxes->shown[0].text.toStdString());
+        test = std::make_unique<TestProgram>(card, "[AutoTest]\r\nAutoLoadSMS=0\r\n");
+        program = test->program.get();
+        boxes = test->boxes;
+        ASSERT_TRUE(test->started) << (boxes->shown.empty() ? "" : boxes->shown[0].text.toStdString());
         frame = program->mainFrame();
-    }
-
-    void TearDown() override {
-        if (program)
-            program->exitInstance();
     }
 
     bool connected() {
@@ -61,9 +43,9 @@ protected:
     }
 
     SimulatedCard card;
-    std::filesystem::path folder;
+    std::unique_ptr<TestProgram> test;
+    CFerrolinkApp* program = nullptr;
     RecordingBoxes* boxes = nullptr;
-    std::unique_ptr<CFerrolinkApp> program;
     CMainFrame* frame = nullptr;
 };
 
@@ -114,13 +96,14 @@ TEST_F(ProgramOnCard, UnplugDisconnectsAndPlugReconnects) {
 TEST_F(ProgramOnCard, AnUnusableInstanceLockIsShownOnce) {
     program->exitInstance();
     AppOptions options;
-    options.programPath = folder / "korven";
-    options.lockFolder = folder / "no-such-folder";
+    options.programPath = test->folder / "korven";
+    options.lockFolder = test->folder / "no-such-folder";
     options.factories = linkedModuleFactories();
     auto recording = std::make_unique<RecordingBoxes>();
     RecordingBoxes* shown = recording.get();
     options.boxes = std::move(recording);
-    program = std::make_unique<CFerrolinkApp>(std::move(options));
+    test->program = std::make_unique<CFerrolinkApp>(std::move(options));
+    program = test->program.get();
     ASSERT_TRUE(program->initInstance());
     ASSERT_EQ(shown->shown.size(), 1u);
     EXPECT_EQ(shown->shown[0].text.toStdU16String(), instanceRuleOffText());

@@ -16,7 +16,7 @@
 #include "app/gui/InfoWindow.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/docview/CommandRouter.h"
-#include "app/gui/tests/GuiTestSupport.h"
+#include "app/gui/tests/TestProgram.h"
 #include "browser/CategoryView.h"
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
@@ -91,42 +91,19 @@ public:
     std::vector<QString> starts;
 };
 
-struct Program {
-    explicit Program(SimulatedCard& card) {
-        app();
-        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-        folder = card.folder() / "program";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "KORVEN.ini") << "[Setting]\r\nCalendarEnable=1\r\n";
-        AppOptions options;
-        options.programPath = folder / "korven";
-        options.lockFolder = folder;
-        options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
-        auto chosen = std::make_unique<ChosenDialogs>();
-        dialogs = chosen.get();
-        options.fileDialogs = std::move(chosen);
-        program = std::make_unique<CFerrolinkApp>(std::move(options));
-        started = program->initInstance() && waitFor([&] { return program->document().syncEnabled() == 1; }) &&
-                  program->commands().execute(kCmdInfoSync);
+struct Program : TestProgram {
+    explicit Program(SimulatedCard& card)
+        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\n", {std::make_unique<ChosenDialogs>(), nullptr}) {
+        started = started && openInfoWindow();
     }
-    ~Program() { program->exitInstance(); }
 
-    browser::CSMSFrame* frame() { return static_cast<CInfoWindow*>(program->infoWindowHost())->frame(); }
-    browser::CInfoListView& list() { return *frame()->listView(); }
-    browser::CCategoryView& tree() { return *frame()->categoryView(); }
     store::CInfoStore& store() { return frame()->document().store(); }
-    bool run(unsigned command) { return frame()->document().commands().execute(command); }
-    bool select(std::uint32_t code) { return tree().selectCode(code); }
     void selectRows(std::initializer_list<int> rows) {
         list().clearSelection();
         for (int r : rows)
             list().selectionModel()->select(list().listModel().index(r, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    QString lastBox() const { return boxes->shown.empty() ? QString() : boxes->shown.back().text; }
 
     // Rows of the current category dragged over and released on the node of code.
     bool drop(std::uint32_t code) {
@@ -150,11 +127,7 @@ struct Program {
         return dropped.isAccepted();
     }
 
-    std::filesystem::path folder;
-    RecordingBoxes* boxes = nullptr;
-    ChosenDialogs* dialogs = nullptr;
-    std::unique_ptr<CFerrolinkApp> program;
-    bool started = false;
+    ChosenDialogs* dialogs = static_cast<ChosenDialogs*>(fileDialogs);
 };
 
 std::vector<std::string> cardNames(SimulatedCard& card, const char* storage) {

@@ -27,7 +27,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/docview/CommandRouter.h"
-#include "app/gui/tests/GuiTestSupport.h"
+#include "app/gui/tests/TestProgram.h"
 #include "browser/CaptionBar.h"
 #include "browser/CategoryView.h"
 #include "browser/ContentView.h"
@@ -94,42 +94,16 @@ public:
     QString openPath, savePath;
 };
 
-struct Program {
-    Program(SimulatedCard& card, int calendarEnable, int autoLoadSms = 0) {
-        app();
-        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-        folder = card.folder() / "program";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "KORVEN.ini") << "[Setting]\r\nCalendarEnable=" << calendarEnable
-                                             << "\r\n[AutoTest]\r\nAutoLoadSMS=" << autoLoadSms << "\r\n";
-        AppOptions options;
-        options.programPath = folder / "korven";
-        options.lockFolder = folder;
-        options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
-        auto fixed = std::make_unique<FixedDialogs>();
-        dialogs = fixed.get();
-        options.fileDialogs = std::move(fixed);
-        program = std::make_unique<CFerrolinkApp>(std::move(options));
-        started = program->initInstance();
-    }
-    ~Program() { program->exitInstance(); }
+std::string iniText(int calendarEnable, int autoLoadSms) {
+    return "[Setting]\r\nCalendarEnable=" + std::to_string(calendarEnable) +
+           "\r\n[AutoTest]\r\nAutoLoadSMS=" + std::to_string(autoLoadSms) + "\r\n";
+}
 
-    CInfoWindow& host() { return *static_cast<CInfoWindow*>(program->infoWindowHost()); }
-    browser::CSMSFrame* frame() { return host().frame(); }
-    browser::CInfoListView& list() { return *frame()->listView(); }
+struct Program : TestProgram {
+    Program(SimulatedCard& card, int calendarEnable, int autoLoadSms = 0)
+        : TestProgram(card, iniText(calendarEnable, autoLoadSms), {std::make_unique<FixedDialogs>(), nullptr}) {}
+
     bool sync() { return program->commands().execute(kCmdInfoSync); }
-    bool run(unsigned command) { return frame()->document().commands().execute(command); }
-    bool select(std::uint32_t code) { return frame()->categoryView()->selectCode(code); }
-
-    std::vector<QString> column(int c) {
-        std::vector<QString> out;
-        auto& m = list().listModel();
-        for (int r = 0; r < m.rowCount(); ++r) out.push_back(m.data(m.index(r, c), Qt::DisplayRole).toString());
-        return out;
-    }
 
     std::vector<std::uint32_t> phonebookNodes() {
         std::vector<std::uint32_t> codes;
@@ -138,11 +112,7 @@ struct Program {
         return codes;
     }
 
-    std::filesystem::path folder;
-    RecordingBoxes* boxes = nullptr;
-    FixedDialogs* dialogs = nullptr;
-    std::unique_ptr<CFerrolinkApp> program;
-    bool started = false;
+    FixedDialogs* dialogs = static_cast<FixedDialogs*>(fileDialogs);
 };
 
 CardOptions optionsWith(nlohmann::json state) {

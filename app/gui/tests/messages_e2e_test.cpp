@@ -20,7 +20,7 @@
 #include "app/gui/InfoWindow.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/docview/CommandRouter.h"
-#include "app/gui/tests/GuiTestSupport.h"
+#include "app/gui/tests/TestProgram.h"
 #include "browser/CategoryView.h"
 #include "browser/ContentView.h"
 #include "browser/CoolBar.h"
@@ -85,36 +85,13 @@ CardOptions optionsWith(int singles) {
     return options;
 }
 
-struct Program {
-    Program(SimulatedCard& card, int showMessages) {
-        app();
-        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-        const auto folder = card.folder() / "program";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "KORVEN.ini")
-            << "[Setting]\r\nShowMessages=" << showMessages << "\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n";
-        AppOptions options;
-        options.programPath = folder / "korven";
-        options.lockFolder = folder;
-        options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
-        program = std::make_unique<CFerrolinkApp>(std::move(options));
-        started = program->initInstance() && waitFor([&] { return program->document().syncEnabled() == 1; }) &&
-                  program->commands().execute(kCmdInfoSync);
+struct Program : TestProgram {
+    Program(SimulatedCard& card, int showMessages)
+        : TestProgram(card, "[Setting]\r\nShowMessages=" + std::to_string(showMessages) +
+                                "\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n") {
+        started = started && openInfoWindow();
     }
-    ~Program() { program->exitInstance(); }
 
-    CInfoWindow& host() { return *static_cast<CInfoWindow*>(program->infoWindowHost()); }
-    browser::CSMSFrame& frame() { return *host().frame(); }
-    browser::CInfoListView& list() { return *frame().listView(); }
-    bool run(unsigned command) { return frame().document().commands().execute(command); }
-    bool select(std::uint32_t code) { return frame().categoryView()->selectCode(code); }
-    QString cell(int row, int column) {
-        auto& m = list().listModel();
-        return m.data(m.index(row, column), Qt::DisplayRole).toString();
-    }
     void selectRow(int row) {
         list().selectionModel()->setCurrentIndex(list().listModel().index(row, 0),
                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -122,7 +99,7 @@ struct Program {
     // Runs the next compose dialogs with these steps, one per dialog shown.
     void onCompose(std::vector<std::function<bool(browser::CComposeDialog&)>> steps) {
         composeSteps = std::move(steps);
-        frame().messageActions()->setRunner([this](browser::CComposeDialog& d) {
+        frame()->messageActions()->setRunner([this](browser::CComposeDialog& d) {
             if (composeSteps.empty()) return false;
             auto step = composeSteps.front();
             composeSteps.erase(composeSteps.begin());
@@ -130,10 +107,7 @@ struct Program {
         });
     }
 
-    RecordingBoxes* boxes = nullptr;
-    std::unique_ptr<CFerrolinkApp> program;
     std::vector<std::function<bool(browser::CComposeDialog&)>> composeSteps;
-    bool started = false;
 };
 
 std::function<bool(browser::CComposeDialog&)> write(QString to, QString text, bool report,
@@ -154,17 +128,17 @@ TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
     ASSERT_TRUE(card.started()) << card.error();
     Program p(card, 1);
     ASSERT_TRUE(p.started);
-    auto* tree = p.frame().categoryView();
+    auto* tree = p.frame()->categoryView();
     ASSERT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(p.frame().document().currentCategory(), 0x1FFFFu) << "still opens on the phonebook";
+    EXPECT_EQ(p.frame()->document().currentCategory(), 0x1FFFFu) << "still opens on the phonebook";
     QTreeWidgetItem* messages = tree->topLevelItem(1);
     EXPECT_EQ(messages->text(0), QStringLiteral("短消息"));
     ASSERT_EQ(messages->childCount(), 5);
     EXPECT_EQ(messages->child(1)->text(0), QStringLiteral("收件箱"));
-    EXPECT_TRUE(p.frame().document().commands().state(kCmdLoadMessages).enabled);
+    EXPECT_TRUE(p.frame()->document().commands().state(kCmdLoadMessages).enabled);
 
     ASSERT_TRUE(p.run(kCmdLoadPhonebook));
-    auto* bar = p.frame().skinStatusBar()->progressBar();
+    auto* bar = p.frame()->skinStatusBar()->progressBar();
     int steps = 0, maximum = 0;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int) {
         ++steps;
@@ -188,11 +162,11 @@ TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
     EXPECT_EQ(p.cell(0, 3), QStringLiteral("Hello from the card."));
     EXPECT_EQ(p.cell(0, 4), QStringLiteral("未读"));
     EXPECT_EQ(p.cell(1, 1), QStringLiteral("10086"));
-    EXPECT_EQ(p.frame().skinStatusBar()->paneText(0), QStringLiteral("短消息|收件箱(253)"));
+    EXPECT_EQ(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("短消息|收件箱(253)"));
     p.selectRow(0);
-    EXPECT_EQ(p.frame().contentView()->toPlainText(), QStringLiteral("Hello from the card."));
-    EXPECT_FALSE(p.frame().contentBar()->isHidden()) << "the content bar shows the whole text";
-    EXPECT_TRUE(p.frame().document().commands().state(kCmdToggleContentBar).enabled);
+    EXPECT_EQ(p.frame()->contentView()->toPlainText(), QStringLiteral("Hello from the card."));
+    EXPECT_FALSE(p.frame()->contentBar()->isHidden()) << "the content bar shows the whole text";
+    EXPECT_TRUE(p.frame()->document().commands().state(kCmdToggleContentBar).enabled);
 }
 
 TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsReport) {
@@ -254,7 +228,7 @@ TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsRe
     EXPECT_EQ(cardMessages(card).size(), before + 2) << "nothing sent";
     ASSERT_EQ(p.boxes->shown.size(), 2u) << "the refused number and the report's own box";
     EXPECT_EQ(p.boxes->shown[1].text, QStringLiteral("已发送至：+8613800138000"));
-    EXPECT_TRUE(p.frame().document().isModified());
+    EXPECT_TRUE(p.frame()->document().isModified());
 }
 
 TEST(MessagesOnCard, ReplyForwardAndDeleteOnTheCard) {
@@ -302,9 +276,9 @@ TEST(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.host().openMessage(kStoragePhoneMemory, 11)) << "loads the card's messages first";
-    EXPECT_EQ(p.frame().document().currentCategory(), kInbox);
+    EXPECT_EQ(p.frame()->document().currentCategory(), kInbox);
     ASSERT_EQ(p.list().selectedRows(), (std::vector<int>{2}));
-    EXPECT_EQ(p.frame().contentView()->toPlainText(), QStringLiteral("Balance B"));
+    EXPECT_EQ(p.frame()->contentView()->toPlainText(), QStringLiteral("Balance B"));
     EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 99));
 }
 
@@ -313,9 +287,9 @@ TEST(MessagesOnCard, WithoutTheSettingTheWindowIsAsBefore) {
     ASSERT_TRUE(card.started()) << card.error();
     Program p(card, 0);
     ASSERT_TRUE(p.started);
-    ASSERT_EQ(p.frame().categoryView()->topLevelItemCount(), 1);
-    EXPECT_EQ(p.frame().messageActions(), nullptr);
-    for (QAction* a : p.frame().menuBar()->actions()) EXPECT_NE(a->text(), QStringLiteral("短消息(&S)"));
+    ASSERT_EQ(p.frame()->categoryView()->topLevelItemCount(), 1);
+    EXPECT_EQ(p.frame()->messageActions(), nullptr);
+    for (QAction* a : p.frame()->menuBar()->actions()) EXPECT_NE(a->text(), QStringLiteral("短消息(&S)"));
     EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 10));
 }
 

@@ -14,7 +14,7 @@
 #include "app/gui/InfoWindow.h"
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
-#include "app/gui/tests/GuiTestSupport.h"
+#include "app/gui/tests/TestProgram.h"
 #include "cardsim/testkit/SimulatedCard.h"
 #include "contracts/PhonebookEntry.h"
 #include "notify/RecordingNotifier.h"
@@ -28,39 +28,17 @@ using korven::cardsim::testkit::SimulatedCard;
 
 namespace {
 
-struct Program {
-    Program(SimulatedCard& card, const std::string& ini) {
-        app();
-        setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-        folder = card.folder() / "program";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "KORVEN.ini") << "[AutoTest]\r\nAutoLoadSMS=0\r\n" << ini;
-        AppOptions options;
-        options.programPath = folder / "korven";
-        options.lockFolder = folder;
-        options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
-        auto notices = std::make_unique<notify::RecordingNotifier>();
-        notifier = notices.get();
-        options.notifier = std::move(notices);
-        program = std::make_unique<CFerrolinkApp>(std::move(options));
-        started = program->initInstance();
-    }
-    ~Program() { program->exitInstance(); }
+struct Program : TestProgram {
+    Program(SimulatedCard& card, const std::string& ini)
+        : TestProgram(card, "[AutoTest]\r\nAutoLoadSMS=0\r\n" + ini,
+                      {nullptr, std::make_unique<notify::RecordingNotifier>()}) {}
 
-    CInfoWindow& info() { return *static_cast<CInfoWindow*>(program->infoWindowHost()); }
-    bool connected() { return program->document().syncEnabled() == 1; }
+    CInfoWindow& info() { return host(); }
     bool shown(std::size_t n) {
         return waitFor([&] { return notifier->shown.size() >= n; });
     }
 
-    std::filesystem::path folder;
-    RecordingBoxes* boxes = nullptr;
-    notify::RecordingNotifier* notifier = nullptr;
-    std::unique_ptr<CFerrolinkApp> program;
-    bool started = false;
+    notify::RecordingNotifier* notifier = static_cast<notify::RecordingNotifier*>(installedNotifier);
 };
 
 void addContact(store::CInfoStore& store, std::u16string_view name, std::u16string_view mobile) {
