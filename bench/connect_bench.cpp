@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cardsim/RegistryPortSource.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/RegistryPortSource.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "core/AppCore.h"
 #include "core/CardConnection.h"
 #include "core/FactoryLookup.h"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ::setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
-    cardsim::addRegistryPortSource();  // discovery lists the simulated card, as korvenctl's does
+    cardhost::addRegistryPortSource();  // discovery lists the simulated card, as korvenctl's does
     // A program folder of its own: an empty KORVEN.ini, its logs, its lock.
     const auto folder = card.folder() / "program";
     std::filesystem::create_directories(folder);

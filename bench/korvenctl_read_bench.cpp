@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cardsim/families/SmsCardPdu.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"
 #include "link/MmiHandshake.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/BenchCards.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"
 #include "grouplex/wire/MmiCodec.h"

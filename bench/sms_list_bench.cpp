@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/BenchCards.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/Port.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"

@@ -22,7 +22,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "bench/SideBySide.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 namespace {
 

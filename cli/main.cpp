@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cardsim/RegistryPortSource.h"
+#include "cardhost/RegistryPortSource.h"
 #include "cli/Command.h"
 #include "cli/console/HelpTable.h"
 #include "cli/console/JsonOut.h"
@@ -144,7 +144,7 @@ int runHelp(const Options& o, const std::vector<std::string>& words) {
 } // namespace
 
 int main(int argc, char** argv) {
-    korven::cardsim::addRegistryPortSource();  // discovery lists the simulated cards too
+    korven::cardhost::addRegistryPortSource();  // discovery lists the simulated cards too
     Options o = readOptions(argc, argv);
     chooseLanguage(o);
     setUpProgress(o);

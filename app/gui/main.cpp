@@ -5,7 +5,7 @@
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/ModuleFactoryTable.h"
-#include "cardsim/RegistryPortSource.h"
+#include "cardhost/RegistryPortSource.h"
 #include "platform/ProgramPaths.h"
 
 namespace {
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     // The simulated card is the program's embedded default: discovery lists it.
-    korven::cardsim::addRegistryPortSource();
+    korven::cardhost::addRegistryPortSource();
 
     korven::gui::AppOptions options;
     options.programPath = korven::platform::programPath();

@@ -8,7 +8,7 @@
 
 #include "cardsim/Registry.h"
 #include "cardsim/tests/LineClient.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim {
 namespace {

@@ -11,7 +11,7 @@
 #include "cardsim/FaultRules.h"
 #include "cardsim/tests/CardCommands.h"
 #include "cardsim/tests/CtlRun.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "cardsim/HostileReplies.h"
 #include "cardsim/families/AllFamilies.h"
 #include "cardsim/tests/LineClient.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim {
 namespace {

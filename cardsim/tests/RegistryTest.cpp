@@ -1,5 +1,5 @@
-// The discovery registry: entries are parsed strictly and only trusted when
-// they are the user's own regular files of a live card.
+// The simulated cards' registry: entries are parsed strictly and only
+// trusted when they are the user's own regular files of a live card.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +8,7 @@
 #include <unistd.h>
 
 #include "cardsim/Registry.h"
-#include "cardsim/RegistryPortSource.h"
-#include "link/PortEnumerator.h"
+#include "cardsim/tests/RegistryFolder.h"
 
 namespace korven::cardsim {
 namespace {
@@ -39,23 +38,6 @@ TEST(Registry, ParsesOnlyCompleteEntries) {
     EXPECT_EQ(back->pid, 42);
     EXPECT_EQ(back->control, entry.control);
 }
-
-class RegistryFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korven-registry-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        runtime_ = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_ = old;
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    }
-    void TearDown() override {
-        ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
-        std::filesystem::remove_all(runtime_);
-    }
-    std::filesystem::path runtime_;
-    std::string old_;
-};
 
 TEST_F(RegistryFolder, ReaderSkipsLinksJunkAndDeadCards) {
     SimulatedCardEntry live{"/dev/pts/5", "QlxModem AT Port", static_cast<int>(::getpid()), ""};
@@ -94,40 +76,6 @@ TEST_F(RegistryFolder, AFolderOpenToOthersIsNotTrusted) {
     std::vector<std::string> skipped;
     EXPECT_TRUE(readSimulatedCards(&skipped).empty());
     EXPECT_EQ(skipped.size(), 1u);
-}
-
-TEST_F(RegistryFolder, AddedRegistrySourceListsTheCardsAfterUdevOnce) {
-    auto file = registerSimulatedCard({"/dev/pts/5", "QlxModem AT Port", static_cast<int>(::getpid()), ""});
-    ASSERT_TRUE(file);
-    addRegistryPortSource();
-    addRegistryPortSource();  // the program and the test kit may both add it
-    auto sources = link::systemPortSources();
-    ASSERT_EQ(sources.size(), 2u);
-    EXPECT_EQ(sources[0]->beginLine(), u"udev begin.");
-    EXPECT_EQ(sources[1]->watchedFolder(), runtime_ / "korven-cardsim");
-    std::vector<link::PortCandidate> listed;
-    sources[1]->enumerate([&](const link::PortCandidate& c) { listed.push_back(c); }, [](std::u16string_view) {});
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].portName, u"/dev/pts/5");
-    EXPECT_EQ(listed[0].friendlyName, u"QlxModem AT Port (pts/5)");
-    EXPECT_EQ(simCardFriendlyName("", "/dev/pts/4"), u"(pts/4)");
-    unregisterSimulatedCard(*file);
-}
-
-TEST_F(RegistryFolder, AnEntryNamingOurOwnTerminalIsNeverListed) {
-    // A registry entry (planted or stale) pointing at the user's terminal.
-    auto file = registerSimulatedCard({"/dev/tty", "QlxModem AT Port", static_cast<int>(::getpid()), ""});
-    ASSERT_TRUE(file);
-    std::vector<std::unique_ptr<link::PortSource>> sources;
-    sources.push_back(std::make_unique<RegistryPortSource>());
-    link::CPortEnumerator enumerator(std::move(sources), [](std::u16string_view path) {
-        return link::probePortExclusive(std::string(path.begin(), path.end()));
-    });
-    int count = -1;
-    enumerator.EnumPort(nullptr, &count, 1);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(enumerator.findByFriendlyName(u"QlxModem", 0), 0);
-    unregisterSimulatedCard(*file);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "cli/tests/CommandRunner.h"
 
 namespace korven::cli {

@@ -8,7 +8,7 @@
 #include "core/AppCore.h"
 #include "core/CardConnection.h"
 #include "core/FactoryLookup.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/tests/TempDir.h"

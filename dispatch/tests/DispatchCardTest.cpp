@@ -9,7 +9,7 @@
 
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/Port.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"

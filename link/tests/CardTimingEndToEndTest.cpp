@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "cardsim/families/SmsCardPdu.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/Korvenctl.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"
 #include "contracts/Port.h"
@@ -22,6 +23,8 @@ namespace korven::link {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctl;
+using cardsim::testkit::KorvenctlRun;
 using cardsim::testkit::SimulatedCard;
 using namespace std::chrono_literals;
 
@@ -46,26 +49,6 @@ nlohmann::json cardState(int memoryEntries) {
     return state;
 }
 
-struct CtlRun {
-    int exitCode = -1;
-    nlohmann::json output;
-    std::string text;
-};
-
-CtlRun korvenctl(const SimulatedCard& card, const std::string& args) {
-    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
-                                std::string(std::getenv("KORVEN_TEST_BIN")) + "/korvenctl' --json " + args +
-                                " 2>/dev/null";
-    CtlRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.text.append(buffer, n);
-    run.exitCode = WEXITSTATUS(::pclose(pipe));
-    run.output = nlohmann::json::parse(run.text, nullptr, false);
-    return run;
-}
-
 struct TimingRow {
     const char* name;
     int baud;
@@ -87,22 +70,22 @@ TEST_P(Timing, KorvenctlReadsEverythingEveryTime) {
         ASSERT_TRUE(card.ctl(row.fault).ok);
     }
 
-    const CtlRun list = korvenctl(card, "sms list");
-    EXPECT_EQ(list.exitCode, 0) << list.text;
-    ASSERT_TRUE(list.output.is_array()) << list.text;
-    ASSERT_EQ(list.output.size(), 3u) << list.text;
-    EXPECT_EQ(list.output[2]["text"], "third");
+    const KorvenctlRun list = korvenctl(card, "sms list");
+    EXPECT_EQ(list.exitCode, 0) << list.out;
+    ASSERT_TRUE(list.report.is_array()) << list.out;
+    ASSERT_EQ(list.report.size(), 3u) << list.out;
+    EXPECT_EQ(list.report[2]["text"], "third");
 
-    const CtlRun read = korvenctl(card, "sms read 2");
-    EXPECT_EQ(read.exitCode, 0) << read.text;
-    EXPECT_EQ(read.output.value("text", ""), "second") << read.text;
+    const KorvenctlRun read = korvenctl(card, "sms read 2");
+    EXPECT_EQ(read.exitCode, 0) << read.out;
+    EXPECT_EQ(read.report.value("text", ""), "second") << read.out;
 
-    const CtlRun book = korvenctl(card, "phonebook list");
-    EXPECT_EQ(book.exitCode, 0) << book.text;
-    ASSERT_TRUE(book.output.is_array()) << book.text;
-    ASSERT_EQ(book.output.size(), 2u) << book.text;
-    EXPECT_EQ(book.output[0]["entries"].size(), 3u) << book.text;
-    EXPECT_EQ(book.output[1]["entries"].size(), 1u) << book.text;
+    const KorvenctlRun book = korvenctl(card, "phonebook list");
+    EXPECT_EQ(book.exitCode, 0) << book.out;
+    ASSERT_TRUE(book.report.is_array()) << book.out;
+    ASSERT_EQ(book.report.size(), 2u) << book.out;
+    EXPECT_EQ(book.report[0]["entries"].size(), 3u) << book.out;
+    EXPECT_EQ(book.report[1]["entries"].size(), 1u) << book.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(

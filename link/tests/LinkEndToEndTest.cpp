@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/IAtorix.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "link/ConnectLogic.h"
 #include "link/DeviceChanges.h"
 #include "link/LinkTexts.h"

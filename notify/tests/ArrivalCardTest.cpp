@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "contracts/Port.h"

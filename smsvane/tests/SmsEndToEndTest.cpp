@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "cardsim/families/SmsCardPdu.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/Port.h"
 #include "platform/MessageHandlers.h"
 #include "platform/Messages.h"

@@ -4,37 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/Korvenctl.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "store/tests/StoreTestSupport.h"
 
 namespace korven::store {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctl;
+using cardsim::testkit::KorvenctlRun;
 using cardsim::testkit::SimulatedCard;
 using namespace test;
-
-struct CommandRun {
-    int exitCode = -1;
-    nlohmann::json report;
-};
-
-CommandRun korvenctl(const SimulatedCard& card, const std::string& args) {
-    const char* bin = std::getenv("KORVEN_TEST_BIN");
-    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" + std::string(bin ? bin : ".") +
-                                "/korvenctl' --json " + args + " 2>/dev/null";
-    CommandRun run;
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        const int status = pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    run.report = nlohmann::json::parse(out, nullptr, false);
-    return run;
-}
 
 CardOptions cardWithContacts() {
     CardOptions options;
@@ -53,7 +34,7 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
     ScratchFolder dir;
     const std::string file = (dir / "B.msf").string();
 
-    const CommandRun complete = korvenctl(card, "backup save '" + file + "'");
+    const KorvenctlRun complete = korvenctl(card, "backup save '" + file + "'");
     ASSERT_EQ(complete.exitCode, 0) << complete.report.dump();
     EXPECT_EQ(complete.report.value("ok", false), true);
     EXPECT_EQ(complete.report.value("phonebook", 0), 2);
@@ -66,7 +47,7 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
     } rows[] = {{"AT##MMI60", "groups: "}, {"AT+CPMS", "messages: "}};
     for (const Row& row : rows) {
         ASSERT_TRUE(card.ctl({"fail", row.failing}).ok);
-        const CommandRun failed = korvenctl(card, "backup save '" + file + "'");
+        const KorvenctlRun failed = korvenctl(card, "backup save '" + file + "'");
         EXPECT_EQ(failed.exitCode, 1) << row.failing;
         EXPECT_EQ(failed.report.value("ok", true), false) << row.failing;
         EXPECT_EQ(failed.report.value("written", true), false) << row.failing;
@@ -76,7 +57,7 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
         EXPECT_EQ(readBytes(file), good) << row.failing;
 
         // Asked for, what did come is written; the exit still says it failed.
-        const CommandRun partial = korvenctl(card, "backup save --partial '" + file + "'");
+        const KorvenctlRun partial = korvenctl(card, "backup save --partial '" + file + "'");
         EXPECT_EQ(partial.exitCode, 1) << row.failing;
         EXPECT_EQ(partial.report.value("written", false), true) << partial.report.dump();
         EXPECT_EQ(partial.report.value("complete", true), false) << partial.report.dump();

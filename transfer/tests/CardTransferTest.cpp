@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IMemo.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"

@@ -4,38 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/Korvenctl.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "store/tests/StoreTestSupport.h"
 
 namespace korven::transfer {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctl;
+using cardsim::testkit::KorvenctlRun;
 using cardsim::testkit::SimulatedCard;
 using store::test::ScratchFolder;
-
-// The exit code and the JSON report of one run.
-struct CommandRun {
-    int exitCode;
-    nlohmann::json report;
-};
-
-CommandRun korvenctl(const SimulatedCard& card, const std::string& args) {
-    const char* bin = std::getenv("KORVEN_TEST_BIN");
-    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
-                                std::string(bin ? bin : ".") + "/korvenctl' --lang zh --json " + args + " 2>/dev/null";
-    CommandRun run{-1, nullptr};
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        const int status = pclose(p);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    run.report = nlohmann::json::parse(out, nullptr, false);
-    return run;
-}
 
 CardOptions card() {
     CardOptions options;
@@ -53,7 +33,7 @@ CardOptions card() {
 TEST(TransferCommand, PhonebookCopyWritesOneSimEntryPerNumberAndReportsAFullSim) {
     SimulatedCard sim(card());
     ASSERT_TRUE(sim.started()) << sim.error();
-    const CommandRun copied = korvenctl(sim, "phonebook copy --from me --to sm1 2");
+    const KorvenctlRun copied = korvenctl(sim, "--lang zh phonebook copy --from me --to sm1 2");
     ASSERT_EQ(copied.exitCode, 0) << copied.report.dump();
     EXPECT_EQ(copied.report["written"], 2);
     EXPECT_EQ(copied.report["sources"], 1);
@@ -62,14 +42,14 @@ TEST(TransferCommand, PhonebookCopyWritesOneSimEntryPerNumberAndReportsAFullSim)
     EXPECT_EQ(onSim[0]["number"], "13800138000");
     EXPECT_EQ(onSim[1]["number"], "021");
 
-    const CommandRun full = korvenctl(sim, "phonebook copy --from me --to sm2");
+    const KorvenctlRun full = korvenctl(sim, "--lang zh phonebook copy --from me --to sm2");
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_EQ(full.report["written"], 0);
     EXPECT_EQ(full.report["notices"], nlohmann::json::array({"SIM卡中电话簿存储空间已满！"}));
 
-    EXPECT_EQ(korvenctl(sim, "phonebook copy --from me --to sm1 9").exitCode, 1);  // no such slot
-    EXPECT_EQ(korvenctl(sim, "phonebook copy --from me --to me").exitCode, 2);
-    EXPECT_EQ(korvenctl(sim, "phonebook copy --from me --to pc").exitCode, 2);
+    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to sm1 9").exitCode, 1);  // no such slot
+    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to me").exitCode, 2);
+    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to pc").exitCode, 2);
 }
 
 TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
@@ -77,7 +57,7 @@ TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
     ASSERT_TRUE(sim.started()) << sim.error();
     ScratchFolder dir;
     const std::string file = (dir / "memos.msf").string();
-    const CommandRun first = korvenctl(sim, "memo sync '" + file + "'");
+    const KorvenctlRun first = korvenctl(sim, "--lang zh memo sync '" + file + "'");
     ASSERT_EQ(first.exitCode, 0) << first.report.dump();
     EXPECT_EQ(first.report["toComputer"], 1);
     EXPECT_EQ(first.report["toCard"], 0);
@@ -88,7 +68,7 @@ TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
     other.state["memos"]["entries"][0]["title"] = "B";
     SimulatedCard second(other);
     ASSERT_TRUE(second.started()) << second.error();
-    const CommandRun merged = korvenctl(second, "memo sync '" + file + "'");
+    const KorvenctlRun merged = korvenctl(second, "--lang zh memo sync '" + file + "'");
     ASSERT_EQ(merged.exitCode, 0) << merged.report.dump();
     EXPECT_EQ(merged.report["toComputer"], 1);
     EXPECT_EQ(merged.report["toCard"], 1);

@@ -22,7 +22,7 @@
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 
 namespace korven::gui::test {

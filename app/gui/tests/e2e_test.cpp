@@ -14,7 +14,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/tests/TestProgram.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 using namespace korven;
 using namespace korven::gui;

@@ -22,7 +22,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "browser/rules/DropRule.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"

@@ -38,7 +38,7 @@
 #include "browser/SkinMenu.h"
 #include "browser/editors/MemoDialog.h"
 #include "browser/editors/PhonebookEntryDialog.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"

@@ -29,7 +29,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "cardsim/families/SmsCardPdu.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/rows/messagesIds.h"

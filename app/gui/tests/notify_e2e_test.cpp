@@ -15,7 +15,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/tests/TestProgram.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/PhonebookEntry.h"
 #include "notify/RecordingNotifier.h"
 #include "store/InfoStore.h"

@@ -32,7 +32,7 @@
 #include "browser/MessageActions.h"
 #include "browser/SMSFrame.h"
 #include "browser/SkinMenu.h"
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 
 using namespace korven;

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/Korvenctl.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IMemo.h"
 #include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
@@ -246,33 +247,20 @@ TEST(CardLink, UnpluggedMidReadFailsThatReadAndTheNextWorksAfterReplug) {
 
 namespace {
 
-// korvenctl finds the card as the program does: by its friendly name in the
-// simulated-card registry of its runtime folder.
-nlohmann::json korvenctl(const SimulatedCard& card, const std::string& args) {
-    const char* bin = std::getenv("KORVEN_TEST_BIN");
-    const std::string command = "XDG_RUNTIME_DIR='" + card.runtimeFolder().string() + "' '" +
-                                std::string(bin ? bin : ".") + "/korvenctl' --json " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-        pclose(p);
-    }
-    return nlohmann::json::parse(out, nullptr, false);
-}
-
 TEST(Korvenctl, AddsAndListsThePhonebook) {
     CardOptions options;
     options.state = phonebookState();
     SimulatedCard card(options);
     ASSERT_TRUE(card.started()) << card.error();
 
-    const auto added = korvenctl(card, "phonebook add --storage sm1 --name '赵 六' --mobile +8613600000000");
+    // korvenctl finds the card as the program does: by its friendly name in the
+    // simulated-card registry of its runtime folder.
+    const auto added =
+        cardsim::testkit::korvenctl(card, "phonebook add --storage sm1 --name '赵 六' --mobile +8613600000000").report;
     ASSERT_TRUE(added.is_object()) << added.dump();
     EXPECT_EQ(added.value("ok", false), true) << added.dump();
 
-    const auto listed = korvenctl(card, "phonebook list");
+    const auto listed = cardsim::testkit::korvenctl(card, "phonebook list").report;
     ASSERT_TRUE(listed.is_array()) << listed.dump();
     ASSERT_EQ(listed.size(), 2u);  // card memory and SIM1 (mask 01)
     EXPECT_EQ(listed[0]["storage"], "me");

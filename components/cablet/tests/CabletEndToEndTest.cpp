@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 #include "link/exchange/ExchangeWatch.h"

@@ -1,4 +1,4 @@
-#include "cardsim/RegistryPortSource.h"
+#include "cardhost/RegistryPortSource.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "cardsim/Registry.h"
 #include "platform/CodePage.h"
 
-namespace korven::cardsim {
+namespace korven::cardhost {
 
 std::u16string simCardFriendlyName(std::string_view registeredName, std::string_view device) {
     std::string_view shortName = device;
@@ -18,7 +18,7 @@ std::u16string simCardFriendlyName(std::string_view registeredName, std::string_
 
 void RegistryPortSource::enumerate(const Insert& insert, const Report& report) {
     std::vector<std::string> skipped;
-    const auto cards = readSimulatedCards(&skipped);
+    const auto cards = cardsim::readSimulatedCards(&skipped);
     for (const auto& line : skipped) report(u"SimCardRegistry skipped " + platform::fromUtf8(line));
     for (const auto& card : cards) {
         link::PortCandidate c;
@@ -29,10 +29,10 @@ void RegistryPortSource::enumerate(const Insert& insert, const Report& report) {
     }
 }
 
-std::optional<std::filesystem::path> RegistryPortSource::watchedFolder() const { return registryFolder(); }
+std::optional<std::filesystem::path> RegistryPortSource::watchedFolder() const { return cardsim::registryFolder(); }
 
 void addRegistryPortSource() {
     link::addPortSource([]() -> std::unique_ptr<link::PortSource> { return std::make_unique<RegistryPortSource>(); });
 }
 
-} // namespace korven::cardsim
+}  // namespace korven::cardhost

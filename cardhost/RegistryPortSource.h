@@ -8,7 +8,7 @@
 
 #include "link/PortSource.h"
 
-namespace korven::cardsim {
+namespace korven::cardhost {
 
 class RegistryPortSource final : public link::PortSource {
 public:
@@ -25,4 +25,4 @@ void addRegistryPortSource();
 // the way tty devices carry their name.
 std::u16string simCardFriendlyName(std::string_view registeredName, std::string_view device);
 
-} // namespace korven::cardsim
+}  // namespace korven::cardhost

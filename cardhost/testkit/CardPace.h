@@ -4,7 +4,7 @@
 // unpaced card proves little about a real line.
 #include <string>
 
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim::testkit {
 

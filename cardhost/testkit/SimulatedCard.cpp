@@ -1,4 +1,4 @@
-#include "cardsim/testkit/SimulatedCard.h"
+#include "cardhost/testkit/SimulatedCard.h"
 
 #include <cerrno>
 #include <chrono>
@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "cardsim/Escapes.h"
-#include "cardsim/RegistryPortSource.h"
+#include "cardhost/RegistryPortSource.h"
 
 extern char** environ;
 
@@ -30,7 +30,7 @@ fs::path SimulatedCard::programPath() {
 
 SimulatedCard::SimulatedCard(CardOptions options) {
     // A test with a simulated card finds it as the program does.
-    if (options.registerForDiscovery) addRegistryPortSource();
+    if (options.registerForDiscovery) cardhost::addRegistryPortSource();
     // Short and under /tmp: a UNIX socket path must stay below 108 bytes.
     char pattern[] = "/tmp/korven-card-XXXXXX";
     if (!::mkdtemp(pattern)) {
@@ -58,8 +58,8 @@ SimulatedCard::~SimulatedCard() {
 }
 
 bool SimulatedCard::spawn(const CardOptions& options) {
-    std::vector<std::string> args = {programPath().string(), "--state", stateFile().string(), "--control",
-                                      controlSocket_, "--baud", std::to_string(options.baud)};
+    std::vector<std::string> args = {programPath().string(), "--state", stateFile().string(),        "--control",
+                                     controlSocket_,         "--baud",  std::to_string(options.baud)};
     if (!options.friendlyName.empty()) args.insert(args.end(), {"--name", options.friendlyName});
     if (!options.registerForDiscovery) args.push_back("--no-register");
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
@@ -190,4 +190,4 @@ int SimulatedCard::stop() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-} // namespace korven::cardsim::testkit
+}  // namespace korven::cardsim::testkit

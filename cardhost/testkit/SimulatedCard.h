@@ -1,7 +1,7 @@
 #pragma once
 // SimulatedCard: one korven-cardsim child process for an end-to-end test.
 //
-//   #include "cardsim/testkit/SimulatedCard.h"
+//   #include "cardhost/testkit/SimulatedCard.h"
 //   using korven::cardsim::testkit::CardOptions;
 //   using korven::cardsim::testkit::SimulatedCard;
 //
@@ -105,4 +105,4 @@ private:
     int stdoutFd_ = -1;
 };
 
-} // namespace korven::cardsim::testkit
+}  // namespace korven::cardsim::testkit
