@@ -2,6 +2,7 @@
 // korvenctl as a user runs it in a second terminal beside a simulated card:
 // discovery reads the card's own runtime folder, the output is JSON.
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +12,12 @@ namespace korven::cardsim::testkit {
 
 struct KorvenctlRun {
     int exitCode = -1;  // -1 when it did not exit by itself
-    std::string out;  // standard output; standard error is dropped
+    std::string out;  // standard output
+    std::string err;  // standard error
     nlohmann::json report;  // out parsed, or discarded when it is not JSON
 };
 
-// Runs $KORVEN_TEST_BIN/korvenctl --json ARGS; ARGS are shell words the test
-// itself wrote, never text from elsewhere.
-KorvenctlRun korvenctl(const SimulatedCard& card, const std::string& args);
+// Runs $KORVEN_TEST_BIN/korvenctl --json ARGS (no shell between).
+KorvenctlRun korvenctl(const SimulatedCard& card, const std::vector<std::string>& args);
 
 }  // namespace korven::cardsim::testkit

@@ -8,16 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/console/HelpTable.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
 namespace korven::cli {
 namespace {
 
-using test::korvenctlPath;
-using test::runProgram;
+using cardsim::testkit::korvenctlPath;
+using cardsim::testkit::runProgram;
 
-test::Run korvenctl(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
     return runProgram(korvenctlPath(), args, {std::move(env)});
 }
 

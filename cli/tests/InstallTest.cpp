@@ -6,14 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/SimulatedCard.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
 namespace korven::cli {
 namespace {
 
+using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
-using test::runProgram;
 
 TEST(Install, KorvenctlRunsFromThePrefixAgainstTheCard) {
     korven::test::TempDir prefix;
@@ -38,7 +38,7 @@ TEST(Install, KorvenctlRunsFromThePrefixAgainstTheCard) {
 
     SimulatedCard card;
     ASSERT_TRUE(card.started()) << card.error();
-    const test::RunOptions env{{"XDG_RUNTIME_DIR=" + card.runtimeFolder().string()}};
+    const cardsim::testkit::RunOptions env{{"XDG_RUNTIME_DIR=" + card.runtimeFolder().string()}};
     const auto status = runProgram(korvenctl, {"--json", "status"}, env);
     ASSERT_EQ(status.exitCode, 0) << status.out << status.err;
     EXPECT_EQ(nlohmann::json::parse(status.out)["device"], card.devicePath());

@@ -9,16 +9,16 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/SimulatedCard.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
 namespace korven::cli {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctlPath;
+using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
-using test::korvenctlPath;
-using test::runProgram;
 
 constexpr char kTitleSequence[] = "\x1b]0;owned\x07";
 
@@ -44,7 +44,7 @@ protected:
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(card->ctl({"sms-new", "me", "+8613800000000", "hello " + std::to_string(i)}).ok);
     }
 
-    test::Run korvenctl(const std::vector<std::string>& args, bool terminal = false) {
+    cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args, bool terminal = false) {
         return runProgram(korvenctlPath(), args, {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string()}, terminal});
     }
 

@@ -6,16 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/SimulatedCard.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
 namespace korven::cli {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctlPath;
+using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
-using test::korvenctlPath;
-using test::runProgram;
 
 class MemoCalendar : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(card->started()) << card->error();
     }
 
-    test::Run korvenctl(const std::vector<std::string>& args) {
+    cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args) {
         return runProgram(korvenctlPath(), args,
                           {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string(), "LANG=C", "TZ=CST-8"}});
     }

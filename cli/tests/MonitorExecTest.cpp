@@ -18,7 +18,7 @@
 
 #include "cardhost/testkit/SimulatedCard.h"
 #include "cli/console/CommandQueue.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
 extern char** environ;
@@ -48,7 +48,7 @@ class BackgroundMonitor {
 public:
     BackgroundMonitor(const std::filesystem::path& folder, const std::string& runtime, std::vector<std::string> args)
         : out_(folder / "monitor.out"), err_(folder / "monitor.err") {
-        args.insert(args.begin(), {test::korvenctlPath(), "--lang", "en", "monitor"});
+        args.insert(args.begin(), {cardsim::testkit::korvenctlPath(), "--lang", "en", "monitor"});
         std::vector<char*> argv;
         argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
@@ -149,10 +149,12 @@ TEST(MonitorExec, EachMessageReachesTheCommandOnStdinAndAHangingOneIsStopped) {
 }
 
 TEST(MonitorExec, UsageErrors) {
-    const auto noCommand = test::runProgram(test::korvenctlPath(), {"--lang", "en", "monitor", "--exec"});
+    const auto noCommand =
+        cardsim::testkit::runProgram(cardsim::testkit::korvenctlPath(), {"--lang", "en", "monitor", "--exec"});
     EXPECT_EQ(noCommand.exitCode, 2);
     EXPECT_NE(noCommand.err.find("--exec"), std::string::npos) << noCommand.err;
-    const auto badLimit = test::runProgram(test::korvenctlPath(), {"monitor", "--exec-timeout", "0", "--exec", "true"});
+    const auto badLimit = cardsim::testkit::runProgram(cardsim::testkit::korvenctlPath(),
+                                                       {"monitor", "--exec-timeout", "0", "--exec", "true"});
     EXPECT_EQ(badLimit.exitCode, 2);
 }
 

@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/SimulatedCard.h"
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 
 namespace korven::cli {
 namespace {
 
 using cardsim::testkit::CardOptions;
+using cardsim::testkit::korvenctlPath;
+using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
-using test::korvenctlPath;
-using test::runProgram;
 
 class UssdRun : public ::testing::TestWithParam<int> {
 protected:
@@ -30,7 +30,7 @@ protected:
             ASSERT_TRUE(card->ctl(words).ok);
     }
 
-    test::Run korvenctl(std::vector<std::string> args) {
+    cardsim::testkit::ProgramRun korvenctl(std::vector<std::string> args) {
         args.insert(args.begin(), {"--lang", "en"});
         return runProgram(korvenctlPath(), args, {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string()}});
     }

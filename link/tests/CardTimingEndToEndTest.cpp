@@ -70,17 +70,17 @@ TEST_P(Timing, KorvenctlReadsEverythingEveryTime) {
         ASSERT_TRUE(card.ctl(row.fault).ok);
     }
 
-    const KorvenctlRun list = korvenctl(card, "sms list");
+    const KorvenctlRun list = korvenctl(card, {"sms", "list"});
     EXPECT_EQ(list.exitCode, 0) << list.out;
     ASSERT_TRUE(list.report.is_array()) << list.out;
     ASSERT_EQ(list.report.size(), 3u) << list.out;
     EXPECT_EQ(list.report[2]["text"], "third");
 
-    const KorvenctlRun read = korvenctl(card, "sms read 2");
+    const KorvenctlRun read = korvenctl(card, {"sms", "read", "2"});
     EXPECT_EQ(read.exitCode, 0) << read.out;
     EXPECT_EQ(read.report.value("text", ""), "second") << read.out;
 
-    const KorvenctlRun book = korvenctl(card, "phonebook list");
+    const KorvenctlRun book = korvenctl(card, {"phonebook", "list"});
     EXPECT_EQ(book.exitCode, 0) << book.out;
     ASSERT_TRUE(book.report.is_array()) << book.out;
     ASSERT_EQ(book.report.size(), 2u) << book.out;

@@ -34,7 +34,7 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
     ScratchFolder dir;
     const std::string file = (dir / "B.msf").string();
 
-    const KorvenctlRun complete = korvenctl(card, "backup save '" + file + "'");
+    const KorvenctlRun complete = korvenctl(card, {"backup", "save", file});
     ASSERT_EQ(complete.exitCode, 0) << complete.report.dump();
     EXPECT_EQ(complete.report.value("ok", false), true);
     EXPECT_EQ(complete.report.value("phonebook", 0), 2);
@@ -47,7 +47,7 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
     } rows[] = {{"AT##MMI60", "groups: "}, {"AT+CPMS", "messages: "}};
     for (const Row& row : rows) {
         ASSERT_TRUE(card.ctl({"fail", row.failing}).ok);
-        const KorvenctlRun failed = korvenctl(card, "backup save '" + file + "'");
+        const KorvenctlRun failed = korvenctl(card, {"backup", "save", file});
         EXPECT_EQ(failed.exitCode, 1) << row.failing;
         EXPECT_EQ(failed.report.value("ok", true), false) << row.failing;
         EXPECT_EQ(failed.report.value("written", true), false) << row.failing;
@@ -57,12 +57,12 @@ TEST(BackupCommand, AnIncompleteDownloadLeavesTheBackupAsItWas) {
         EXPECT_EQ(readBytes(file), good) << row.failing;
 
         // Asked for, what did come is written; the exit still says it failed.
-        const KorvenctlRun partial = korvenctl(card, "backup save --partial '" + file + "'");
+        const KorvenctlRun partial = korvenctl(card, {"backup", "save", "--partial", file});
         EXPECT_EQ(partial.exitCode, 1) << row.failing;
         EXPECT_EQ(partial.report.value("written", false), true) << partial.report.dump();
         EXPECT_EQ(partial.report.value("complete", true), false) << partial.report.dump();
         ASSERT_TRUE(card.ctl({"clear"}).ok);
-        ASSERT_EQ(korvenctl(card, "backup save '" + file + "'").exitCode, 0);
+        ASSERT_EQ(korvenctl(card, {"backup", "save", file}).exitCode, 0);
     }
 }
 

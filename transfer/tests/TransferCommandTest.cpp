@@ -33,7 +33,8 @@ CardOptions card() {
 TEST(TransferCommand, PhonebookCopyWritesOneSimEntryPerNumberAndReportsAFullSim) {
     SimulatedCard sim(card());
     ASSERT_TRUE(sim.started()) << sim.error();
-    const KorvenctlRun copied = korvenctl(sim, "--lang zh phonebook copy --from me --to sm1 2");
+    const KorvenctlRun copied =
+        korvenctl(sim, {"--lang", "zh", "phonebook", "copy", "--from", "me", "--to", "sm1", "2"});
     ASSERT_EQ(copied.exitCode, 0) << copied.report.dump();
     EXPECT_EQ(copied.report["written"], 2);
     EXPECT_EQ(copied.report["sources"], 1);
@@ -42,14 +43,15 @@ TEST(TransferCommand, PhonebookCopyWritesOneSimEntryPerNumberAndReportsAFullSim)
     EXPECT_EQ(onSim[0]["number"], "13800138000");
     EXPECT_EQ(onSim[1]["number"], "021");
 
-    const KorvenctlRun full = korvenctl(sim, "--lang zh phonebook copy --from me --to sm2");
+    const KorvenctlRun full = korvenctl(sim, {"--lang", "zh", "phonebook", "copy", "--from", "me", "--to", "sm2"});
     EXPECT_EQ(full.exitCode, 1);
     EXPECT_EQ(full.report["written"], 0);
     EXPECT_EQ(full.report["notices"], nlohmann::json::array({"SIM卡中电话簿存储空间已满！"}));
 
-    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to sm1 9").exitCode, 1);  // no such slot
-    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to me").exitCode, 2);
-    EXPECT_EQ(korvenctl(sim, "--lang zh phonebook copy --from me --to pc").exitCode, 2);
+    EXPECT_EQ(korvenctl(sim, {"--lang", "zh", "phonebook", "copy", "--from", "me", "--to", "sm1", "9"}).exitCode,
+              1);  // no such slot
+    EXPECT_EQ(korvenctl(sim, {"--lang", "zh", "phonebook", "copy", "--from", "me", "--to", "me"}).exitCode, 2);
+    EXPECT_EQ(korvenctl(sim, {"--lang", "zh", "phonebook", "copy", "--from", "me", "--to", "pc"}).exitCode, 2);
 }
 
 TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
@@ -57,7 +59,7 @@ TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
     ASSERT_TRUE(sim.started()) << sim.error();
     ScratchFolder dir;
     const std::string file = (dir / "memos.msf").string();
-    const KorvenctlRun first = korvenctl(sim, "--lang zh memo sync '" + file + "'");
+    const KorvenctlRun first = korvenctl(sim, {"--lang", "zh", "memo", "sync", file});
     ASSERT_EQ(first.exitCode, 0) << first.report.dump();
     EXPECT_EQ(first.report["toComputer"], 1);
     EXPECT_EQ(first.report["toCard"], 0);
@@ -68,7 +70,7 @@ TEST(TransferCommand, MemoSyncMergesAFileWithTheCardBothWays) {
     other.state["memos"]["entries"][0]["title"] = "B";
     SimulatedCard second(other);
     ASSERT_TRUE(second.started()) << second.error();
-    const KorvenctlRun merged = korvenctl(second, "--lang zh memo sync '" + file + "'");
+    const KorvenctlRun merged = korvenctl(second, {"--lang", "zh", "memo", "sync", file});
     ASSERT_EQ(merged.exitCode, 0) << merged.report.dump();
     EXPECT_EQ(merged.report["toComputer"], 1);
     EXPECT_EQ(merged.report["toCard"], 1);

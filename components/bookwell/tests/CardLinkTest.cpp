@@ -255,12 +255,13 @@ TEST(Korvenctl, AddsAndListsThePhonebook) {
 
     // korvenctl finds the card as the program does: by its friendly name in the
     // simulated-card registry of its runtime folder.
-    const auto added =
-        cardsim::testkit::korvenctl(card, "phonebook add --storage sm1 --name '赵 六' --mobile +8613600000000").report;
+    const auto added = cardsim::testkit::korvenctl(card, {"phonebook", "add", "--storage", "sm1", "--name", "赵 六",
+                                                          "--mobile", "+8613600000000"})
+                           .report;
     ASSERT_TRUE(added.is_object()) << added.dump();
     EXPECT_EQ(added.value("ok", false), true) << added.dump();
 
-    const auto listed = cardsim::testkit::korvenctl(card, "phonebook list").report;
+    const auto listed = cardsim::testkit::korvenctl(card, {"phonebook", "list"}).report;
     ASSERT_TRUE(listed.is_array()) << listed.dump();
     ASSERT_EQ(listed.size(), 2u);  // card memory and SIM1 (mask 01)
     EXPECT_EQ(listed[0]["storage"], "me");

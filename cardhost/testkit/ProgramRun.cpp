@@ -1,4 +1,4 @@
-#include "cli/tests/CommandRunner.h"
+#include "cardhost/testkit/ProgramRun.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace korven::cli::test {
+namespace korven::cardsim::testkit {
 namespace {
 
 [[noreturn]] void exec(const std::string& program, const std::vector<std::string>& args,
@@ -57,10 +57,10 @@ int reap(pid_t pid) {
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-Run runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
-    Run run;
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
+    ProgramRun run;
     if (options.terminal) {
         int master = -1;
         winsize size{};
@@ -96,4 +96,4 @@ std::string korvenctlPath() {
     return std::string(bin ? bin : ".") + "/korvenctl";
 }
 
-} // namespace korven::cli::test
+}  // namespace korven::cardsim::testkit
