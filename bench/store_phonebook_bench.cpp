@@ -151,12 +151,13 @@ int main(int argc, char** argv) {
         });
     bench::printRow("store insert " + std::to_string(count), "sorted store", "records copied", sides);
     const double recordKiB = double(recordBytes) / 1024;
-    std::printf("peak memory: store %ld KiB (%.3f x the records' %.0f KiB), copy %ld KiB (%.3f x)\n", store.peakKiB,
-                double(store.peakKiB) / recordKiB, recordKiB, floor.peakKiB, double(floor.peakKiB) / recordKiB);
+    // A row of text in the table: the peaks are one figure each, not a series.
+    std::printf("ROW\tstore memory %d\tpeak %.3f x the records' own %.0f KiB, copying them %.3f x\t\t\t\t\t\t\t\t0\n",
+                count, double(store.peakKiB) / recordKiB, recordKiB, double(floor.peakKiB) / recordKiB);
     // On a shared machine the wall time holds the waits for a core; the CPU
-    // time of each child (making its entries and faulting its pages in) is its own.
-    std::printf("child CPU time: store min %.1f ms median %.1f ms, copy min %.1f ms median %.1f ms\n",
-                bench::minOf(store.cpu) * 1e3, bench::medianOf(store.cpu) * 1e3, bench::minOf(floor.cpu) * 1e3,
-                bench::medianOf(floor.cpu) * 1e3);
+    // time of each child (making its entries, faulting its pages in and
+    // freeing them) is its own.
+    bench::printRow("store insert " + std::to_string(count) + " CPU", "sorted store", "records copied",
+                    {store.cpu, floor.cpu});
     return 0;
 }

@@ -6,7 +6,8 @@
 #     wire time of the bytes the simulated card really sent (it counts them;
 #     115200 baud, 10 bits a byte);
 #   - .msf write and read against a plain copy of the same bytes;
-#   - store inserts against an array sorted once;
+#   - store inserts (100,000 and 1,000,000 entries) against copying the
+#     same records unsorted;
 #   - start-up to first paint, process launch included, against a bare Qt window;
 #   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
 #   scripts/bench.sh [ROUNDS]
@@ -87,6 +88,7 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 # -- in-process benches print their own rows
 "$bin/store_msf_bench" 20000 20000 2000 "$rounds" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
+"$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
 fi
