@@ -9,6 +9,8 @@
 #   - store inserts (100,000 and 1,000,000 entries) against copying the
 #     same records unsorted;
 #   - start-up to first paint, process launch included, against a bare Qt window;
+#   - unsolicited results through the program's main window, offscreen and
+#     connected to the simulated card, against the dispatcher alone;
 #   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
 #   scripts/bench.sh [ROUNDS]
 # KORVEN_BENCH_TREE=build runs it on another configured tree instead (the
@@ -29,6 +31,7 @@ fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
 targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
 grep -q "^build bin/startup_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(startup_bench)
+grep -q "^build bin/dispatch_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(dispatch_bench)
 grep -q "^build bin/pdu_peer_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(pdu_peer_bench)
 cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$PWD/$tree/bin
@@ -91,6 +94,9 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 "$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
+fi
+if [ -x "$bin/dispatch_bench" ]; then
+  "$bin/dispatch_bench" "$rounds" | grep '^ROW' >> "$rows"
 fi
 if [ -x "$bin/pdu_peer_bench" ]; then
   "$bin/pdu_peer_bench" 10000 "$rounds" | grep '^ROW' >> "$rows"
