@@ -85,9 +85,9 @@ constexpr int kStormChunks = 10000;
 constexpr int kDeliveries = 20;
 
 std::string deliveredChunk(int i) {
-    return withPdu("+CMT: ,", cardsim::sms::deliverPdu("+8613800250500", "+8613912345678",
-                                                       u"Delivered message " + std::u16string(1, char16_t(u'A' + i % 26)),
-                                                       "260116123450"));
+    return withPdu("+CMT: ,", cardsim::sms::deliverPdu(
+                                  "+8613800250500", "+8613912345678",
+                                  u"Delivered message " + std::u16string(1, char16_t(u'A' + i % 26)), "260116123450"));
 }
 
 std::vector<std::string> makeChunks(int count, const std::function<std::string(int)>& chunk) {
@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
                         [&] { return throughDispatcherAlone(kDeliveries, deliveredChunk); }));
     // The program's path really decoded them: each raised its notice.
     if (shown->shown.size() - before < std::size_t(kDeliveries)) {
-        std::fprintf(stderr, "dispatch_bench: the delivered messages raised %zu notices\n", shown->shown.size() - before);
+        std::fprintf(stderr, "dispatch_bench: the delivered messages raised %zu notices\n",
+                     shown->shown.size() - before);
         return 1;
     }
     program.exitInstance();

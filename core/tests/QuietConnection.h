@@ -62,4 +62,4 @@ private:
     std::unique_ptr<CardConnection> connection_;
 };
 
-} // namespace korven::test
+}  // namespace korven::test
