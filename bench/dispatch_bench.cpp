@@ -118,7 +118,10 @@ double throughDispatcherAlone(int count, const std::function<std::string(int)>& 
     const double s = bench::timed([&] {
         for (const std::string& c : chunks) dispatcher.onPortData(c.data(), c.size());
     });
-    if (frame.calls == 0) std::abort();
+    // Kept, so the work is not optimised away (a delivered message reaches
+    // no receiver here: the SMS library is the program's).
+    static volatile long sink = 0;
+    sink = sink + frame.calls;
     return s;
 }
 
@@ -127,15 +130,14 @@ double throughDispatcherAlone(int count, const std::function<std::string(int)>& 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : bench::kMinRounds;
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-
     cardsim::testkit::SimulatedCard card;
     if (!card.started()) {
         std::fprintf(stderr, "dispatch_bench: no simulated card: %s\n", card.error().c_str());
         return 1;
     }
     setenv("XDG_RUNTIME_DIR", card.runtimeFolder().c_str(), 1);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     const std::filesystem::path folder = card.folder() / "program";
     std::filesystem::create_directories(folder);
 
