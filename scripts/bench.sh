@@ -107,8 +107,8 @@ fi
 # The machine may be shared: the load beside the figures says how far to trust them.
 echo
 echo "$build_type build in $tree; load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-24s %-22s %-18s %12s %12s %9s %9s %6s\n' "measure" "A" "B" "A median" "B median" "min A/B" "med A/B" "rounds"
+printf '%-25s %-22s %-18s %10s %10s %10s %10s %9s %9s %6s\n' "measure" "A" "B" "A min" "A median" "B min" "B median" "min A/B" "med A/B" "rounds"
 awk -F'\t' '{
-  if ($11 == 0) { printf "%-24s %s\n", $2, $3; next }
-  printf "%-24s %-22s %-18s %10.1fms %10.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $6 * 1000, $8 * 1000, $9, $10, $11
+  if ($11 == 0) { printf "%-25s %s\n", $2, $3; next }
+  printf "%-25s %-22s %-18s %8.1fms %8.1fms %8.1fms %8.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $5 * 1000, $6 * 1000, $7 * 1000, $8 * 1000, $9, $10, $11
 }' "$rows"
