@@ -19,12 +19,8 @@
 
 #include "cardhost/RegistryPortSource.h"
 #include "cardhost/testkit/SimulatedCard.h"
-#include "core/AppCore.h"
-#include "core/CardConnection.h"
 #include "core/FactoryLookup.h"
-#include "link/ConnectFrame.h"
-#include "platform/MessageHandlers.h"
-#include "platform/PollEventLoop.h"
+#include "core/tests/QuietConnection.h"
 #include "platform/ProgramPaths.h"
 
 namespace {
@@ -32,18 +28,6 @@ namespace {
 using namespace korven;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
-
-struct QuietFrame final : link::ConnectFrame {
-    platform::MessageTarget* target = nullptr;
-    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
-    void setTrayIcon(int) override {}
-    void resetAfterDeviceLoss(int) override {}
-    void setServiceEnabled(int) override {}
-    void showConnectionView() override {}
-    void requestInfoWindowClose() override {}
-    void showMessage(std::u16string_view) override {}
-    platform::MessageTarget* portDataTarget() override { return target; }
-};
 
 double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -70,22 +54,16 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "KORVEN.ini") << "";
 
-    platform::PollEventLoop loop;
-    platform::installEventLoop(&loop);
-    platform::MessageHandlers target(loop);
     AppCoreOptions coreOptions;
     coreOptions.programPath = folder / AppCore::kApplicationName;
     coreOptions.lockFolder = folder;
     coreOptions.factories = findModuleFactories(platform::programFolder());
-    auto core = std::make_unique<AppCore>(coreOptions);
-    if (core->startUp() != StartupResult::Ok) {
+    test::QuietConnection quiet(coreOptions);
+    if (quiet.core.startUp() != StartupResult::Ok) {
         std::fprintf(stderr, "connect_bench: the application core did not start (modules beside the bench?)\n");
         return 1;
     }
-    auto connection = std::make_unique<CardConnection>(*core);
-    QuietFrame frame;
-    frame.target = &target;
-    connection->setFrame(&frame);
+    CardConnection* connection = &quiet.connection();
     Clock::duration paused{};
     connection->logic().setSleeper([&](int ms) {
         const auto start = Clock::now();
@@ -125,9 +103,6 @@ int main(int argc, char** argv) {
     std::printf("  of which discovery:     median %.2f ms (%zu ports probed)\n", medianOf(discovery),
                 connection->enumerator().ports().size());
 
-    core->exitInstance();
-    connection.reset();
-    core.reset();
-    platform::installEventLoop(nullptr);
+    quiet.core.exitInstance();
     return 0;
 }

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "cardsim/families/SmsCardPdu.h"
+#include "bench/CountingPort.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"
 #include "link/MmiHandshake.h"
-#include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
 #include "platform/ProgramPaths.h"
 #include "contracts/ISms.h"
@@ -30,37 +30,6 @@ namespace {
 
 constexpr int kBaud = 115200;
 constexpr int kRounds = 7;
-
-class CountingPort final : public IPort {
-public:
-    explicit CountingPort(IPort* inner) : inner_(inner) {}
-    long long bytes = 0;
-    int setLogFile(const char16_t* p) override { return inner_->setLogFile(p); }
-    int closeLogFile() override { return inner_->closeLogFile(); }
-    int open(const PortAttr* a) override { return inner_->open(a); }
-    int purge() override { return inner_->purge(); }
-    int isOpen() override { return inner_->isOpen(); }
-    int read(char* b, int c, int* n, int t) override {
-        const int ok = inner_->read(b, c, n, t);
-        if (ok && n) bytes += *n;
-        return ok;
-    }
-    int write(const char* b, int n, int f) override {
-        bytes += n;
-        return inner_->write(b, n, f);
-    }
-    const char* sendCommand(const char* l, int t, int r) override { return inner_->sendCommand(l, t, r); }
-    int setNotification(platform::MessageTarget* w, int a, int b, unsigned m) override {
-        return inner_->setNotification(w, a, b, m);
-    }
-    int stopNotification() override { return inner_->stopNotification(); }
-    int close() override { return inner_->close(); }
-    void release() override {}
-    int handBack(const char* b, int n) override { return inner_->handBack(b, n); }
-
-private:
-    IPort* inner_;
-};
 
 nlohmann::json cardState() {
     nlohmann::json sim = nlohmann::json::array(), messages = nlohmann::json::array();
@@ -108,15 +77,11 @@ int main() {
     }
 
     // Wire bytes, counted in-process.
-    IPort* raw = nullptr;
     IPhonebook* pb = nullptr;
     ISms* sms = nullptr;
-    if (!CreatePort(&raw, 1) || !CreatePB(&pb) || !CreateSMS(&sms)) return 1;
-    PortAttr attr{};
-    for (std::size_t i = 0; i < card.devicePath().size(); ++i) attr.ComName[i] = static_cast<char16_t>(card.devicePath()[i]);
-    attr.BaudRate = kBaud;
-    if (!raw->open(&attr)) return 1;
-    CountingPort port(raw);
+    IPort* raw = bench::openRealPort(card.devicePath(), kBaud);
+    if (!raw || !CreatePB(&pb) || !CreateSMS(&sms)) return 1;
+    bench::CountingPort port(raw);
     link::CMmiHandshake handshake;
     int version = 2, used = 0, capacity = 0, count = 0;
 
@@ -125,13 +90,13 @@ int main() {
     pb->setPort(&port);
     pb->setOption(kOptionMmiVersion, &version);
     const bool pbOk = pb->selectStorage(kStorageSim1) && pb->read(&used, &capacity, 1) && used == 250;
-    const double pbWire = port.bytes * 10.0 * 1000.0 / kBaud;
+    const double pbWire = double(port.total()) * 10.0 * 1000.0 / kBaud;
 
-    port.bytes = 0;
+    port.reset();
     connectLike(port, handshake);
     sms->setPort(&port);
     const bool smsOk = sms->setMode(0) && sms->selectStorage(0) && sms->listAll(&count) && count == 30;
-    const double smsWire = port.bytes * 10.0 * 1000.0 / kBaud;
+    const double smsWire = double(port.total()) * 10.0 * 1000.0 / kBaud;
     pb->release();
     sms->release();
     raw->close();

@@ -9,11 +9,10 @@
 #include <string>
 
 #include "bench/BenchCards.h"
+#include "bench/CountingPort.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/IPhonebook.h"
 #include "contracts/StorageLocation.h"
-#include "grouplex/wire/MmiCodec.h"
-#include "contracts/Port.h"
 #include "platform/ProgramPaths.h"
 
 using namespace korven;
@@ -21,39 +20,6 @@ using namespace korven;
 namespace {
 
 constexpr int kBaud = 115200;
-
-// Counts what passes through the real port.
-class CountingPort final : public IPort {
-public:
-    explicit CountingPort(IPort* inner) : inner_(inner) {}
-    long long sent = 0, received = 0;
-
-    int setLogFile(const char16_t* p) override { return inner_->setLogFile(p); }
-    int closeLogFile() override { return inner_->closeLogFile(); }
-    int open(const PortAttr* a) override { return inner_->open(a); }
-    int purge() override { return inner_->purge(); }
-    int isOpen() override { return inner_->isOpen(); }
-    int read(char* b, int c, int* n, int t) override {
-        const int ok = inner_->read(b, c, n, t);
-        received += *n;
-        return ok;
-    }
-    int write(const char* b, int l, int f) override {
-        sent += l;
-        return inner_->write(b, l, f);
-    }
-    const char* sendCommand(const char* l, int t, int r) override { return inner_->sendCommand(l, t, r); }
-    int setNotification(platform::MessageTarget* m, int a, int b, unsigned n) override {
-        return inner_->setNotification(m, a, b, n);
-    }
-    int stopNotification() override { return inner_->stopNotification(); }
-    int close() override { return inner_->close(); }
-    void release() override {}
-    int handBack(const char* b, int n) override { return inner_->handBack(b, n); }
-
-private:
-    IPort* inner_;
-};
 
 nlohmann::json cardState() {
     nlohmann::json state = bench::phonebookState();
@@ -74,14 +40,10 @@ int main() {
         std::fprintf(stderr, "phonebook_read_bench: %s\n", card.error().c_str());
         return 1;
     }
-    IPort* raw = nullptr;
     IPhonebook* pb = nullptr;
-    if (!CreatePort(&raw, 1) || !CreatePB(&pb)) return 1;
-    PortAttr attr{};
-    mmi::setFieldText(attr.ComName, std::u16string(card.devicePath().begin(), card.devicePath().end()));
-    attr.BaudRate = kBaud;
-    if (!raw->open(&attr)) return 1;
-    CountingPort port(raw);
+    IPort* raw = bench::openRealPort(card.devicePath(), kBaud);
+    if (!raw || !CreatePB(&pb)) return 1;
+    bench::CountingPort port(raw);
     int version = 2;
     pb->setPort(&port);
     pb->setOption(kOptionMmiVersion, &version);
@@ -89,7 +51,7 @@ int main() {
     std::printf("%-14s %8s %10s %12s %12s %7s\n", "storage", "entries", "bytes", "wire ms", "measured ms", "ratio");
     double totalWire = 0, totalMeasured = 0;
     for (const auto& [name, location] : {std::pair{"card memory", int(kStoragePhoneMemory)}, std::pair{"SIM1", int(kStorageSim1)}}) {
-        port.sent = port.received = 0;
+        port.reset();
         int used = 0, capacity = 0;
         const auto start = std::chrono::steady_clock::now();
         const bool ok = pb->selectStorage(location) && pb->read(&used, &capacity, 1);
@@ -108,7 +70,7 @@ int main() {
 
     // The same ranged read written by hand: how fast the card's line itself
     // delivers, so the component's own share shows.
-    port.sent = port.received = 0;
+    port.reset();
     const std::string command = "AT##MMI70=1,500\r\n";
     const auto start = std::chrono::steady_clock::now();
     port.write(command.data(), static_cast<int>(command.size()), 0);

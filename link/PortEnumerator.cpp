@@ -17,9 +17,11 @@ std::u16string comName(int number) { return u"COM" + u16(number); }
 
 } // namespace
 
-CPortEnumerator::CPortEnumerator()
-    : probe_([](std::u16string_view path) { return probePortExclusive(platform::toUtf8(path)); }),
-      systemSources_(true) {}
+CPortEnumerator::CPortEnumerator() : holders_(std::make_shared<PortHolderScan>()), systemSources_(true) {
+    probe_ = [holders = holders_](std::u16string_view path) {
+        return probePortExclusive(platform::toUtf8(path), *holders);
+    };
+}
 
 CPortEnumerator::CPortEnumerator(std::vector<std::unique_ptr<PortSource>> sources, Probe probe)
     : sources_(std::move(sources)), probe_(std::move(probe)) {}
@@ -33,6 +35,8 @@ int CPortEnumerator::EnumPort(const PortInfo** first, int* count, int probe) {
     log(u"EnumPort begin.");
     ports_.clear();
     heldPorts_.clear();
+    // One look through /proc for this discovery's ports, taken at the first that needs it.
+    if (holders_) holders_->forget();
     // The system's sources as they are now: a program adds its own at start.
     if (systemSources_) sources_ = systemPortSources();
     for (auto& source : sources_) {

@@ -61,6 +61,7 @@ private:
 
     std::vector<std::unique_ptr<PortSource>> sources_;
     Probe probe_;
+    std::shared_ptr<PortHolderScan> holders_;  // the system probe's; null with an injected one
     PortNumbering numbering_;
     std::vector<PortInfo> ports_;
     std::vector<HeldPort> heldPorts_;

@@ -1,5 +1,6 @@
 #include "link/PortHolders.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -73,32 +74,6 @@ std::optional<unsigned> masterIndex(const fs::path& fdinfo) {
     return std::nullopt;
 }
 
-std::optional<PortHolder> openedBy(dev_t rdev, const HolderSearch& where, pid_t self) {
-    const std::optional<unsigned> pty = ptyIndex(rdev);
-    std::error_code ec;
-    for (fs::directory_iterator process(where.proc, ec), end; !ec && process != end; process.increment(ec)) {
-        const auto pid = pidFromName(process->path().filename().string());
-        if (!pid || *pid == self) continue;
-        bool holds = false;
-        bool isTheDevice = false;
-        std::error_code fdError;
-        for (fs::directory_iterator fd(process->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-             fd.increment(fdError)) {
-            struct stat st {};
-            // stat follows the link to the open file itself.
-            if (::stat(fd->path().c_str(), &st) != 0) continue;
-            if (S_ISCHR(st.st_mode) && st.st_rdev == rdev) holds = true;
-            // The program on the master side of a pseudo-terminal is the
-            // device (the simulated card), not a competing client.
-            if (pty && isPtyMaster(st) &&
-                masterIndex(process->path() / "fdinfo" / fd->path().filename()) == pty)
-                isTheDevice = true;
-        }
-        if (holds && !isTheDevice) return holderOf(where.proc, *pid);
-    }
-    return std::nullopt;
-}
-
 std::optional<PortHolder> lockedBy(const std::string& device, const HolderSearch& where, pid_t self) {
     const std::string name = lockFileName(device);
     for (const auto& folder : where.lockFolders) {
@@ -148,12 +123,53 @@ std::optional<int> lockFilePid(std::string_view content) {
     return std::nullopt;
 }
 
-std::optional<PortHolder> findPortHolder(const std::string& device, const HolderSearch& where) {
+PortHolderScan::PortHolderScan(HolderSearch where)
+    : where_(std::move(where)), self_(where_.self >= 0 ? where_.self : ::getpid()) {}
+
+void PortHolderScan::forget() {
+    scanned_ = false;
+    processes_.clear();
+}
+
+void PortHolderScan::scan() {
+    scanned_ = true;
+    std::error_code ec;
+    for (fs::directory_iterator process(where_.proc, ec), end; !ec && process != end; process.increment(ec)) {
+        const auto pid = pidFromName(process->path().filename().string());
+        if (!pid || *pid == self_) continue;
+        Process seen{*pid, {}, {}};
+        std::error_code fdError;
+        for (fs::directory_iterator fd(process->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+             fd.increment(fdError)) {
+            struct stat st {};
+            // stat follows the link to the open file itself.
+            if (::stat(fd->path().c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+            seen.devices.push_back(st.st_rdev);
+            if (!isPtyMaster(st)) continue;
+            if (auto index = masterIndex(process->path() / "fdinfo" / fd->path().filename()))
+                seen.masters.push_back(*index);
+        }
+        if (!seen.devices.empty()) processes_.push_back(std::move(seen));
+    }
+}
+
+std::optional<PortHolder> PortHolderScan::find(const std::string& device) {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return std::nullopt;
-    const pid_t self = where.self >= 0 ? where.self : ::getpid();
-    if (auto holder = openedBy(st.st_rdev, where, self)) return holder;
-    return lockedBy(device, where, self);
+    if (!scanned_) scan();
+    const std::optional<unsigned> pty = ptyIndex(st.st_rdev);
+    for (const Process& p : processes_) {
+        if (std::find(p.devices.begin(), p.devices.end(), st.st_rdev) == p.devices.end()) continue;
+        // The program on the master side of a pseudo-terminal is the device
+        // (the simulated card), not a competing client.
+        if (pty && std::find(p.masters.begin(), p.masters.end(), *pty) != p.masters.end()) continue;
+        return holderOf(where_.proc, p.pid);
+    }
+    return lockedBy(device, where_, self_);
+}
+
+std::optional<PortHolder> findPortHolder(const std::string& device, const HolderSearch& where) {
+    return PortHolderScan(where).find(device);
 }
 
 } // namespace korven::link

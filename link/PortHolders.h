@@ -35,11 +35,38 @@ struct HolderSearch {
     pid_t self = -1;  // this process; -1: getpid()
 };
 
-// The first other process that holds the character device at device
-// (compared by device number, so links and aliases match), then the
-// living owner of a lock file. Processes of other users whose fds cannot
-// be read are not seen; their lock files are. The program on the master
-// side of a pseudo-terminal is the device itself and holds nothing.
+// One look through /proc serving every port of a discovery: each process's
+// open character devices and the pseudo-terminal masters among them, read
+// at the first question and kept until forget().
+class PortHolderScan {
+public:
+    explicit PortHolderScan(HolderSearch where = {});
+
+    // The first other process that holds the character device at device
+    // (compared by device number, so links and aliases match), then the
+    // living owner of a lock file. Processes of other users whose fds
+    // cannot be read are not seen; their lock files are. The program on the
+    // master side of a pseudo-terminal is the device itself and holds
+    // nothing.
+    std::optional<PortHolder> find(const std::string& device);
+    // The next question looks through /proc again.
+    void forget();
+
+private:
+    struct Process {
+        int pid = 0;
+        std::vector<dev_t> devices;    // character devices it has open
+        std::vector<unsigned> masters;  // indexes of the pseudo-terminals it is the master side of
+    };
+    void scan();
+
+    HolderSearch where_;
+    pid_t self_;
+    bool scanned_ = false;
+    std::vector<Process> processes_;  // in /proc's order, only those with a character device open
+};
+
+// The same question with a look of its own.
 std::optional<PortHolder> findPortHolder(const std::string& device, const HolderSearch& where = {});
 
 } // namespace korven::link

@@ -12,6 +12,11 @@
 namespace korven::link {
 
 ProbeResult probePortExclusive(const std::string& path, const HolderSearch& holders) {
+    PortHolderScan scan(holders);
+    return probePortExclusive(path, scan);
+}
+
+ProbeResult probePortExclusive(const std::string& path, PortHolderScan& holders) {
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0) return errno;
     if (!S_ISCHR(before.st_mode)) return ENOTTY;  // never open a file or a FIFO named as a port
@@ -27,7 +32,7 @@ ProbeResult probePortExclusive(const std::string& path, const HolderSearch& hold
         result = errno;
     } else if (!S_ISCHR(opened.st_mode) || opened.st_rdev != before.st_rdev || !::isatty(fd)) {
         result = ENOTTY;
-    } else if (auto holder = findPortHolder(path, holders)) {
+    } else if (auto holder = holders.find(path)) {
         // Open without exclusive access it would pass, and we would then
         // take the card from under the program that uses it.
         result = {EBUSY, holderText(path, *holder), std::move(holder)};

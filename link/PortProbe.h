@@ -25,5 +25,7 @@ struct ProbeResult {
 // takes exclusive access and gives it back, and closes it. An exclusive
 // flag set by someone else is never cleared.
 ProbeResult probePortExclusive(const std::string& path, const HolderSearch& holders = {});
+// The same, asking a scan that serves every port of one discovery.
+ProbeResult probePortExclusive(const std::string& path, PortHolderScan& holders);
 
 } // namespace korven::link

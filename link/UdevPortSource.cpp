@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <libudev.h>
 
@@ -70,6 +71,11 @@ bool isRealPort(udev_device* device) {
     return !(type && std::strcmp(type, "0") == 0);
 }
 
+// Virtual consoles (tty0..tty63) and the other ttys under
+// /sys/devices/virtual have no parent device, so isRealPort refuses them;
+// telling them by their path spares udev reading each one's files.
+bool isVirtualTty(std::string_view syspath) { return syspath.find("/devices/virtual/tty/") != std::string_view::npos; }
+
 } // namespace
 
 PortCandidate candidateFromUdev(const UdevTtyFacts& facts) {
@@ -100,7 +106,9 @@ void UdevPortSource::enumerate(const Insert& insert, const Report& report) {
         return;
     }
     for (auto* item = udev_enumerate_get_list_entry(list.get()); item; item = udev_list_entry_get_next(item)) {
-        UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), udev_list_entry_get_name(item)));
+        const char* syspath = udev_list_entry_get_name(item);
+        if (!syspath || isVirtualTty(syspath)) continue;
+        UdevPtr<udev_device> device(udev_device_new_from_syspath(context.get(), syspath));
         if (!device || !isRealPort(device.get())) continue;
         insert(candidateFromUdev(factsOf(device.get())));
     }

@@ -6,8 +6,11 @@
 #     wire time of the bytes the simulated card really sent (it counts them;
 #     115200 baud, 10 bits a byte);
 #   - .msf write and read against a plain copy of the same bytes;
-#   - store inserts against an array sorted once;
+#   - store inserts (100,000 and 1,000,000 entries) against copying the
+#     same records unsorted;
 #   - start-up to first paint, process launch included, against a bare Qt window;
+#   - unsolicited results through the program's main window, offscreen and
+#     connected to the simulated card, against the dispatcher alone;
 #   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
 #   scripts/bench.sh [ROUNDS]
 # KORVEN_BENCH_TREE=build runs it on another configured tree instead (the
@@ -28,6 +31,7 @@ fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
 targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
 grep -q "^build bin/startup_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(startup_bench)
+grep -q "^build bin/dispatch_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(dispatch_bench)
 grep -q "^build bin/pdu_peer_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(pdu_peer_bench)
 cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$PWD/$tree/bin
@@ -87,8 +91,12 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 # -- in-process benches print their own rows
 "$bin/store_msf_bench" 20000 20000 2000 "$rounds" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
+"$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
+fi
+if [ -x "$bin/dispatch_bench" ]; then
+  "$bin/dispatch_bench" "$rounds" | grep '^ROW' >> "$rows"
 fi
 if [ -x "$bin/pdu_peer_bench" ]; then
   "$bin/pdu_peer_bench" 10000 "$rounds" | grep '^ROW' >> "$rows"
@@ -99,8 +107,8 @@ fi
 # The machine may be shared: the load beside the figures says how far to trust them.
 echo
 echo "$build_type build in $tree; load average before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-24s %-22s %-18s %12s %12s %9s %9s %6s\n' "measure" "A" "B" "A median" "B median" "min A/B" "med A/B" "rounds"
+printf '%-25s %-22s %-18s %10s %10s %10s %10s %9s %9s %6s\n' "measure" "A" "B" "A min" "A median" "B min" "B median" "min A/B" "med A/B" "rounds"
 awk -F'\t' '{
-  if ($11 == 0) { printf "%-24s %s\n", $2, $3; next }
-  printf "%-24s %-22s %-18s %10.1fms %10.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $6 * 1000, $8 * 1000, $9, $10, $11
+  if ($11 == 0) { printf "%-25s %s\n", $2, $3; next }
+  printf "%-25s %-22s %-18s %8.1fms %8.1fms %8.1fms %8.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $5 * 1000, $6 * 1000, $7 * 1000, $8 * 1000, $9, $10, $11
 }' "$rows"

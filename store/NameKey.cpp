@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 #include <iconv.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include "store/CaseFold.h"
 
@@ -69,25 +71,58 @@ char16_t initialForZonePosition(int q) {
     return it == kInitials.end() ? 0 : it->letter;
 }
 
-std::u16string nameKey(std::u16string_view name) {
-    constexpr std::size_t kMaxNameChars = 255;
+namespace {
+
+constexpr std::size_t kMaxNameChars = 255;
+
+// Writes the key of name to out (room for kMaxNameChars) and returns its length.
+std::size_t nameKeyInto(std::u16string_view name, char16_t* out) {
     name = name.substr(0, std::min(name.size(), kMaxNameChars));
     const InitialTable& table = initials();
-    std::u16string key;
-    key.reserve(name.size());
+    std::size_t n = 0;
     for (char16_t c : name) {
         if (c < 256) {
-            if (c != u'(' && c != u')') key.push_back(c);
+            if (c != u'(' && c != u')') out[n++] = c;
             continue;
         }
         if (c == u'\xFF08' || c == u'\xFF09') continue;  // full-width parentheses
         const char16_t letter = table.letter(c);
-        key.push_back(letter ? letter : c);
+        out[n++] = letter ? letter : c;
     }
-    return key;
+    return n;
 }
 
-std::u16string sortKey(std::u16string_view name) { return caseFolded(nameKey(name)); }
+}  // namespace
+
+std::u16string nameKey(std::u16string_view name) {
+    char16_t key[kMaxNameChars];
+    return {key, nameKeyInto(name, key)};
+}
+
+std::u16string sortKey(std::u16string_view name) {
+    char16_t key[kSortKeyCapacity];
+    return {key, sortKeyInto(name, key)};
+}
+
+std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCapacity> out) {
+    const std::size_t n = nameKeyInto(name, out.data());
+    if (std::all_of(out.begin(), out.begin() + std::ptrdiff_t(n), [](char16_t c) { return c < 0x80; })) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (out[i] >= u'A' && out[i] <= u'Z') out[i] = char16_t(out[i] + 32);
+        return n;
+    }
+    // As caseFolded does it: ICU's full folding, or the key as it is when ICU fails.
+    char16_t key[kMaxNameChars];
+    std::copy_n(out.begin(), n, key);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t folded =
+        u_strFoldCase(out.data(), int32_t(out.size()), key, int32_t(n), U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) {
+        std::copy_n(key, n, out.begin());
+        return n;
+    }
+    return std::size_t(folded);
+}
 
 int compareNameKeys(std::u16string_view a, std::u16string_view b) {
     const int c = caseFolded(a).compare(caseFolded(b));

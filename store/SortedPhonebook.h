@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "contracts/PhonebookEntry.h"
+#include "store/HugePages.h"
 
 namespace korven::store {
 
@@ -37,25 +38,49 @@ public:
 
 private:
     using Slot = std::uint32_t;
-    // The sort key, case-folded: its first four code units packed so that
-    // comparing the numbers compares them, the rest in tails_.
+    // The first eight code units of a case-folded sort key, packed so that
+    // comparing the numbers compares them; most keys fit whole.
+    struct Head {
+        std::uint64_t high = 0;  // units 0-3
+        std::uint64_t low = 0;  // units 4-7
+        bool operator==(const Head&) const = default;
+        bool operator<(const Head& o) const { return high != o.high ? high < o.high : low < o.low; }
+    };
+    static constexpr std::size_t kHeadUnits = 8;
+    // The rest of the key is in tails_.
     struct Key {
-        std::uint64_t head = 0;
+        Head head;
         std::uint32_t tailAt = 0;
         std::uint16_t tailLength = 0;
         bool live = false;
     };
-    // Records live in chunks of one huge page each: 100,000 entries fault
-    // in some fifty pages instead of twenty-four thousand.
-    static constexpr std::size_t kChunkBytes = std::size_t(2) << 20;
-    static constexpr std::size_t kChunkEntries = kChunkBytes / sizeof(PhonebookEntry);
-    struct FreeChunk {
-        void operator()(PhonebookEntry* chunk) const;
+    // An entry added since the last look as the look sorts it: the first
+    // units of its key beside it, so that most comparisons touch no other
+    // memory.
+    struct SortItem {
+        std::uint64_t high = 0;
+        Slot slot = 0;
+        std::uint32_t added = 0;  // place in the order of adding: equal keys keep it
     };
-    using Chunk = std::unique_ptr<PhonebookEntry[], FreeChunk>;
-    static Chunk newChunk();
+    bool sortsBefore(const SortItem& a, const SortItem& b) const;
+    template <typename T>
+    using BigVector = std::vector<T, HugePageAllocator<T>>;
 
-    PhonebookEntry& record(Slot s) const { return chunks_[s / kChunkEntries][s % kChunkEntries]; }
+    // Records and their keys live in chunks of one huge page each: 100,000
+    // entries fault in some fifty pages instead of twenty-four thousand, and
+    // no array of keys is copied as it grows.
+    static constexpr std::size_t kChunkEntries = kHugePageBytes / (sizeof(Key) + sizeof(PhonebookEntry));
+    struct Chunk {
+        Key keys[kChunkEntries];
+        PhonebookEntry records[kChunkEntries];
+    };
+    static_assert(sizeof(Chunk) <= kHugePageBytes);
+    struct FreeChunk {
+        void operator()(Chunk* chunk) const { freeHugePageBacked(chunk); }
+    };
+
+    PhonebookEntry& record(Slot s) const { return chunks_[s / kChunkEntries]->records[s % kChunkEntries]; }
+    Key& key(Slot s) const { return chunks_[s / kChunkEntries]->keys[s % kChunkEntries]; }
     std::u16string_view tail(const Key& k) const { return {tails_.data() + k.tailAt, k.tailLength}; }
     bool less(Slot a, Slot b) const;
     void setKey(Slot s);
@@ -66,13 +91,13 @@ private:
     void settle() const;
     void compactTails();
 
-    std::vector<Chunk> chunks_;
-    std::vector<Key> keys_;  // by slot
+    std::vector<std::unique_ptr<Chunk, FreeChunk>> chunks_;
+    std::size_t slots_ = 0;  // slots ever used: those of the chunks up to here
     std::vector<char16_t> tails_;
     std::size_t deadTail_ = 0;  // units in tails_ no live key uses
     std::vector<Slot> free_;
-    mutable std::vector<Slot> order_;    // in key order
-    mutable std::vector<Slot> pending_;  // added since the last look, in order of adding
+    mutable BigVector<Slot> order_;  // in key order
+    mutable BigVector<Slot> pending_;  // added since the last look, in order of adding
 };
 
 } // namespace korven::store

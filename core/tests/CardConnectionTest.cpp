@@ -5,28 +5,13 @@
 
 #include <cstdlib>
 
-#include "core/AppCore.h"
-#include "core/CardConnection.h"
-#include "core/FactoryLookup.h"
 #include "cardhost/testkit/SimulatedCard.h"
-#include "platform/MessageHandlers.h"
-#include "platform/PollEventLoop.h"
+#include "core/FactoryLookup.h"
+#include "core/tests/QuietConnection.h"
 #include "platform/tests/TempDir.h"
 
 namespace korven {
 namespace {
-
-struct QuietFrame final : link::ConnectFrame {
-    platform::MessageTarget* target = nullptr;
-    void setPaneText(int, std::u16string_view, std::uint32_t) override {}
-    void setTrayIcon(int) override {}
-    void resetAfterDeviceLoss(int) override {}
-    void setServiceEnabled(int) override {}
-    void showConnectionView() override {}
-    void requestInfoWindowClose() override {}
-    void showMessage(std::u16string_view) override {}
-    platform::MessageTarget* portDataTarget() override { return target; }
-};
 
 TEST(CardConnection, ConnectsAndPreparesTheServicesAgainstTheCard) {
     using cardsim::testkit::CardOptions;
@@ -41,19 +26,14 @@ TEST(CardConnection, ConnectsAndPreparesTheServicesAgainstTheCard) {
 
     test::TempDir dir;
     dir.write("KORVEN.ini", "[Window]\nMutex=0\n[Setting]\nCalendarEnable=1\n");
-    platform::PollEventLoop loop;
-    platform::installEventLoop(&loop);
-    platform::MessageHandlers target(loop);
     {
         AppCoreOptions o;
         o.programPath = dir.path() / "KORVEN";
         o.factories = findModuleFactories(std::getenv("KORVEN_TEST_BIN"));
-        AppCore core(o);
+        test::QuietConnection quiet(o);
+        AppCore& core = quiet.core;
         ASSERT_EQ(core.startUp(), StartupResult::Ok);
-        CardConnection connection(core);
-        QuietFrame frame;
-        frame.target = &target;
-        connection.setFrame(&frame);
+        CardConnection& connection = quiet.connection();
         ASSERT_TRUE(connection.connect());
 
         connection.prepareServices();
@@ -66,13 +46,12 @@ TEST(CardConnection, ConnectsAndPreparesTheServicesAgainstTheCard) {
 
         card.unplug();
         for (int i = 0; i < 20 && core.device().connected; ++i) {
-            loop.runFor(std::chrono::milliseconds(50));
+            quiet.loop.runFor(std::chrono::milliseconds(50));
             connection.noticeHangUp();
         }
         EXPECT_EQ(core.device().connected, 0);
         core.exitInstance();
     }
-    platform::installEventLoop(nullptr);
 }
 
 } // namespace

@@ -293,6 +293,31 @@ TEST_F(HolderTree, TheMasterSideOfAPseudoTerminalIsTheDeviceNotAHolder) {
     EXPECT_FALSE(findPortHolder(device, where));
 }
 
+// One scan answers for every port of a discovery: a program that is the
+// master side of one pseudo-terminal still holds another, and what opened
+// a port after the scan is seen once the scan is forgotten.
+TEST_F(HolderTree, OneScanAnswersForEveryPortAndForgetLooksAgain) {
+    int otherMaster = -1, otherSlave = -1;
+    char otherName[128];
+    ASSERT_EQ(::openpty(&otherMaster, &otherSlave, otherName, nullptr, nullptr), 0);
+    const std::string other = otherName;
+    process(900, "korven-cardsim", {"/dev/ptmx", device, other});
+    PortHolderScan scan(where);
+    EXPECT_FALSE(scan.find(device));
+    const auto holder = scan.find(other);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->pid, 900);
+
+    process(950, "minicom", {device});
+    EXPECT_FALSE(scan.find(device)) << "the scan is the one taken before";
+    scan.forget();
+    const auto later = scan.find(device);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->program, "minicom");
+    ::close(otherSlave);
+    ::close(otherMaster);
+}
+
 TEST_F(HolderTree, ALiveLockFileOwnerHoldsThePortAStaleOneDoesNot) {
     std::ofstream(root / "lock" / lockFileName(device)) << "      4242\n";
     EXPECT_FALSE(findPortHolder(device, where));  // no process 4242

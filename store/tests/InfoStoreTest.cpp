@@ -53,6 +53,28 @@ TEST(NameKey, ComparesWithoutCase) {
     EXPECT_LT(compareNameKeys(u"Ann", u"anna"), 0);
 }
 
+TEST(NameKey, SortKeysFoldTheKey) {
+    const std::vector<KeyRow> rows = {
+        {"empty", u"", u""},
+        {"only parentheses", u"()（）", u""},
+        {"Chinese by initials, folded", u"李四", u"ls"},
+        {"latin folded", u"AnNa", u"anna"},
+        {"mixed", u"王五 (Home)", u"ww home"},
+        {"latin-1 folded by ICU", u"JOSÉ", u"josé"},
+        {"Cyrillic", u"СЕМЬЯ", u"семья"},
+        {"folding grows the key", u"Straße", u"strasse"},
+        {"second-level character kept", u"亍A", u"亍a"},
+        {"exactly eight units", u"ABCDEFGH", u"abcdefgh"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(sortKey(row.name), row.key) << row.label;
+        char16_t out[kSortKeyCapacity];
+        EXPECT_EQ(std::u16string(out, sortKeyInto(row.name, out)), row.key) << row.label;
+    }
+    // 255 characters count, and each may fold to more than one unit.
+    EXPECT_EQ(sortKey(std::u16string(300, u'ß')), std::u16string(510, u's'));
+}
+
 std::vector<std::u16string> names(const CInfoStore& store) {
     std::vector<std::u16string> out;
     for (int i = 0; i < store.entryCount(); ++i) out.emplace_back(textOf(store.entry(i)->name));
@@ -117,6 +139,31 @@ TEST(InfoStorePhonebook, ManyInsertionsRemovalsAndRenamesKeepOrder) {
     EXPECT_EQ(store.entryCount(2), 0);
     EXPECT_EQ(store.entryCount(), store.entryCount(1));
     EXPECT_EQ(store.entry(store.entryCount()), nullptr);
+}
+
+// Names whose keys agree in their first four or eight units, or are each
+// other's prefixes, added in batches with looks between them: the order is
+// the keys' order, equal keys in the order of adding.
+TEST(InfoStorePhonebook, OrderIsTheKeysOrderWithTiesInOrderOfAdding) {
+    std::mt19937 rng(11);
+    const std::u16string pool = u"aAbB张章李()ßСс";
+    std::vector<std::u16string> added;
+    CInfoStore store;
+    for (int batch = 0; batch < 4; ++batch) {
+        for (int i = 0; i < 1500; ++i) {
+            std::u16string name;
+            const std::size_t length = rng() % 13;
+            for (std::size_t k = 0; k < length; ++k) name += pool[rng() % pool.size()];
+            added.push_back(name);
+            store.addEntry(makeEntry(name));
+        }
+        ASSERT_NE(store.entry(0), nullptr);  // a look between batches merges them in
+    }
+    std::vector<std::u16string> expected = added;
+    std::stable_sort(expected.begin(), expected.end(), [](const std::u16string& a, const std::u16string& b) {
+        return compareNameKeys(nameKey(a), nameKey(b)) < 0;
+    });
+    EXPECT_EQ(names(store), expected);
 }
 
 TEST(InfoStorePhonebook, RemoveDeviceEntriesKeepsComputerOnlyList) {
