@@ -3,7 +3,8 @@
 // ("\r\n^SYSINFO:2,3,0,15,1\r\n") can arrive in two pieces; parsed apart,
 // each piece gives wrong fields. The assembler holds back an unfinished
 // last line of framed output (and a message header with it, until its
-// message line has ended) and puts it in front of the next delivery.
+// message line has ended, and a +CUSD until its quote has closed) and puts
+// it in front of the next delivery.
 // Unframed text (no leading line break, nothing held) passes as it is.
 #include <cstddef>
 #include <optional>
