@@ -109,7 +109,10 @@ std::size_t wholeResultsEnd(std::string_view text) {
         if (!span.ended) return start;
         start = span.end;
     }
-    return text.size();
+    // A CR whose LF has not come yet stays: the next delivery would
+    // otherwise start with a bare LF and pass as unframed text.
+    const std::size_t lastFeed = text.rfind('\n');
+    return lastFeed == std::string_view::npos ? 0 : lastFeed + 1;
 }
 
 } // namespace korven::dispatch

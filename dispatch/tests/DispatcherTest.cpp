@@ -76,6 +76,12 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
          {"\r\n+CSQ: 20,99\r\n\r\n+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
          {"\r\n+CSQ: 20,99\r\n\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
         {"reportHeaderWaitsForItsPdu", {"\r\n+CDS: 25\r\n", "0006D1\r\n"}, {"+CDS: 25\r\n0006D1\r\n"}},
+        {"cutRightAfterALineBreak",
+         {"\r\n+CMTI: \"SM\",1\r\n", "+CMT", ": ,24\r\n", "0791683108200505F0040D91\r\n"},
+         {"\r\n+CMTI: \"SM\",1\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
+        {"lineBreakCutInTwo",
+         {"\r\nRING\r\n\r", "\n+CLIP: \"13800138000\",129\r\n"},
+         {"\r\nRING\r\n", "\r\n+CLIP: \"13800138000\",129\r\n"}},
     };
     for (const auto& row : rows) {
         ChunkAssembler assembler(kChunkBufferSize - 1);
