@@ -81,7 +81,7 @@ ResultSpan resultAt(std::string_view text, std::size_t start) {
     return {end, whole && lastLineEnded};
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string_view> splitResults(std::string_view chunk) {
     std::vector<std::string_view> results;

@@ -155,11 +155,14 @@ TEST(ResultLines, QuotedUssdTextIsOneResult) {
         std::vector<std::string> results;
     };
     const std::vector<Row> rows = {
-        {"ringLine", "\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 Back\",15\r\n\r\nRING\r\n",
+        {"ringLine",
+         "\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 Back\",15\r\n\r\nRING\r\n",
          {"+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 Back\",15\r\n\r\n", "RING\r\n"}},
-        {"finalResultLines", "\r\n+CUSD: 1,\"Menu\r\nOK\r\nERROR\r\n\",15\r\n",
+        {"finalResultLines",
+         "\r\n+CUSD: 1,\"Menu\r\nOK\r\nERROR\r\n\",15\r\n",
          {"+CUSD: 1,\"Menu\r\nOK\r\nERROR\r\n\",15\r\n"}},
-        {"messageIndication", "\r\n+CUSD: 0,\"Got\r\n+CMTI: SM,3\r\n\",15\r\n\r\n+CSQ: 20,99\r\n",
+        {"messageIndication",
+         "\r\n+CUSD: 0,\"Got\r\n+CMTI: SM,3\r\n\",15\r\n\r\n+CSQ: 20,99\r\n",
          {"+CUSD: 0,\"Got\r\n+CMTI: SM,3\r\n\",15\r\n\r\n", "+CSQ: 20,99\r\n"}},
         {"lineFeedsOnly", "\n+CUSD: 1,\"1 RING\n2 OK\",15\n", {"+CUSD: 1,\"1 RING\n2 OK\",15\n"}},
         {"closedOnOneLine", "\r\n+CUSD: 0,\"RING\",15\r\n\r\nRING\r\n", {"+CUSD: 0,\"RING\",15\r\n\r\n", "RING\r\n"}},
