@@ -118,6 +118,23 @@ TEST(UssdDialogOnCard, NetworkTimeOutAndEndingAMenu) {
     EXPECT_FALSE(p.dialog().replyField()->isVisible());
 }
 
+TEST(UssdDialogOnCard, NetworkThatNeverAnswersIsCancelledAtTheDeadline) {
+    SimulatedCard card(ussdCard());
+    ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(card.ctl({"ussd-result", "*100#", "silent"}).ok);
+    UssdProgram p(card);
+    ASSERT_TRUE(p.started);
+    CUssdDialog dialog(p.program->core().mainPort(), nullptr, std::chrono::milliseconds(600));
+    dialog.codeField()->setText(QStringLiteral("*100#"));
+    dialog.findChild<QPushButton*>(QStringLiteral("send"))->click();
+    EXPECT_EQ(dialog.statusLabel()->text(), text(resources::kUssdWaiting));
+    EXPECT_EQ(card.ctl({"ussd-session"}).reply, "pending");
+    ASSERT_TRUE(waitFor([&] { return dialog.statusLabel()->text() == text(resources::kUssdNoAnswer); }))
+        << dialog.statusLabel()->text().toStdString();
+    EXPECT_EQ(card.ctl({"ussd-session"}).reply, "none") << "the card's request was ended";
+    EXPECT_TRUE(dialog.codeField()->isEnabled());
+}
+
 TEST(UssdDialogOnCard, CardGoingAwayInASessionIsShown) {
     SimulatedCard card(ussdCard());
     ASSERT_TRUE(card.started()) << card.error();
