@@ -26,8 +26,7 @@ class CUssdDialog final : public QDialog {
 public:
     // port: the card's main port while connected, else null. answerWait:
     // how long the network may take before the request is cancelled.
-    CUssdDialog(IPort* port, QWidget* parent,
-                std::chrono::milliseconds answerWait = ussd::UssdSession::kDefaultWait);
+    CUssdDialog(IPort* port, QWidget* parent, std::chrono::milliseconds answerWait = ussd::UssdSession::kDefaultWait);
     ~CUssdDialog() override;
 
     // The card's unsolicited bytes (message 1226), as they arrive.
