@@ -151,7 +151,8 @@ bool CMessageActions::finish(const CComposeDialog& dialog) {
             showBox(withArgument(kStrSendFailed, number));
             continue;
         }
-        keep(out.parts, number, kMessageStoredSent, out.ucs2, report ? Delivery::Pending : Delivery::None);
+        keep(out.parts, number, kMessageStoredSent, out.ucs2, report ? Delivery::Pending : Delivery::None,
+             out.references);
     }
     ui_.setBusy(false);
     if (allSent) ui_.statusText(resources::string(kStrSentDone));
@@ -160,21 +161,24 @@ bool CMessageActions::finish(const CComposeDialog& dialog) {
 }
 
 void CMessageActions::keep(const std::vector<std::u16string>& parts, std::u16string_view address, std::uint16_t state,
-                           bool ucs2, Delivery delivery) {
+                           bool ucs2, Delivery delivery, const std::vector<int>& references) {
     std::vector<StoredMessage*> stored;
     for (const MessageEntry& m : keptCopies(parts, address, now(), state, ucs2, kComposeValidityHours))
         stored.push_back(doc_.store().addMessage(m));
     CInfoStore::linkParts(stored);
-    if (!stored.empty()) stored.front()->delivery = delivery;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        stored[i]->delivery = delivery;
+        if (i < references.size()) stored[i]->sentReference = static_cast<std::int16_t>(references[i]);
+    }
     doc_.setModified();
 }
 
 bool CMessageActions::applyStatusReport(const SmsRecord& report) {
-    StoredMessage* target = reportTarget(doc_.store(), textOf(report.address));
-    if (!target) return false;
     const Delivery delivery = deliveryOfStatus(textOf(report.text));
     if (delivery == Delivery::None) return false;
-    target->delivery = delivery;
+    const std::vector<StoredMessage*> parts = reportTarget(doc_.store(), textOf(report.address), report.reference);
+    if (parts.empty()) return false;
+    for (StoredMessage* part : parts) part->delivery = delivery;
     refreshMessages();
     return true;
 }

@@ -48,8 +48,8 @@ static_assert(offsetof(SmsRecord, status) == 448);
 static_assert(offsetof(SmsRecord, hasSmsc) == 452);
 
 // A status report decoded from its PDU: the recipient as address, the
-// status octet's two hex digits as text and the discharge time as
-// "yy-MM-dd(hh:mm:ss)". A received message whose sender asked for a report
+// status octet's two hex digits as text, the discharge time as
+// "yy-MM-dd(hh:mm:ss)" and the reported message's TP-MR as reference. A received message whose sender asked for a report
 // has the flag too, with a plain time stamp.
 inline bool isDecodedStatusReport(const SmsRecord& r) { return r.statusReport && r.timestamp[8] == u'('; }
 
@@ -109,6 +109,10 @@ public:
     virtual int parseStatusReport(const char* text, SmsRecord* out) = 0;       // 32 a "+CDS:" chunk (NUL-terminated)
     virtual int holdLongMessageLink(const char* value) = 0;                    // 33 "AT+CMMS=<digits>"
     virtual void destroy() = 0;                                                // 34
+    // The card's message reference (+CMGS: <mr>, 0..255) of the last send
+    // that succeeded, so a status report (its TP-MR in reference) can be
+    // matched to the message part it is about; -1 when the card gave none.
+    virtual int sentReference() { return -1; }  // 35
 
 protected:
     ~ISms() = default;

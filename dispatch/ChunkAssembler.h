@@ -3,8 +3,10 @@
 // ("\r\n^SYSINFO:2,3,0,15,1\r\n") can arrive in two pieces; parsed apart,
 // each piece gives wrong fields. The assembler holds back an unfinished
 // last line of framed output (and a message header with it, until its
-// message line has ended) and puts it in front of the next delivery.
-// Unframed text (no leading line break, nothing held) passes as it is.
+// message line has ended, and a +CUSD until its quote has closed) and puts
+// it in front of the next delivery.
+// Unframed text (no leading line break, nothing held, not right behind
+// framed output) passes as it is.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,6 +26,7 @@ public:
 private:
     std::size_t m_limit;
     std::string m_pending;
+    bool m_atLineStart = false;  // the last framed text ended at a line feed
 };
 
 } // namespace korven::dispatch

@@ -1,5 +1,7 @@
 #include "dispatch/ResultLines.h"
 
+#include <algorithm>
+
 namespace korven::dispatch {
 namespace {
 
@@ -11,6 +13,14 @@ std::size_t lineEnd(std::string_view text, std::size_t start) {
     while (end < text.size() && !isLineBreak(text[end])) ++end;
     while (end < text.size() && isLineBreak(text[end])) ++end;
     return end;
+}
+
+// Where the line break after the line that starts at start ends, or npos
+// while that line has no line feed yet.
+std::size_t endedLineEnd(std::string_view text, std::size_t start) {
+    const std::size_t end = lineEnd(text, start);
+    const std::string_view breaks = text.substr(start, end - start);
+    return breaks.find('\n') == std::string_view::npos ? std::string_view::npos : end;
 }
 
 std::string_view withoutBreaks(std::string_view line) {
@@ -37,6 +47,42 @@ bool awaitsBodyLine(std::string_view line) {
     return line.starts_with("+CDS:") && onlyDigitsAndBlanks(line.substr(5));
 }
 
+bool opensQuotedText(std::string_view line) {
+    return line.starts_with("+CUSD:") && std::count(line.begin(), line.end(), '"') % 2 == 1;
+}
+
+namespace {
+
+// The result that starts at start: its end and whether its last line has
+// ended. A message header takes its body line; a +CUSD whose quote is open
+// takes every line up to the one that closes it (or the text's end).
+struct ResultSpan {
+    std::size_t end;
+    bool ended;
+};
+
+ResultSpan resultAt(std::string_view text, std::size_t start) {
+    std::size_t lineStart = start;
+    std::size_t end = lineEnd(text, start);
+    bool whole = true;
+    const std::string_view first = text.substr(start, end - start);
+    if (awaitsBodyLine(first)) {
+        lineStart = end;
+        end = lineEnd(text, end);
+    } else if (opensQuotedText(withoutBreaks(first))) {
+        whole = false;
+        while (!whole && end < text.size()) {
+            lineStart = end;
+            end = lineEnd(text, end);
+            whole = text.substr(lineStart, end - lineStart).find('"') != std::string_view::npos;
+        }
+    }
+    const bool lastLineEnded = lineStart < end && endedLineEnd(text, lineStart) == end;
+    return {end, whole && lastLineEnded};
+}
+
+}  // namespace
+
 std::vector<std::string_view> splitResults(std::string_view chunk) {
     std::vector<std::string_view> results;
     std::size_t start = 0;
@@ -45,12 +91,28 @@ std::vector<std::string_view> splitResults(std::string_view chunk) {
             ++start;
             continue;
         }
-        std::size_t end = lineEnd(chunk, start);
-        if (awaitsBodyLine(chunk.substr(start, end - start))) end = lineEnd(chunk, end);
+        const std::size_t end = resultAt(chunk, start).end;
         results.push_back(chunk.substr(start, end - start));
         start = end;
     }
     return results;
+}
+
+std::size_t wholeResultsEnd(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        if (isLineBreak(text[start])) {
+            ++start;
+            continue;
+        }
+        const ResultSpan span = resultAt(text, start);
+        if (!span.ended) return start;
+        start = span.end;
+    }
+    // A CR whose LF has not come yet stays: the next delivery would
+    // otherwise start with a bare LF and pass as unframed text.
+    const std::size_t lastFeed = text.rfind('\n');
+    return lastFeed == std::string_view::npos ? 0 : lastFeed + 1;
 }
 
 } // namespace korven::dispatch

@@ -27,6 +27,9 @@ std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
 
 Routes routesFor(std::string_view chunk) {
     Routes r;
+    // A USSD answer is the network's text ("1 RING tones"), read by the USSD
+    // dialog from the port itself; none of it is a result of its own.
+    if (chunk.starts_with("+CUSD:")) return r;
     r.signalQuality = contains(chunk, "+CSQ:");
     // A network list ("+COPS: (2,...),(...)") is not the operator reply.
     r.operatorReply = contains(chunk, "+COPS:") && !contains(chunk, "+COPS: (");

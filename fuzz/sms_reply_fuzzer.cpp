@@ -20,6 +20,8 @@ void parsePure(std::string_view reply) {
     (void)parseCpmsRead(reply);
     (void)parseCregRead(reply);
     (void)parseCscaRead(reply);
+    if (const auto reference = parseCmgsReference(reply))
+        fuzz::require(*reference >= 0 && *reference <= 255, "a message reference is one octet");
     (void)parseCmgrPdu(reply);
     (void)parseCmtPdu(reply);
     (void)parseCdsPdu(reply);

@@ -384,12 +384,14 @@ bool readUserData(OctetReader& r, bool udhi, Alphabet alphabet, SmsRecord& out, 
 }
 
 // 23.040 clause 9.2.2.3, behind the first octet: TP-MR, TP-RA, TP-SCTS,
-// TP-DT, TP-ST. The record gets the recipient, the discharge time as
-// "yy-MM-dd(hh:mm:ss)" and the status octet's two hex digits as written
-// (statusHex points at the digits of the TPDU's first octet).
+// TP-DT, TP-ST. The record gets the reference, the recipient, the discharge
+// time as "yy-MM-dd(hh:mm:ss)" and the status octet's two hex digits as
+// written (statusHex points at the digits of the TPDU's first octet).
 bool readStatusReport(OctetReader& r, const char* statusHex, SmsRecord& out) {
-    if (!r.skip(1) || !readAddress(r, out.address) || !r.skip(7) || !readTimestamp(r, out.timestamp, true))
+    std::uint8_t reference;
+    if (!r.next(reference) || !readAddress(r, out.address) || !r.skip(7) || !readTimestamp(r, out.timestamp, true))
         return false;
+    out.reference = reference;
     std::uint8_t status;
     if (!r.next(status)) return false;
     const char* digits = statusHex + 2 * (r.pos - 1);

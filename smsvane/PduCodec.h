@@ -63,8 +63,8 @@ int tpduLengthFromSmsc(const char* hex, std::size_t hexLength);
 // Reads a SMS-STATUS-REPORT (23.040 clause 9.2.2.3) by following its own
 // length octets: recipient into address ('+' when international),
 // discharge time as "yy-MM-dd(hh:mm:ss)" into timestamp, the status
-// octet's two hex digits, as written, into text, and the status-report
-// flag. False when the PDU is cut short or is not a status report.
+// octet's two hex digits, as written, into text, the reported message's
+// TP-MR into reference, and the status-report flag. False when the PDU is cut short or is not a status report.
 bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out);
 
 // The concatenation references 0..255 of long messages. References are

@@ -156,6 +156,14 @@ std::optional<int> parseCregRead(std::string_view reply) {
     return readNumber(reply.substr(comma + 1));
 }
 
+std::optional<int> parseCmgsReference(std::string_view reply) {
+    const std::size_t at = findAfter(reply, "+CMGS:");
+    if (at == npos) return std::nullopt;
+    const auto reference = readNumber(reply.substr(at));
+    if (!reference || *reference > 255) return std::nullopt;
+    return reference;
+}
+
 std::optional<std::string_view> parseCscaRead(std::string_view reply) {
     const std::size_t at = findAfter(reply, "+CSCA:");
     if (at == npos) return std::nullopt;

@@ -24,6 +24,9 @@ std::optional<int> parseCregRead(std::string_view reply);
 // "+CSCA: "+8613800100500",145": the text between the first two quotes.
 std::optional<std::string_view> parseCscaRead(std::string_view reply);
 
+// "+CMGS: <mr>[,<scts>]": the message reference the card gave a send.
+std::optional<int> parseCmgsReference(std::string_view reply);
+
 // "+CMGR: <stat>,[<alpha>],<length>\r\n<pdu>\r\n" (PDU mode).
 struct PduLine {
     int status = 0;

@@ -222,6 +222,7 @@ bool SmsService::sendPduLocked(SmsRecord& message) {
         fail(kSmsErrSend, "!! Send sms fail !!\r\n");
         return false;
     }
+    sentReference_ = parseCmgsReference(reply()).value_or(-1);
     // A single message carries no reference: only parts move the turn on.
     if (message.concatenated) {
         references_.markSent(pdu.reference);
@@ -265,11 +266,13 @@ bool SmsService::sendTextLocked(SmsRecord& message, int length) {
         fail(kSmsErrSend, "!! Send sms fail !!\r\n");
         return false;
     }
+    sentReference_ = parseCmgsReference(reply()).value_or(-1);
     return true;
 }
 
 int SmsService::send(SmsRecord* message, int length) {
     std::lock_guard guard(lock_);
+    sentReference_ = -1;
     if (!message) {
         fail(kSmsErrSend, "!! Send sms fail !!\r\n");
         return 0;
@@ -304,6 +307,11 @@ int SmsService::deleteAll() {
     if (exchange("AT+CMGD=1,4\r\n", settings_.deleteAllTimeout)) return 1;
     fail(kSmsErrDeleteAll, "!! DeleteAllSMS Fail !!\r\n");
     return 0;
+}
+
+int SmsService::sentReference() {
+    std::lock_guard guard(lock_);
+    return sentReference_;
 }
 
 int SmsService::parseDeliver(const char* text, SmsRecord* out) {

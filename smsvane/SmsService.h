@@ -61,6 +61,7 @@ public:
     int parseStatusReport(const char* text, SmsRecord* out) override;
     int holdLongMessageLink(const char* value) override;
     void destroy() override;
+    int sentReference() override;
 
 private:
     static constexpr std::size_t kBufferSize = 380;
@@ -98,6 +99,7 @@ private:
     int storage_ = 5;
     int used_ = 0;
     int reportRequest_ = 0;
+    int sentReference_ = -1;
     int lastError_ = 0;
     char command_[kBufferSize + 1] = {};
     char reply_[kBufferSize + 1] = {};

@@ -52,7 +52,8 @@ enum class Delivery : std::uint8_t { None, Pending, Delivered, Failed };
 // parts of its long message (null for a single message).
 struct StoredMessage {
     MessageEntry record{};
-    Delivery delivery = Delivery::None;  // of a whole message: kept in its first part
+    Delivery delivery = Delivery::None;  // of this part, sent from here
+    std::int16_t sentReference = -1;  // the card's reference (TP-MR) of this part's send, -1 unknown
     StoredMessage* previous = nullptr;
     StoredMessage* next = nullptr;
 };

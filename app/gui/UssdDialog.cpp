@@ -19,12 +19,12 @@ constexpr int kTickMs = 200;
 
 }  // namespace
 
-CUssdDialog::CUssdDialog(IPort* port, QWidget* parent) : QDialog(parent) {
+CUssdDialog::CUssdDialog(IPort* port, QWidget* parent, std::chrono::milliseconds answerWait) : QDialog(parent) {
     setObjectName(QStringLiteral("ussdDialog"));
     setWindowTitle(text(resources::kUssdTitle));
     if (port) {
         link_ = std::make_unique<ussd::PortUssdLink>(*port);
-        session_ = std::make_unique<ussd::UssdSession>(*link_);
+        session_ = std::make_unique<ussd::UssdSession>(*link_, answerWait);
     }
     auto* grid = new QGridLayout(this);
     code_ = new QLineEdit(this);

@@ -3,6 +3,7 @@
 // when the network asks for one, and the end of the session. The dialogue
 // itself is ussd::UssdSession; this only shows it.
 #include <QDialog>
+#include <chrono>
 #include <memory>
 #include <string_view>
 
@@ -23,8 +24,9 @@ namespace korven::gui {
 class CUssdDialog final : public QDialog {
     Q_OBJECT
 public:
-    // port: the card's main port while connected, else null.
-    CUssdDialog(IPort* port, QWidget* parent);
+    // port: the card's main port while connected, else null. answerWait:
+    // how long the network may take before the request is cancelled.
+    CUssdDialog(IPort* port, QWidget* parent, std::chrono::milliseconds answerWait = ussd::UssdSession::kDefaultWait);
     ~CUssdDialog() override;
 
     // The card's unsolicited bytes (message 1226), as they arrive.

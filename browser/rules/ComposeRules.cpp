@@ -127,14 +127,26 @@ std::vector<MessageEntry> keptCopies(const std::vector<std::u16string>& parts, s
     return copies;
 }
 
-StoredMessage* reportTarget(const CInfoStore& store, std::u16string_view recipient) {
+std::vector<StoredMessage*> reportTarget(const CInfoStore& store, std::u16string_view recipient, int reference) {
     const int count = store.messageCount();
+    StoredMessage* unreferenced = nullptr;
     for (int i = 0; i < count; ++i) {
         StoredMessage* m = store.message(i);
-        if (!m->previous && m->delivery == Delivery::Pending && sameNumber(textOf(m->record.address), recipient))
-            return m;
+        if (m->delivery != Delivery::Pending || !sameNumber(textOf(m->record.address), recipient)) continue;
+        if (m->sentReference >= 0 && m->sentReference == reference) return {m};
+        if (!unreferenced && !m->previous && m->sentReference < 0) unreferenced = m;
     }
-    return nullptr;
+    return unreferenced ? partsOf(unreferenced) : std::vector<StoredMessage*>{};
+}
+
+Delivery messageDelivery(const StoredMessage& first) {
+    if (first.delivery == Delivery::None) return Delivery::None;
+    bool waiting = false;
+    for (const StoredMessage* part : partsOf(&first)) {
+        if (part->delivery == Delivery::Failed) return Delivery::Failed;
+        waiting = waiting || part->delivery == Delivery::Pending;
+    }
+    return waiting ? Delivery::Pending : Delivery::Delivered;
 }
 
 Delivery deliveryOfStatus(std::u16string_view statusHex) {

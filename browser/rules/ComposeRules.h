@@ -51,9 +51,14 @@ std::vector<MessageEntry> keptCopies(const std::vector<std::u16string>& parts, s
                                      std::u16string_view timestamp, std::uint16_t state, bool ucs2,
                                      std::uint32_t validityHours);
 
-// The message a status report for that recipient is about: the oldest sent
-// one still waiting for its report. Null when none waits.
-StoredMessage* reportTarget(const store::CInfoStore& store, std::u16string_view recipient);
+// The parts a status report (the recipient and the TP-MR it names) is
+// about: the waiting part sent to that recipient under that reference.
+// Parts sent through a card that gave no reference are matched as a whole
+// message, the oldest one waiting for that recipient. Empty when none waits.
+std::vector<StoredMessage*> reportTarget(const store::CInfoStore& store, std::u16string_view recipient, int reference);
+// What the reports of its parts say of a whole message: failed when one
+// failed, pending while one waits, delivered when all arrived.
+Delivery messageDelivery(const StoredMessage& first);
 // What a report's status octet (two hex digits, 23.040 clause 9.2.3.15)
 // says: 00-1F delivered, 20-3F still trying (pending), above failed.
 Delivery deliveryOfStatus(std::u16string_view statusHex);

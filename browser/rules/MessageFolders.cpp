@@ -1,5 +1,6 @@
 #include "browser/rules/MessageFolders.h"
 
+#include "browser/rules/ComposeRules.h"
 #include "browser/rules/ListRows.h"
 
 #include "contracts/StorageLocation.h"
@@ -50,6 +51,37 @@ std::u16string withCount(std::u16string text, std::size_t count) {
     return text + u')';
 }
 
+// A message sent from here has two copies: the one the card keeps in its
+// write storage and the one kept on the computer, which has the time and
+// the delivery state. Both are the same message when recipient and whole
+// text agree; each computer copy stands for at most one card copy, so a
+// text sent twice stays two messages.
+std::vector<StoredMessage*> withoutCardTwins(const std::vector<StoredMessage*>& sent) {
+    const auto keyOf = [](const StoredMessage& m) {
+        return tailOf(digitsOf(textOf(m.record.address))) + u'\n' + wholeText(m);
+    };
+    std::unordered_multimap<std::u16string, const StoredMessage*> unpaired;
+    for (const StoredMessage* m : sent)
+        if (m->record.location == kStorageComputer) unpaired.emplace(keyOf(*m), m);
+    std::vector<StoredMessage*> rows;
+    for (StoredMessage* m : sent) {
+        if (m->record.location != kStorageComputer) {
+            const auto twin = [m](const StoredMessage* kept) {
+                return sameNumber(textOf(kept->record.address), textOf(m->record.address)) &&
+                       partsOf(kept).size() == partsOf(m).size();
+            };
+            auto [at, end] = unpaired.equal_range(keyOf(*m));
+            while (at != end && !twin(at->second)) ++at;
+            if (at != end) {
+                unpaired.erase(at);
+                continue;
+            }
+        }
+        rows.push_back(m);
+    }
+    return rows;
+}
+
 }  // namespace
 
 bool inFolder(const MessageEntry& m, std::uint16_t folder) {
@@ -73,7 +105,7 @@ std::vector<StoredMessage*> folderMessages(const CInfoStore& store, std::uint32_
         StoredMessage* m = store.message(i);
         if (!m->previous && inFolder(m->record, categoryLow(code))) rows.push_back(m);
     }
-    return rows;
+    return categoryLow(code) == kFolderSent ? withoutCardTwins(rows) : rows;
 }
 
 std::vector<StoredMessage*> partsOf(const StoredMessage* first) {
@@ -116,7 +148,7 @@ std::u16string NameBook::nameOf(std::u16string_view number) const {
 }
 
 std::u16string messageStateText(const StoredMessage& first, const TextLookup& text) {
-    switch (first.delivery) {
+    switch (messageDelivery(first)) {
     case Delivery::Pending: return text(resources::kStrDeliveryPending);
     case Delivery::Delivered: return text(resources::kStrDeliveryDone);
     case Delivery::Failed: return text(resources::kStrDeliveryFailed);

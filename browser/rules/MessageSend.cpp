@@ -18,6 +18,7 @@ SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string
     for (SmsRecord& record : sms::partRecords(split, recipient, reference, kComposeValidityHours, statusReport)) {
         if (!sms.send(&record, record.length)) return out;
         ++out.sent;
+        out.references.push_back(sms.sentReference());
     }
     out.ok = true;
     return out;

@@ -25,6 +25,7 @@ struct SendOutcome {
     int sent = 0;  // parts the card took
     bool ucs2 = false;
     std::vector<std::u16string> parts;  // the texts as split, for the kept copy
+    std::vector<int> references;  // the card's reference of each part sent, -1 when it gave none
 };
 
 // Stops at the first part the card refuses; a message of one part goes

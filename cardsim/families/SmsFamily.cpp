@@ -356,12 +356,16 @@ std::optional<std::string> SmsFamily::control(const std::vector<std::string>& ar
         return line;
     }
     if (verb == "sms-report") {
-        // sms-report RECIPIENT [STATUS [SERVICE-CENTRE]]
-        if (args.size() < 2) return std::string("usage: sms-report RECIPIENT [STATUS [SERVICE-CENTRE]]");
+        // sms-report RECIPIENT [STATUS [SERVICE-CENTRE|- [REFERENCE]]]
+        if (args.size() < 2) return std::string("usage: sms-report RECIPIENT [STATUS [SERVICE-CENTRE|- [REFERENCE]]]");
         const auto status = args.size() > 2 ? number(args[2], 0, 255) : std::optional<int>(0);
         if (!status) return std::string("STATUS must be 0..255");
-        const std::string centre = args.size() > 3 ? args[3] : serviceCentre_;
-        const std::string pdu = sms::statusReportPdu(centre, args[1], nextReference_, timestampNow(), *status);
+        const std::string centre = args.size() > 3 && args[3] != "-" ? args[3] : serviceCentre_;
+        // A report is about a message sent: by default the last one +CMGS named.
+        const auto reference =
+            args.size() > 4 ? number(args[4], 0, 255) : std::optional<int>((nextReference_ + 255) % 256);
+        if (!reference) return std::string("REFERENCE must be 0..255");
+        const std::string pdu = sms::statusReportPdu(centre, args[1], *reference, timestampNow(), *status);
         const std::string line = "+CDS: " + std::to_string(sms::tpduLength(pdu)) + "\r\n" + pdu;
         out.unsolicited("\r\n" + line + "\r\n");
         return line;

@@ -76,6 +76,12 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
          {"\r\n+CSQ: 20,99\r\n\r\n+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
          {"\r\n+CSQ: 20,99\r\n\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
         {"reportHeaderWaitsForItsPdu", {"\r\n+CDS: 25\r\n", "0006D1\r\n"}, {"+CDS: 25\r\n0006D1\r\n"}},
+        {"cutRightAfterALineBreak",
+         {"\r\n+CMTI: \"SM\",1\r\n", "+CMT", ": ,24\r\n", "0791683108200505F0040D91\r\n"},
+         {"\r\n+CMTI: \"SM\",1\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
+        {"lineBreakCutInTwo",
+         {"\r\nRING\r\n\r", "\n+CLIP: \"13800138000\",129\r\n"},
+         {"\r\nRING\r\n", "\r\n+CLIP: \"13800138000\",129\r\n"}},
     };
     for (const auto& row : rows) {
         ChunkAssembler assembler(kChunkBufferSize - 1);
@@ -138,6 +144,55 @@ TEST(ResultLines, EachResultWithItsLineBreak) {
         const auto results = splitResults(row.chunk);
         EXPECT_EQ(std::vector<std::string>(results.begin(), results.end()), row.results) << row.name;
     }
+}
+
+// The network's menu text may hold lines that read like results of their
+// own; inside the quotes of a +CUSD they are its text and nothing else.
+TEST(ResultLines, QuotedUssdTextIsOneResult) {
+    struct Row {
+        const char* name;
+        std::string chunk;
+        std::vector<std::string> results;
+    };
+    const std::vector<Row> rows = {
+        {"ringLine",
+         "\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 Back\",15\r\n\r\nRING\r\n",
+         {"+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 Back\",15\r\n\r\n", "RING\r\n"}},
+        {"finalResultLines",
+         "\r\n+CUSD: 1,\"Menu\r\nOK\r\nERROR\r\n\",15\r\n",
+         {"+CUSD: 1,\"Menu\r\nOK\r\nERROR\r\n\",15\r\n"}},
+        {"messageIndication",
+         "\r\n+CUSD: 0,\"Got\r\n+CMTI: SM,3\r\n\",15\r\n\r\n+CSQ: 20,99\r\n",
+         {"+CUSD: 0,\"Got\r\n+CMTI: SM,3\r\n\",15\r\n\r\n", "+CSQ: 20,99\r\n"}},
+        {"lineFeedsOnly", "\n+CUSD: 1,\"1 RING\n2 OK\",15\n", {"+CUSD: 1,\"1 RING\n2 OK\",15\n"}},
+        {"closedOnOneLine", "\r\n+CUSD: 0,\"RING\",15\r\n\r\nRING\r\n", {"+CUSD: 0,\"RING\",15\r\n\r\n", "RING\r\n"}},
+        {"noQuote", "\r\n+CUSD: 4\r\n\r\nRING\r\n", {"+CUSD: 4\r\n\r\n", "RING\r\n"}},
+        {"neverClosedRunsToTheEnd", "\r\n+CUSD: 1,\"1 RING\r\n2 OK\r\n", {"+CUSD: 1,\"1 RING\r\n2 OK\r\n"}},
+    };
+    for (const auto& row : rows) {
+        const auto results = splitResults(row.chunk);
+        EXPECT_EQ(std::vector<std::string>(results.begin(), results.end()), row.results) << row.name;
+    }
+}
+
+TEST(ChunkAssembler, OpenUssdTextWaitsForItsClosingQuote) {
+    const std::string answer = "\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 OK\",15\r\n";
+    for (std::size_t cut = 1; cut < answer.size(); ++cut) {
+        ChunkAssembler assembler(kChunkBufferSize - 1);
+        std::vector<std::string> got;
+        for (const auto& piece : {answer.substr(0, cut), answer.substr(cut), std::string("\r\nRING\r\n")}) {
+            if (auto text = assembler.feed(piece)) {
+                for (const auto result : splitResults(*text)) got.emplace_back(result);
+            }
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{"+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 OK\",15\r\n", "RING\r\n"}))
+            << "cut at " << cut;
+    }
+    // A quote that never closes is let go at the limit, not held for ever.
+    ChunkAssembler assembler(64);
+    EXPECT_FALSE(assembler.feed("\r\n+CUSD: 1,\"Menu\r\n"));
+    EXPECT_TRUE(assembler.feed(std::string(70, 'x') + "\r\n"));
+    EXPECT_EQ(assembler.pending(), "");
 }
 
 struct DispatchFixture : ::testing::Test {
@@ -203,6 +258,16 @@ TEST_F(DispatchFixture, EveryResultOfAChunkRunsInOrderAndTheNewestWins) {
 
 TEST_F(DispatchFixture, CallThatEndsAndRingsAgainInOneChunkKeepsRinging) {
     send("\r\nRING\r\n\r\nNO CARRIER\r\n\r\nRING\r\n");
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
+}
+
+TEST_F(DispatchFixture, UssdMenuLinesStartNothing) {
+    send("\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n");
+    send("+CLIP: menu\r\n+CMTI: SM,3\r\n+CSQ: 1,99\r\nNO CARRIER\",15\r\n");
+    EXPECT_FALSE(dispatcher.ringing().isRinging());
+    EXPECT_EQ(frame.described(), std::vector<std::string>{});
+    EXPECT_TRUE(hints.empty());
+    send("\r\nRING\r\n");
     EXPECT_TRUE(dispatcher.ringing().isRinging());
 }
 

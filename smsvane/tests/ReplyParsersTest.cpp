@@ -41,6 +41,17 @@ TEST(ReplyParsers, CregAndCsca) {
     EXPECT_EQ(parseCscaRead("\r\n+CSCA: \"+86138\r\n"), std::nullopt);
 }
 
+TEST(ReplyParsers, CmgsReference) {
+    const std::pair<const char*, std::optional<int>> rows[] = {
+        {"\r\n+CMGS: 4\r\n\r\nOK\r\n", 4},
+        {"\r\n+CMGS: 255,\"26/12/16,01:00:00+32\"\r\n\r\nOK\r\n", 255},
+        {"\r\n+CMGS: 256\r\n\r\nOK\r\n", std::nullopt},
+        {"\r\n+CMGS: \r\n\r\nOK\r\n", std::nullopt},
+        {"\r\nOK\r\n", std::nullopt},
+    };
+    for (const auto& [reply, reference] : rows) EXPECT_EQ(parseCmgsReference(reply), reference) << reply;
+}
+
 TEST(ReplyParsers, PduLines) {
     const auto read = parseCmgrPdu("\r\n+CMGR: 3,,29\r\n07916164260220F0\r\n\r\nOK\r\n");
     ASSERT_TRUE(read);

@@ -108,6 +108,21 @@ TEST_F(Card, SendTakesThePduAfterThePromptAndKeepsACopy) {
     EXPECT_EQ(at("AT+CMGS=" + std::to_string(pdu.tpduLength)), "\r\n> ");
     ASSERT_TRUE(out.onText);
     EXPECT_EQ(out.onText(pdu.hex, false), "\r\n+CMGS: 0\r\n\r\nOK\r\n");
+    // Each send has its own reference; a report names the last one unless told.
+    at("AT+CMGS=" + std::to_string(pdu.tpduLength));
+    EXPECT_EQ(out.onText(pdu.hex, false), "\r\n+CMGS: 1\r\n\r\nOK\r\n");
+    SmsRecord report;
+    for (const auto& [words, reference] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"sms-report", "12345"}, 1}, {{"sms-report", "12345", "0", "-", "200"}, 200}}) {
+        out.urcs.clear();
+        ctl(words);
+        const auto line = sms::parseCdsPdu(out.urcs);
+        ASSERT_TRUE(line) << out.urcs;
+        ASSERT_TRUE(sms::decodeStatusReport(line->pdu.data(), line->pdu.size(), report));
+        EXPECT_EQ(report.reference, reference);
+    }
+    ASSERT_EQ(list().size(), 2u);
+    at("AT+CMGD=2");
     const auto records = list();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].status, 3);

@@ -196,6 +196,7 @@ TEST_F(Send, AnnouncesTheLengthThenSendsThePduWithCtrlZ) {
     EXPECT_EQ(port.written[0], "AT+CMGS=20\r\n");
     EXPECT_EQ(port.written[1], "0051000591" "2143F5" "0000a7" "0a" "050003000201" "c2e231" "\x1A");
     EXPECT_EQ(sms->nextFreeReference(), 1);
+    EXPECT_EQ(sms->sentReference(), 4);
 }
 
 TEST_F(Send, PromptThatNeverComesFailsAndLeavesTheReferenceFree) {
@@ -207,6 +208,7 @@ TEST_F(Send, PromptThatNeverComesFailsAndLeavesTheReferenceFree) {
     EXPECT_EQ(sms->lastError(), kSmsErrSend);
     EXPECT_EQ(port.written.size(), 1u);  // no PDU without the prompt
     EXPECT_EQ(sms->nextFreeReference(), 0);
+    EXPECT_EQ(sms->sentReference(), -1);
 }
 
 // A scratch folder under the system's temporary folder, removed at the end.
@@ -282,6 +284,7 @@ TEST_F(Send, TextOutsideTheGsmAlphabetGoesAsUcs2) {
     EXPECT_EQ(sms->send(&r, 0), 1);
     EXPECT_EQ(port.written[1], "0011000581" "0180F6" "0008a7" "04" "4f60597d" "\x1A");
     EXPECT_EQ(r.ucs2, 0);  // the caller's record is left as it was
+    EXPECT_EQ(sms->sentReference(), -1);  // the card named none
 }
 
 TEST_F(Send, AddressThatIsNotANumberIsRefused) {
@@ -516,6 +519,7 @@ TEST_F(Unsolicited, StatusReportLineWithAShortServiceCentre) {
     EXPECT_EQ(std::u16string(r.address), u"+8613214365879");
     EXPECT_EQ(std::u16string(r.timestamp), u"23-01-15(12:35:50)");
     EXPECT_EQ(std::u16string(r.text), u"00");
+    EXPECT_EQ(r.reference, 13);  // TP-MR
     // A "+CDS:" whose PDU is cut short or is no report fills nothing.
     EXPECT_EQ(sms->parseStatusReport("+CDS: 25\r\n069168310820F5060D0D9168\r\n", &r), 0);
     EXPECT_EQ(sms->parseStatusReport("+CDS: 18\r\n00040481213B0000321051214305230361F118\r\n", &r), 0);

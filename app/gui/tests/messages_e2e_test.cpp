@@ -29,6 +29,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "cardsim/families/SmsCardPdu.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
@@ -40,6 +41,8 @@ using namespace korven::gui;
 using namespace korven::gui::test;
 using namespace korven::resources;
 using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
+using korven::cardsim::testkit::kCardPaces;
 using korven::cardsim::testkit::SimulatedCard;
 using nlohmann::json;
 
@@ -85,6 +88,14 @@ CardOptions optionsWith(int singles) {
     return options;
 }
 
+// The message tests at each line timing a card may have.
+class MessagesOnCard : public ::testing::TestWithParam<CardPace> {};
+// Loading 255 messages takes most of a minute at 9600 baud: the big load
+// runs at the faster timings only.
+class LargeLoadOnCard : public ::testing::TestWithParam<CardPace> {};
+
+std::string paceName(const ::testing::TestParamInfo<CardPace>& info) { return info.param.name; }
+
 struct Program : TestProgram {
     Program(SimulatedCard& card, int showMessages)
         : TestProgram(card, "[Setting]\r\nShowMessages=" + std::to_string(showMessages) +
@@ -123,9 +134,10 @@ std::function<bool(browser::CComposeDialog&)> write(QString to, QString text, bo
 
 json cardMessages(SimulatedCard& card) { return card.state()["sms"]["storages"]["ME"]["messages"]; }
 
-TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
+TEST_P(LargeLoadOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
     SimulatedCard card(optionsWith(252));
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     auto* tree = p.frame()->categoryView();
@@ -169,9 +181,10 @@ TEST(MessagesOnCard, LoadsTheFoldersWithLongMessagesAsOneNamesAndProgress) {
     EXPECT_TRUE(p.frame()->document().commands().state(kCmdToggleContentBar).enabled);
 }
 
-TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsReport) {
+TEST_P(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsReport) {
     SimulatedCard card(optionsWith(1));
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.run(kCmdLoadPhonebook));
@@ -215,6 +228,9 @@ TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsRe
     EXPECT_EQ(p.cell(0, 3), QString(200, QLatin1Char('a')));
     EXPECT_EQ(p.cell(0, 4), QStringLiteral("等待状态报告"));
 
+    // One report per part: the message is delivered once both parts are.
+    const int lastReference = card.state()["sms"].value("nextReference", 0) - 1;
+    ASSERT_TRUE(card.ctl({"sms-report", "+8613800138000", "0", "-", std::to_string((lastReference + 255) % 256)}).ok);
     ASSERT_TRUE(card.ctl({"sms-report", "+8613800138000", "0"}).ok);
     ASSERT_TRUE(waitFor([&] { return p.cell(0, 4) == QStringLiteral("已送达"); }));
 
@@ -226,14 +242,88 @@ TEST(MessagesOnCard, ComposeSendsWithOneReferenceKeepsTheSentCopyAndFollowsItsRe
     ASSERT_EQ(p.list().listModel().rowCount(), 1);
     EXPECT_EQ(p.cell(0, 4), QStringLiteral("草稿"));
     EXPECT_EQ(cardMessages(card).size(), before + 2) << "nothing sent";
-    ASSERT_EQ(p.boxes->shown.size(), 2u) << "the refused number and the report's own box";
+    ASSERT_EQ(p.boxes->shown.size(), 3u) << "the refused number and the reports' own boxes";
     EXPECT_EQ(p.boxes->shown[1].text, QStringLiteral("已发送至：+8613800138000"));
+    EXPECT_EQ(p.boxes->shown[2].text, QStringLiteral("已发送至：+8613800138000"));
     EXPECT_TRUE(p.frame()->document().isModified());
 }
 
-TEST(MessagesOnCard, ReplyForwardAndDeleteOnTheCard) {
+// The row of the sent folder whose text is this.
+int rowWithText(Program& p, const QString& text) {
+    const auto texts = p.column(3);
+    const auto at = std::find(texts.begin(), texts.end(), text);
+    return at == texts.end() ? -1 : int(at - texts.begin());
+}
+
+TEST_P(MessagesOnCard, ReportsLandOnTheMessageAndPartTheyNameInAnyOrder) {
+    SimulatedCard card(optionsWith(0));
+    ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.select(kSent));
+    const int firstReference = card.state()["sms"].value("nextReference", 0);
+    const QString longText(200, QLatin1Char('b'));
+    p.onCompose(
+        {write(QStringLiteral("13800138000"), QStringLiteral("first"), true, browser::CComposeDialog::Choice::Send),
+         write(QStringLiteral("13800138000"), longText, true, browser::CComposeDialog::Choice::Send)});
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    ASSERT_EQ(p.list().listModel().rowCount(), 2);
+    const int first = rowWithText(p, QStringLiteral("first")), second = rowWithText(p, longText);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    const auto report = [&](int reference, const char* status) {
+        return card.ctl({"sms-report", "+8613800138000", status, "-", std::to_string(reference % 256)}).ok;
+    };
+    // The second message's parts first, the last part failed; then the first message.
+    ASSERT_TRUE(report(firstReference + 1, "0"));
+    ASSERT_TRUE(waitFor([&] { return p.boxes->shown.size() >= 1; }));
+    EXPECT_EQ(p.cell(second, 4), QStringLiteral("等待状态报告")) << "one part still waits";
+    EXPECT_EQ(p.cell(first, 4), QStringLiteral("等待状态报告"));
+    ASSERT_TRUE(report(firstReference + 2, "65"));
+    ASSERT_TRUE(waitFor([&] { return p.cell(second, 4) == QStringLiteral("送达失败"); }));
+    EXPECT_EQ(p.cell(first, 4), QStringLiteral("等待状态报告"));
+    ASSERT_TRUE(report(firstReference, "0"));
+    ASSERT_TRUE(waitFor([&] { return p.cell(first, 4) == QStringLiteral("已送达"); }));
+    EXPECT_EQ(p.cell(second, 4), QStringLiteral("送达失败"));
+}
+
+TEST_P(MessagesOnCard, SentMessageShowsOnceAfterALoadAndCardOnlyCopiesStay) {
+    json state = cardWithMessages(0);
+    // Sent from elsewhere: only the card has it (你好 to 10086).
+    const std::string submit = "0011000581" + std::string("0180F60008A7044F60597D");
+    state["sms"]["storages"]["ME"]["messages"].push_back({{"index", 20}, {"status", 3}, {"pdu", submit}});
+    CardOptions options;
+    options.state = state;
+    SimulatedCard card(options);
+    ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(p.started);
+    p.onCompose(
+        {write(QStringLiteral("13800138000"), QStringLiteral("see you"), true, browser::CComposeDialog::Choice::Send)});
+    ASSERT_TRUE(p.run(kCmdNewMessage));
+    ASSERT_TRUE(p.run(kCmdLoadMessages));
+    ASSERT_TRUE(p.select(kSent));
+    std::vector<QString> texts = p.column(3);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("see you"), QStringLiteral("你好")}));
+    // The row shown is the one that follows the report.
+    EXPECT_EQ(p.cell(rowWithText(p, QStringLiteral("see you")), 4), QStringLiteral("等待状态报告"));
+    ASSERT_TRUE(card.ctl({"sms-report", "+8613800138000"}).ok);
+    ASSERT_TRUE(
+        waitFor([&] { return p.cell(rowWithText(p, QStringLiteral("see you")), 4) == QStringLiteral("已送达"); }));
+    // Loading again shows it once all the same.
+    ASSERT_TRUE(p.run(kCmdLoadMessages));
+    ASSERT_TRUE(p.select(kSent));
+    EXPECT_EQ(p.list().listModel().rowCount(), 2);
+}
+
+TEST_P(MessagesOnCard, ReplyForwardAndDeleteOnTheCard) {
     SimulatedCard card(optionsWith(4));
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.run(kCmdLoadMessages));
@@ -270,9 +360,10 @@ TEST(MessagesOnCard, ReplyForwardAndDeleteOnTheCard) {
     EXPECT_EQ(indices(), (std::vector<int>{10, 12}));
 }
 
-TEST(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
+TEST_P(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
     SimulatedCard card(optionsWith(3));
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.host().openMessage(kStoragePhoneMemory, 11)) << "loads the card's messages first";
@@ -282,7 +373,7 @@ TEST(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
     EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 99));
 }
 
-TEST(MessagesOnCard, WithoutTheSettingTheWindowIsAsBefore) {
+TEST(MessagesSetting, WithoutTheSettingTheWindowIsAsBefore) {
     SimulatedCard card(optionsWith(1));
     ASSERT_TRUE(card.started()) << card.error();
     Program p(card, 0);
@@ -292,5 +383,8 @@ TEST(MessagesOnCard, WithoutTheSettingTheWindowIsAsBefore) {
     for (QAction* a : p.frame()->menuBar()->actions()) EXPECT_NE(a->text(), QStringLiteral("短消息(&S)"));
     EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 10));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, MessagesOnCard, ::testing::ValuesIn(kCardPaces), paceName);
+INSTANTIATE_TEST_SUITE_P(Paces, LargeLoadOnCard, ::testing::Values(kCardPaces[2], kCardPaces[3]), paceName);
 
 }  // namespace

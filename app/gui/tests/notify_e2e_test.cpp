@@ -15,6 +15,7 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/tests/TestProgram.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/PhonebookEntry.h"
 #include "notify/RecordingNotifier.h"
@@ -24,6 +25,8 @@ using namespace korven;
 using namespace korven::gui;
 using namespace korven::gui::test;
 using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
+using korven::cardsim::testkit::kCardPaces;
 using korven::cardsim::testkit::SimulatedCard;
 
 namespace {
@@ -48,9 +51,13 @@ void addContact(store::CInfoStore& store, std::u16string_view name, std::u16stri
     store.addEntry(entry);
 }
 
-TEST(NoticesOnCard, MessagesAndCallsAreAnnouncedWithTheNameAndAClickOpensTheWindow) {
+// Every notice test at each line timing a card may have.
+class NoticesOnCard : public ::testing::TestWithParam<CardPace> {};
+
+TEST_P(NoticesOnCard, MessagesAndCallsAreAnnouncedWithTheNameAndAClickOpensTheWindow) {
     SimulatedCard card;
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, "");
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(waitFor([&] { return p.connected(); }));
@@ -91,9 +98,10 @@ TEST(NoticesOnCard, MessagesAndCallsAreAnnouncedWithTheNameAndAClickOpensTheWind
     EXPECT_FALSE(p.program->mainFrame()->timerRunning(808));
 }
 
-TEST(NoticesOnCard, NotifyOffRaisesNoneAndKeepsTheBoxAsItWas) {
+TEST_P(NoticesOnCard, NotifyOffRaisesNoneAndKeepsTheBoxAsItWas) {
     SimulatedCard card;
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, "[Setting]\r\nNotify=0\r\n");
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(waitFor([&] { return p.connected(); }));
@@ -105,7 +113,7 @@ TEST(NoticesOnCard, NotifyOffRaisesNoneAndKeepsTheBoxAsItWas) {
     EXPECT_TRUE(p.notifier->shown.empty());
 }
 
-TEST(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
+TEST_P(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
     nlohmann::json entries = nlohmann::json::array();
     for (int i = 1; i <= 46; ++i) entries.push_back({{"index", i}, {"status", 1}, {"report", 0}});
     CardOptions options;
@@ -115,6 +123,7 @@ TEST(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
            {{"ME", {{"capacity", 50}, {"messages", entries}}}, {"SM1", {{"capacity", 50}, {"messages", entries}}}}}}}};
     SimulatedCard card(options);
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, "");
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.shown(1));
@@ -122,5 +131,8 @@ TEST(NoticesOnCard, ANearlyFullStorageIsAnnouncedAfterTheConnect) {
     EXPECT_EQ(p.notifier->shown[0].title, u"短信存储空间即将用完（46/50）");
     EXPECT_EQ(p.program->mainFrame()->paneText(1), QStringLiteral("短信存储空间即将用完（46/50）"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, NoticesOnCard, ::testing::ValuesIn(kCardPaces),
+                         [](const ::testing::TestParamInfo<CardPace>& info) { return std::string(info.param.name); });
 
 }  // namespace

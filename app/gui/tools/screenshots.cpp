@@ -1,5 +1,6 @@
 // Renders the main window, the information window (tree, list, content
-// bar, a context menu) and its two entry editors offscreen to PNG files,
+// bar, a context menu), its two entry editors, the message folders, the
+// compose dialog and the USSD dialog offscreen to PNG files,
 // in Chinese, English and Russian, against korven-cardsim with the demo
 // state.
 //
@@ -15,15 +16,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
 #include "app/gui/InfoWindow.h"
 #include "app/gui/MainFrame.h"
+#include "app/gui/UssdDialog.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/docview/CommandRouter.h"
 #include "browser/CategoryView.h"
@@ -34,6 +38,8 @@
 #include "browser/SkinMenu.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
+#include "resources/StringTable.h"
+#include "resources/rows/ussdIds.h"
 
 using namespace korven;
 namespace fs = std::filesystem;
@@ -176,6 +182,19 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
             return false;
         });
         frame->document().commands().execute(resources::kCmdNewMessage);
+    }
+
+    // The USSD dialog with the network's menu waiting for a reply.
+    program.commands().execute(resources::kUssdMenuItem);
+    if (gui::CUssdDialog* ussd = program.ussdDialog()) {
+        ussd->codeField()->setText(QStringLiteral("*200#"));
+        if (auto* send = ussd->findChild<QPushButton*>(QStringLiteral("send"))) send->click();
+        const QString waiting = QString::fromStdU16String(resources::string(resources::kUssdReplyWanted));
+        ok = waitFor([&] { return ussd->statusLabel()->text() == waiting; }) && ok;
+        ussd->replyField()->setText(QStringLiteral("1"));
+        QApplication::processEvents();
+        ok = save(ussd, out / ("ussd-" + std::string(tag) + ".png")) && ok;
+        ussd->close();
     }
 
     frame->document().setModified(false);

@@ -70,6 +70,35 @@ TEST_F(Folders, EachFolderHoldsItsMessagesAndALongMessageIsOneRow) {
     EXPECT_EQ(messageCaption(store, 0xFFFF), u"短消息(6)");
 }
 
+TEST_F(Folders, SentMessageWithCopiesOnCardAndComputerIsOneRow) {
+    using V = std::vector<StoredMessage*>;
+    const auto add = [&](std::uint16_t location, std::u16string_view to,
+                         const std::vector<std::u16string_view>& parts) {
+        std::vector<StoredMessage*> chain;
+        chain.reserve(parts.size());
+        for (std::u16string_view part : parts)
+            chain.push_back(store.addMessage(message(location, kMessageStoredSent, to, part)));
+        store::CInfoStore::linkParts(chain);
+        return chain.front();
+    };
+    // The same text sent twice: two copies on each side, two rows.
+    StoredMessage* onCard1 = add(kStoragePhoneMemory, u"13800138000", {u"hi"});
+    StoredMessage* onCard2 = add(kStoragePhoneMemory, u"13800138000", {u"hi"});
+    StoredMessage* here1 = add(kStorageComputer, u"+8613800138000", {u"hi"});
+    StoredMessage* here2 = add(kStorageComputer, u"13800138000", {u"hi"});
+    // Split alike on both sides; only on the card; only here.
+    StoredMessage* longOnCard = add(kStoragePhoneMemory, u"10086", {u"ab", u"cd"});
+    StoredMessage* longHere = add(kStorageComputer, u"10086", {u"ab", u"cd"});
+    StoredMessage* otherNumber = add(kStoragePhoneMemory, u"10010", {u"abcd"});
+    StoredMessage* otherParts = add(kStoragePhoneMemory, u"10086", {u"abcd"});
+    StoredMessage* onlyHere = add(kStorageComputer, u"13800138000", {u"bye"});
+    EXPECT_EQ(folder(kFolderSent), (V{sent, here1, here2, longHere, otherNumber, otherParts, onlyHere}));
+    EXPECT_EQ(messageCaption(store, 0x40), u"短消息|已发信息(7)");
+    // The card's copies are still there: the root shows every copy.
+    const V all = folder(0xFFFF);
+    for (StoredMessage* m : {onCard1, onCard2, longOnCard}) EXPECT_NE(std::find(all.begin(), all.end(), m), all.end());
+}
+
 TEST_F(Folders, CellsShowNameNumberWholeTextAndState) {
     const NameBook names(store);
     auto cell = [&](StoredMessage* m, int column, bool connected = true) {
@@ -209,10 +238,35 @@ TEST_F(Folders, ReplyForwardAndReportMatching) {
     StoredMessage* older = store.addMessage(copies[0]);
     StoredMessage* newer = store.addMessage(copies[1]);
     older->delivery = newer->delivery = Delivery::Pending;
-    EXPECT_EQ(reportTarget(store, u"+8613800138000"), older) << "the oldest waiting one";
+    using Parts = std::vector<StoredMessage*>;
+    // Sent through a card that gave no reference: the oldest waiting one.
+    EXPECT_EQ(reportTarget(store, u"+8613800138000", 5), Parts{older});
     older->delivery = Delivery::Delivered;
-    EXPECT_EQ(reportTarget(store, u"13800138000"), newer);
-    EXPECT_EQ(reportTarget(store, u"10086"), nullptr);
+    EXPECT_EQ(reportTarget(store, u"13800138000", 5), Parts{newer});
+    EXPECT_EQ(reportTarget(store, u"10086", 5), Parts{});
+
+    // With references, the part the report names, whatever the order.
+    newer->delivery = Delivery::Delivered;
+    std::vector<StoredMessage*> longOne;
+    for (const MessageEntry& m :
+         keptCopies({u"a", u"b"}, u"13800138000", u"26-12-15 10:01:00", kMessageStoredSent, false, 168))
+        longOne.push_back(store.addMessage(m));
+    store::CInfoStore::linkParts(longOne);
+    StoredMessage* single = store.addMessage(copies[0]);
+    longOne[0]->sentReference = 10;
+    longOne[1]->sentReference = 11;
+    single->sentReference = 12;
+    for (StoredMessage* m : {longOne[0], longOne[1], single}) m->delivery = Delivery::Pending;
+    EXPECT_EQ(reportTarget(store, u"13800138000", 12), Parts{single});
+    EXPECT_EQ(reportTarget(store, u"13800138000", 9), Parts{}) << "no guess when the card gave references";
+    EXPECT_EQ(reportTarget(store, u"10086", 11), Parts{});
+    EXPECT_EQ(reportTarget(store, u"+8613800138000", 11), Parts{longOne[1]});
+    longOne[1]->delivery = Delivery::Delivered;
+    EXPECT_EQ(messageDelivery(*longOne[0]), Delivery::Pending) << "one part still waits";
+    longOne[0]->delivery = Delivery::Delivered;
+    EXPECT_EQ(messageDelivery(*longOne[0]), Delivery::Delivered);
+    longOne[1]->delivery = Delivery::Failed;
+    EXPECT_EQ(messageDelivery(*longOne[0]), Delivery::Failed);
 
     struct Status {
         const char16_t* hex;
@@ -235,6 +289,7 @@ public:
         sent.push_back(*r);
         return 1;
     }
+    int sentReference() override { return 100 + int(sent.size()); }
     std::vector<SmsRecord> sent;
     int refuseAt = -1;
 };
@@ -252,6 +307,7 @@ TEST(MessageSend, PartsShareOneReferenceAndARefusalStops) {
         EXPECT_EQ(textOf(sms.sent[std::size_t(i)].address), u"+8613800138000");
     }
     EXPECT_EQ(out.parts[0].size() + out.parts[1].size(), text.size());
+    EXPECT_EQ(out.references, (std::vector<int>{101, 102})) << "one reference per part";
 
     SendingSms single;
     ASSERT_TRUE(sendMessage(single, u"10086", u"hi", false).ok);
