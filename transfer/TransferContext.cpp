@@ -30,9 +30,33 @@ std::u16string_view builtinTransferText(unsigned id) {
     return {};
 }
 
+std::u16string decimalText(std::size_t n) {
+    const std::string s = std::to_string(n);
+    return {s.begin(), s.end()};
+}
+
+std::u16string fullPathText(const std::filesystem::path& path) {
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(path, failed);
+    return (failed ? path : full).u16string();
+}
+
 std::u16string TransferContext::text(unsigned id) const {
     std::u16string t = texts ? texts(id) : std::u16string();
-    return t.empty() ? std::u16string(builtinTransferText(id)) : t;
+    if (t.empty()) t = builtinTransferText(id);
+    return t.empty() ? store::builtinString(id) : t;
+}
+
+std::u16string TransferContext::textWith(unsigned id, std::initializer_list<std::u16string_view> args) const {
+    std::u16string out = text(id);
+    std::size_t at = 0;
+    for (std::u16string_view arg : args) {
+        at = out.find(u"%s", at);
+        if (at == std::u16string::npos) break;
+        out.replace(at, 2, arg);
+        at += arg.size();
+    }
+    return out;
 }
 
 void TransferContext::show(unsigned id, std::u16string_view arg, store::MessageIcon icon) const {
