@@ -4,7 +4,6 @@
 
 #include "platform/CodePage.h"
 #include "resources/rows/VcardIds.h"
-#include "store/AtomicFile.h"
 #include "store/ICalendar.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
@@ -17,15 +16,6 @@ namespace {
 
 // A calendar of many memos; larger is no memo export.
 constexpr std::uint64_t kIcsMaxBytes = std::uint64_t(16) << 20;
-
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y%m%dT%H%M%SZ", &utc);
-    return b;
-}
 
 std::u16string problemText(const TransferContext& c, const store::IcsRefusal& r) {
     switch (r.problem) {
@@ -42,24 +32,21 @@ std::u16string problemText(const TransferContext& c, const store::IcsRefusal& r)
 
 }  // namespace
 
+std::string utcStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char b[32];
+    std::strftime(b, sizeof b, "%Y%m%dT%H%M%SZ", &utc);
+    return b;
+}
+
 TransferResult exportICalendar(const TransferContext& c, const std::vector<const MemoEntry*>& memos,
                                const std::filesystem::path& file) {
-    TransferResult r;
-    r.ran = true;
     std::vector<MemoEntry> copies;
     copies.reserve(memos.size());
     for (const MemoEntry* m : memos) copies.push_back(*m);
-    const std::string bytes = store::writeICalendar(copies, utcStamp());
-    store::AtomicFile out;
-    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
-        c.show(kTextExportFailed, fullPathText(file) + u"\n");
-        r.refused = int(memos.size());
-        return r;
-    }
-    r.written = int(memos.size());
-    c.ui.messageBox(c.textWith(kVcardIcsWritten, {decimalText(memos.size()), fullPathText(file)}), {},
-                    store::MessageIcon::None);
-    return r;
+    return writeExport(c, file, store::writeICalendar(copies, utcStamp()), int(memos.size()), kVcardIcsWritten);
 }
 
 TransferResult importICalendar(const TransferContext& c, const std::vector<std::filesystem::path>& files) {

@@ -2,11 +2,11 @@
 
 #include "contracts/StorageLocation.h"
 #include "resources/rows/VcardIds.h"
-#include "store/AtomicFile.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
 #include "store/VCard.h"
+#include "transfer/EntryCopy.h"
 
 namespace korven::transfer {
 
@@ -17,16 +17,6 @@ namespace {
 
 // A phonebook of a few hundred thousand cards; a larger file is no export.
 constexpr std::uint64_t kVcfMaxBytes = std::uint64_t(64) << 20;
-
-int simOf(std::uint16_t location) {
-    switch (location) {
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    }
-    return 0;
-}
 
 unsigned storageNameId(std::uint16_t location) {
     switch (location) {
@@ -66,7 +56,7 @@ bool prepareCard(const TransferContext& c, Target& t) {
         return false;
     }
     if (!pb->read(&t.used, &t.total, 0)) {
-        c.show(simOf(t.location) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed);
+        c.show(simSlotOf(t.location) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed);
         return false;
     }
     int limits[3] = {0, 0, 0};
@@ -74,26 +64,22 @@ bool prepareCard(const TransferContext& c, Target& t) {
         if (limits[0] > 0) t.capacity.nameLength = std::size_t(limits[0]);
         if (limits[1] > 0) t.capacity.numberLength = std::size_t(limits[1]);
     }
-    t.capacity.sim = simOf(t.location) != 0;
+    t.capacity.sim = simSlotOf(t.location) != 0;
     return true;
 }
 
 enum class Stored { Yes, Full, Refused, CardLost };
 
-// One entry to the card (a refusal while the card answers is tried once
-// more, as a copy does), then to the store.
+// One entry to the card (as a copy writes it), then to the store.
 Stored storeEntry(const TransferContext& c, Target& t, PhonebookEntry& entry) {
     if (t.location != kStorageComputer) {
         if (t.used >= t.total) return Stored::Full;
         // As every write to the card: an entry has a number.
         if (textOf(entry.mobile).empty() && textOf(entry.home).empty() && textOf(entry.office).empty())
             store::setText(entry.mobile, u"0");
-        bool written = false;
-        for (int attempt = 0; attempt < 2 && !written; ++attempt) {
-            written = c.modules.phonebook->addEntry(&entry) != 0;
-            if (!written && !c.card.isDeviceReady()) return Stored::CardLost;
-        }
-        if (!written) return Stored::Refused;
+        const WriteOutcome written = writeToCard(c, entry);
+        if (written != WriteOutcome::Written)
+            return written == WriteOutcome::CardLost ? Stored::CardLost : Stored::Refused;
         ++t.used;
         if (GroupRecord* g = c.store.findGroupById(entry.groupId)) ++g->memberCount;
     }
@@ -122,24 +108,13 @@ std::u16string leftOutText(const TransferContext& c, std::u16string_view name, c
 
 TransferResult exportVCards(const TransferContext& c, const std::vector<const PhonebookEntry*>& entries,
                             const std::filesystem::path& file) {
-    TransferResult r;
-    r.ran = true;
     std::string bytes;
     for (const PhonebookEntry* e : entries) {
         // Only the card memory's groups are the user's; a SIM's is fixed.
         const GroupRecord* g = e->location == kStoragePhoneMemory ? c.store.findGroupById(e->groupId) : nullptr;
         bytes += store::writeVCard(store::contactFromEntry(*e, g ? textOf(g->name) : std::u16string_view()));
     }
-    store::AtomicFile out;
-    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
-        c.show(kTextExportFailed, fullPathText(file) + u"\n");
-        r.refused = int(entries.size());
-        return r;
-    }
-    r.written = int(entries.size());
-    c.ui.messageBox(c.textWith(kVcardWritten, {decimalText(entries.size()), fullPathText(file)}), {},
-                    store::MessageIcon::None);
-    return r;
+    return writeExport(c, file, bytes, int(entries.size()), kVcardWritten);
 }
 
 TransferResult importVCards(const TransferContext& c, const std::filesystem::path& file, std::uint16_t target) {
@@ -165,7 +140,7 @@ TransferResult importVCards(const TransferContext& c, const std::filesystem::pat
     std::u16string notes;
     for (const store::VCardRefusal& refusal : cards.refused) notes += refusalText(c, refusal) + u"\n";
     r.refused = int(cards.refused.size());
-    const std::uint32_t simGroup = simOf(target) ? store::simGroupId(simOf(target)) : 0;
+    const std::uint32_t simGroup = simSlotOf(target) ? store::simGroupId(simSlotOf(target)) : 0;
     const auto groupByName = [&](std::u16string_view name) -> std::optional<std::uint32_t> {
         const int i = c.store.indexOfGroupName(name);
         return i < 0 ? std::nullopt : std::optional<std::uint32_t>(c.store.group(i)->id);

@@ -1,5 +1,6 @@
 #include "transfer/TransferContext.h"
 
+#include "store/AtomicFile.h"
 #include "store/InfoStore.h"
 
 namespace korven::transfer {
@@ -39,6 +40,22 @@ std::u16string fullPathText(const std::filesystem::path& path) {
     std::error_code failed;
     const std::filesystem::path full = std::filesystem::absolute(path, failed);
     return (failed ? path : full).u16string();
+}
+
+TransferResult writeExport(const TransferContext& c, const std::filesystem::path& file, std::string_view bytes,
+                           int count, unsigned textId) {
+    TransferResult r;
+    r.ran = true;
+    store::AtomicFile out;
+    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+        c.show(kTextExportFailed, fullPathText(file) + u"\n");
+        r.refused = count;
+        return r;
+    }
+    r.written = count;
+    c.ui.messageBox(c.textWith(textId, {decimalText(std::size_t(count)), fullPathText(file)}), {},
+                    store::MessageIcon::None);
+    return r;
 }
 
 std::u16string TransferContext::text(unsigned id) const {

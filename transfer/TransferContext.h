@@ -49,6 +49,12 @@ std::u16string decimalText(std::size_t n);
 // A file as the failure messages name it: its full path.
 std::u16string fullPathText(const std::filesystem::path& path);
 
+// Writes bytes, the export of count records, as file (whole or not at
+// all) and says so: textId ("%s" count, "%s" file) on success, the export
+// failure with the file otherwise.
+TransferResult writeExport(const TransferContext& context, const std::filesystem::path& file, std::string_view bytes,
+                           int count, unsigned textId);
+
 // String-table ids of the texts these operations show.
 enum TransferText : unsigned {
     kTextNoAnswer = 61655,
