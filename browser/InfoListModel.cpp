@@ -1,5 +1,7 @@
 #include "browser/InfoListModel.h"
 
+#include <algorithm>
+
 namespace korven::browser {
 
 void InfoListModel::reset(std::vector<ListRow> rows, std::vector<store::Column> columns, RowTextContext context) {
@@ -7,6 +9,40 @@ void InfoListModel::reset(std::vector<ListRow> rows, std::vector<store::Column> 
     rows_ = std::move(rows);
     columns_ = std::move(columns);
     context_ = std::move(context);
+    endResetModel();
+}
+
+namespace {
+
+const void* recordOf(const ListRow& row, store::RecordKind kind) {
+    switch (kind) {
+    case store::RecordKind::Entry: return row.entry;
+    case store::RecordKind::Memo: return row.memo;
+    case store::RecordKind::Message: return row.message;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InfoListModel::dropRows(store::RecordKind kind, const void* record) {
+    const auto affected = [&](const ListRow& row) {
+        const void* shown = recordOf(row, kind);
+        return shown && (!record || shown == record);
+    };
+    if (record) {
+        // One record: its row goes alone, the others stay on screen.
+        const auto it = std::find_if(rows_.begin(), rows_.end(), affected);
+        if (it == rows_.end()) return;
+        const int at = int(it - rows_.begin());
+        beginRemoveRows({}, at, at);
+        rows_.erase(it);
+        endRemoveRows();
+        return;
+    }
+    if (std::none_of(rows_.begin(), rows_.end(), affected)) return;
+    beginResetModel();
+    std::erase_if(rows_, affected);
     endResetModel();
 }
 

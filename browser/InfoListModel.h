@@ -15,6 +15,9 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void reset(std::vector<ListRow> rows, std::vector<store::Column> columns, RowTextContext context);
+    // Before the store frees records: the rows of that record (or of every
+    // record of that kind, when record is null) go first.
+    void dropRows(store::RecordKind kind, const void* record);
     const ListRow* rowAt(int row) const;
     const std::vector<store::Column>& columns() const { return columns_; }
     // Every cell of a row, for the clipboard.

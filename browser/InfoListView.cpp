@@ -35,10 +35,26 @@ QString text(unsigned id) { return QString::fromStdU16String(resources::string(i
 std::u16string lookup(unsigned id) { return resources::string(id); }
 
 // The commands the list answers or keeps the rules of.
-constexpr unsigned kListCommands[] = {kCmdCopy,          kCmdSelectAll,         kCmdDelete,         kCmdNewEntry,
-                                      kCmdNewPhonebookEntry, kCmdNewMemo,       kCmdEdit,           kCmdExportMemos,
-                                      kCmdImportMemos,   kCmdSyncMemos,         kCmdCopyToComputer, kCmdCopyToPhoneMemory,
-                                      kCmdCopyToSim1,    kCmdCopyToSim2,        kCmdCopyToSim3,     kCmdCopyToSim4};
+constexpr unsigned kListCommands[] = {kCmdCopy,
+                                      kCmdSelectAll,
+                                      kCmdDelete,
+                                      kCmdNewEntry,
+                                      kCmdNewPhonebookEntry,
+                                      kCmdNewMemo,
+                                      kCmdEdit,
+                                      kCmdExportMemos,
+                                      kCmdImportMemos,
+                                      kCmdSyncMemos,
+                                      kCmdCopyToComputer,
+                                      kCmdCopyToPhoneMemory,
+                                      kCmdCopyToSim1,
+                                      kCmdCopyToSim2,
+                                      kCmdCopyToSim3,
+                                      kCmdCopyToSim4,
+                                      kCmdExportVCard,
+                                      kCmdImportVCard,
+                                      kCmdExportICalendar,
+                                      kCmdImportICalendar};
 
 } // namespace
 
@@ -68,6 +84,10 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
         emit doc_.commandStateChanged();
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { selectedCount_ = 0; });
+    // Rows point into the store: they go before their records do, whoever
+    // removes them (a reload, a sync, a delete, an opened file).
+    doc_.store().setRemovalListener(
+        [this](store::RecordKind kind, const void* record) { model_.dropRows(kind, record); });
     doc.addView(this);
     registerCommands();
     new EntryEditing(*this, doc_);  // New and Edit; a child of the list
@@ -76,6 +96,7 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
 CInfoListView::~CInfoListView() {
     // The view's teardown clears its selection: nobody hears it.
     selectionModel()->disconnect(this);
+    doc_.store().setRemovalListener({});
     for (unsigned id : kListCommands) doc_.commands().setHandler(id, {});
 }
 
@@ -92,15 +113,7 @@ void CInfoListView::registerCommands() {
     for (unsigned id : kListCommands) {
         if (CListTransfers::handles(id))
             r.setHandler(
-                id,
-                [this, id] {
-                    if (id != kCmdSyncMemos) return transfers_.run(id, selectedRecords(), category_);
-                    // The sync reloads the card's memos: no row may outlive them.
-                    model_.reset({}, {}, RowTextContext{});
-                    transfers_.run(id, {}, category_);
-                    refresh(category_);
-                },
-                rule(id));
+                id, [this, id] { transfers_.run(id, selectedRecords(), category_, shownRecords()); }, rule(id));
         else if (id != kCmdCopy && id != kCmdSelectAll && id != kCmdDelete) r.setUpdateRule(id, rule(id));
     }
 }
@@ -160,6 +173,12 @@ std::vector<int> CInfoListView::selectedRows() const {
     std::vector<int> rows;
     for (const QModelIndex& i : selectionModel()->selectedRows()) rows.push_back(i.row());
     std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::vector<ListRow> CInfoListView::shownRecords() const {
+    std::vector<ListRow> rows;
+    for (int i = 0; i < model_.rowCount(); ++i) rows.push_back(*model_.rowAt(i));
     return rows;
 }
 

@@ -63,6 +63,7 @@ private:
     int countSelectedRows() const;
     bool deleteRecord(const ListRow& row);
     std::vector<ListRow> selectedRecords() const;
+    std::vector<ListRow> shownRecords() const;
 
     CSMSDoc& doc_;
     store::DownloadUi& ui_;

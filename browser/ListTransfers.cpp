@@ -10,10 +10,13 @@
 #include "resources/StringTable.h"
 #include "resources/rows/copyIds.h"
 #include "store/CategoryTable.h"
+#include "resources/rows/VcardIds.h"
+#include "transfer/CalendarFiles.h"
 #include "transfer/EntryCopy.h"
 #include "transfer/MemoCopy.h"
 #include "transfer/MemoFiles.h"
 #include "transfer/MemoSync.h"
+#include "transfer/PhonebookFiles.h"
 
 namespace korven::browser {
 
@@ -23,13 +26,38 @@ namespace {
 
 std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.toStdU16String()); }
 
+QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
+
+std::vector<const PhonebookEntry*> entriesOf(const std::vector<ListRow>& rows) {
+    std::vector<const PhonebookEntry*> entries;
+    for (const ListRow& row : rows)
+        if (row.entry) entries.push_back(row.entry);
+    return entries;
+}
+
+std::vector<const MemoEntry*> memosOf(const std::vector<ListRow>& rows) {
+    std::vector<const MemoEntry*> memos;
+    for (const ListRow& row : rows)
+        if (row.memo) memos.push_back(row.memo);
+    return memos;
+}
+
 }  // namespace
 
 CListTransfers::CListTransfers(CSMSDoc& doc, store::DownloadUi& ui, QWidget* owner)
     : doc_(doc), ui_(ui), owner_(owner) {}
 
 bool CListTransfers::handles(unsigned id) {
-    return copyTarget(id) != 0 || id == kCmdExportMemos || id == kCmdImportMemos || id == kCmdSyncMemos;
+    switch (id) {
+    case kCmdExportMemos:
+    case kCmdImportMemos:
+    case kCmdSyncMemos:
+    case kCmdExportVCard:
+    case kCmdImportVCard:
+    case kCmdExportICalendar:
+    case kCmdImportICalendar: return true;
+    }
+    return copyTarget(id) != 0;
 }
 
 transfer::TransferContext CListTransfers::context() const {
@@ -37,13 +65,18 @@ transfer::TransferContext CListTransfers::context() const {
     return {*env.store, *env.card, ui_, env.modules, [](unsigned id) { return resources::string(id); }};
 }
 
-void CListTransfers::run(unsigned id, const std::vector<ListRow>& rows, std::uint32_t category) {
+void CListTransfers::run(unsigned id, const std::vector<ListRow>& rows, std::uint32_t category,
+                         const std::vector<ListRow>& shown) {
     if (!doc_.env().card) return;
     if (const std::uint16_t target = copyTarget(id)) return copy(rows, category, target);
     switch (id) {
     case kCmdExportMemos: return exportMemos(rows);
     case kCmdImportMemos: return importMemos();
     case kCmdSyncMemos: transfer::syncMemos(context()); return;
+    case kCmdExportVCard: return exportVCards(rows.empty() ? shown : rows);
+    case kCmdImportVCard: return importVCards(category);
+    case kCmdExportICalendar: return exportICalendar(rows.empty() ? shown : rows);
+    case kCmdImportICalendar: return importICalendar();
     }
 }
 
@@ -51,17 +84,11 @@ void CListTransfers::copy(const std::vector<ListRow>& rows, std::uint32_t catego
     // Nothing to do within one storage.
     if ((category & 0xFFFF) & target) return;
     if (store::categoryKind(category) == store::kKindPhonebook) {
-        std::vector<const PhonebookEntry*> entries;
-        for (const ListRow& row : rows)
-            if (row.entry) entries.push_back(row.entry);
-        transfer::copyEntries(context(), entries, target);
+        transfer::copyEntries(context(), entriesOf(rows), target);
     } else if (store::categoryKind(category) == store::kKindMemos &&
                (target == kStorageComputer || target == kStoragePhoneMemory)) {
-        std::vector<const MemoEntry*> memos;
-        for (const ListRow& row : rows)
-            if (row.memo) memos.push_back(row.memo);
         const std::chrono::seconds offset = doc_.env().clockOffset ? doc_.env().clockOffset() : std::chrono::seconds(0);
-        transfer::copyMemos(context(), memos, target, transfer::cardTimeNow(offset));
+        transfer::copyMemos(context(), memosOf(rows), target, transfer::cardTimeNow(offset));
     }
 }
 
@@ -71,10 +98,7 @@ void CListTransfers::exportMemos(const std::vector<ListRow>& rows) {
     const QString folder = doc_.env().dialogs->chooseFolder(owner_, start);
     if (folder.isEmpty()) return;
     lastFolder_ = folder;
-    std::vector<const MemoEntry*> memos;
-    for (const ListRow& row : rows)
-        if (row.memo) memos.push_back(row.memo);
-    transfer::exportMemos(context(), memos, toPath(folder));
+    transfer::exportMemos(context(), memosOf(rows), toPath(folder));
 }
 
 void CListTransfers::importMemos() {
@@ -91,6 +115,36 @@ void CListTransfers::importMemos() {
         return;
     }
     transfer::importMemos(c, files);
+}
+
+void CListTransfers::exportVCards(const std::vector<ListRow>& rows) {
+    if (!doc_.env().dialogs) return;
+    const QString file = doc_.env().dialogs->saveFile(owner_, text(kVcardFilter), QStringLiteral("vcf"));
+    if (!file.isEmpty()) transfer::exportVCards(context(), entriesOf(rows), toPath(file));
+}
+
+void CListTransfers::importVCards(std::uint32_t category) {
+    ListState shown;
+    shown.category = category;
+    shown.cardReady = doc_.cardReady();
+    const std::uint16_t target = vcardImportTarget(shown);
+    if (!doc_.env().dialogs || !target) return;
+    const QString file = doc_.env().dialogs->openFile(owner_, text(kVcardFilter), QStringLiteral("vcf"));
+    if (!file.isEmpty()) transfer::importVCards(context(), toPath(file), target);
+}
+
+void CListTransfers::exportICalendar(const std::vector<ListRow>& rows) {
+    if (!doc_.env().dialogs) return;
+    const QString file = doc_.env().dialogs->saveFile(owner_, text(kIcsFilter), QStringLiteral("ics"));
+    if (!file.isEmpty()) transfer::exportICalendar(context(), memosOf(rows), toPath(file));
+}
+
+void CListTransfers::importICalendar() {
+    if (!doc_.env().dialogs) return;
+    const QStringList chosen = doc_.env().dialogs->openFiles(owner_, text(kIcsFilter));
+    std::vector<std::filesystem::path> files;
+    for (const QString& f : chosen) files.push_back(toPath(QFileInfo(f).absoluteFilePath()));
+    if (!files.empty()) transfer::importICalendar(context(), files);
 }
 
 }  // namespace korven::browser

@@ -1,8 +1,8 @@
 #pragma once
 // The list's storage commands: copy to another storage (also by dragging
-// rows onto the tree), synchronise memos, export and import vCalendar
-// files. The operations are transfer/'s; this asks for folders and files
-// and hands them the selected records.
+// rows onto the tree), synchronise memos, export and import vCalendar,
+// iCalendar and vCard files. The operations are transfer/'s; this asks for
+// folders and files and hands them the selected records.
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -22,8 +22,11 @@ public:
     CListTransfers(CSMSDoc& doc, store::DownloadUi& ui, QWidget* owner);
 
     // Runs command id (a copy, export, import or synchronise command) on the
-    // rows, the list's selection in ascending row order, of category.
-    void run(unsigned id, const std::vector<ListRow>& rows, std::uint32_t category);
+    // rows, the list's selection in ascending row order, of category. The
+    // iCalendar and vCard exports take shown, the category's rows, when
+    // nothing is selected.
+    void run(unsigned id, const std::vector<ListRow>& rows, std::uint32_t category,
+             const std::vector<ListRow>& shown = {});
     static bool handles(unsigned id);
 
 private:
@@ -31,6 +34,10 @@ private:
     void copy(const std::vector<ListRow>& rows, std::uint32_t category, std::uint16_t target);
     void exportMemos(const std::vector<ListRow>& rows);
     void importMemos();
+    void exportVCards(const std::vector<ListRow>& rows);
+    void importVCards(std::uint32_t category);
+    void exportICalendar(const std::vector<ListRow>& rows);
+    void importICalendar();
 
     CSMSDoc& doc_;
     store::DownloadUi& ui_;

@@ -23,6 +23,7 @@
 #include "store/InfoStore.h"
 #include "store/MemoExchange.h"
 #include "store/MessageStoreFile.h"
+#include "transfer/CalendarFiles.h"
 
 namespace korven::cli {
 namespace {
@@ -58,15 +59,6 @@ bool isIcs(const std::string& path) {
 // A calendar of many memos; larger is no memo export.
 constexpr std::uint64_t kIcsMaxBytes = std::uint64_t(16) << 20;
 
-std::string nowStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char b[32];
-    std::strftime(b, sizeof b, "%Y%m%dT%H%M%SZ", &utc);
-    return b;
-}
-
 std::string icsProblemText(const store::IcsRefusal& r) {
     switch (r.problem) {
     case store::IcsProblem::NotCalendar: return text(resources::kVcardIcsNotCalendar);
@@ -84,7 +76,7 @@ int writeCalendar(const Invocation& inv, const store::CInfoStore& infoStore, con
     std::vector<MemoEntry> memos;
     memos.reserve(static_cast<std::size_t>(infoStore.memoCount()));
     for (int i = 0; i < infoStore.memoCount(); ++i) memos.push_back(*infoStore.memo(i));
-    const std::string bytes = store::writeICalendar(memos, nowStamp());
+    const std::string bytes = store::writeICalendar(memos, transfer::utcStamp());
     store::AtomicFile out;
     if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit())
         return failure(inv.json, file + ": " + utf8(store::systemErrorText(out.error())));

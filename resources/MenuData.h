@@ -60,6 +60,11 @@ enum CommandId : unsigned {
     kCmdFileSaveAs = 57604,
     kCmdCopy = 57634,
     kCmdSelectAll = 57642,
+    // The list's vCard and iCalendar files (text ids alike).
+    kCmdExportVCard = 64230,
+    kCmdImportVCard = 64231,
+    kCmdExportICalendar = 64232,
+    kCmdImportICalendar = 64233,
 };
 
 struct MenuItem {

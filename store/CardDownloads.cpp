@@ -234,9 +234,13 @@ DownloadResult CardDownloads::memosBody() {
     store_.removeDeviceMemos();
     int count = 0, capacity = 0;
     bool read = false;
-    // No painting inside the memo read: the list may still show the memos
-    // just removed, and the card says no count before the memos themselves.
-    if (memo && memo->selectStorage(kStoragePhoneMemory)) read = memo->read(&count, &capacity) != 0;
+    if (memo && memo->selectStorage(kStoragePhoneMemory)) {
+        // The card says no count before the memos themselves: the window
+        // only keeps painting meanwhile (the list let go of the memos just
+        // removed when the store removed them).
+        atlink::WatchExchanges watch([this](const atlink::ExchangeProgress&) { ui_.pumpPaint(); });
+        read = memo->read(&count, &capacity) != 0;
+    }
     if (!read) {
         // Reported like a storage of the phonebook, never as a success.
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));

@@ -89,15 +89,20 @@ PhonebookEntry* CInfoStore::addEntry(const PhonebookEntry& entry) {
 }
 
 int CInfoStore::removeEntry(const PhonebookEntry* entry) {
+    removing(RecordKind::Entry, entry);
     entries_.remove(entry);
     return int(entries_.size());
 }
 
 void CInfoStore::removeDeviceEntries() {
+    removing(RecordKind::Entry);
     entries_.removeIf([](const PhonebookEntry& e) { return e.location != kStorageComputer; });
 }
 
-void CInfoStore::clearEntries() { entries_.clear(); }
+void CInfoStore::clearEntries() {
+    removing(RecordKind::Entry);
+    entries_.clear();
+}
 
 int CInfoStore::entryCount(std::uint16_t storage) const {
     if (storage == kAllStorages) return int(entries_.size());
@@ -117,13 +122,20 @@ MemoEntry* CInfoStore::addMemo(const MemoEntry& memo) {
     return memos_.back().get();
 }
 
-bool CInfoStore::removeMemo(const MemoEntry* memo) { return eraseItem(memos_, memo); }
+bool CInfoStore::removeMemo(const MemoEntry* memo) {
+    removing(RecordKind::Memo, memo);
+    return eraseItem(memos_, memo);
+}
 
 void CInfoStore::removeDeviceMemos() {
+    removing(RecordKind::Memo);
     std::erase_if(memos_, [](const auto& m) { return m->location == kStoragePhoneMemory || m->location == kStorageSim1; });
 }
 
-void CInfoStore::clearMemos() { memos_.clear(); }
+void CInfoStore::clearMemos() {
+    removing(RecordKind::Memo);
+    memos_.clear();
+}
 
 int CInfoStore::memoCount(std::uint16_t storage) const {
     return countIf(memos_, [&](const MemoEntry& m) { return storage == kAllStorages || m.location == storage; });
@@ -211,6 +223,7 @@ void CInfoStore::linkParts(std::span<StoredMessage* const> parts) {
 }
 
 bool CInfoStore::removeMessage(const StoredMessage* message) {
+    removing(RecordKind::Message, message);
     auto it = std::find_if(messages_.begin(), messages_.end(), [&](const auto& p) { return p.get() == message; });
     if (it == messages_.end()) return false;
     unlink(**it);
@@ -219,13 +232,17 @@ bool CInfoStore::removeMessage(const StoredMessage* message) {
 }
 
 void CInfoStore::removeDeviceMessages() {
+    removing(RecordKind::Message);
     for (auto& m : messages_) {
         if (m->record.location != kStorageComputer) unlink(*m);
     }
     std::erase_if(messages_, [](const auto& m) { return m->record.location != kStorageComputer; });
 }
 
-void CInfoStore::clearMessages() { messages_.clear(); }
+void CInfoStore::clearMessages() {
+    removing(RecordKind::Message);
+    messages_.clear();
+}
 
 int CInfoStore::messageCount(std::uint16_t storage) const {
     return countIf(messages_, [&](const StoredMessage& m) { return storage == kAllStorages || m.record.location == storage; });
@@ -337,6 +354,7 @@ std::u16string CInfoStore::caption(std::uint32_t code) {
 }
 
 void CInfoStore::clear() {
+    for (RecordKind kind : {RecordKind::Entry, RecordKind::Memo, RecordKind::Message}) removing(kind);
     entries_.clear();
     memos_.clear();
     groups_.clear();

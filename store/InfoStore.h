@@ -5,6 +5,7 @@
 // every record it holds; callers keep the pointers it hands out only while
 // the record stays in the store.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ inline constexpr std::uint32_t kGroupStorageCard = 2;
 // Group ids the program gives SIM1..SIM4: 19, 18, 17, 16.
 constexpr std::uint32_t simGroupId(int sim) { return std::uint32_t(20 - sim); }
 
+// The kinds of record a view may point at.
+enum class RecordKind { Entry, Memo, Message };
+// Called before records leave the store: record is the one that goes, or
+// null when several or all of that kind go. Whoever points at them lets go
+// here, before the memory is freed or reused.
+using RemovalListener = std::function<void(RecordKind kind, const void* record)>;
+
 struct Column {
     std::u16string name;  // at most 32 characters
     int width = 0;        // pixels
@@ -39,6 +47,9 @@ public:
     static std::unique_ptr<CInfoStore> create(const StringLookup& strings = {});
     CInfoStore(const CInfoStore&) = delete;
     CInfoStore& operator=(const CInfoStore&) = delete;
+
+    // One listener (the window's list); an empty one stops the calls.
+    void setRemovalListener(RemovalListener listener) { removing_ = std::move(listener); }
 
     // Phonebook, kept in name-key order.
     PhonebookEntry* addEntry(const PhonebookEntry& entry);
@@ -112,6 +123,9 @@ public:
 
 private:
     const std::vector<Column>* columnsOf(std::uint32_t code) const;
+    void removing(RecordKind kind, const void* record = nullptr) const {
+        if (removing_) removing_(kind, record);
+    }
 
     CategoryNodes nodes_;
     std::vector<Column> phonebookColumns_;
@@ -126,6 +140,7 @@ private:
     std::vector<std::unique_ptr<StoredMessage>> messages_;
     std::vector<std::unique_ptr<PresetRecord>> presets_;
     int selectedPreset_ = -1;
+    RemovalListener removing_;
 };
 
 } // namespace korven::store

@@ -56,6 +56,8 @@ EntryPlan entryFromContact(const VCardContact& contact, std::uint16_t location, 
         case NumberKind::Home: slot = e.home; break;
         case NumberKind::Fax: slot = e.fax; break;
         }
+        // A SIM keeps its one number as the mobile number, whatever its kind.
+        if (capacity.sim) slot = e.mobile;
         if (slot[0] != u'\0' || (capacity.sim && haveNumber)) {
             plan.leftOut.push_back({LeftOut::ExtraNumber, n.number});
             continue;

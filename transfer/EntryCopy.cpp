@@ -11,26 +11,14 @@ using store::textOf;
 
 namespace {
 
-int simOf(std::uint16_t location) {
-    switch (location) {
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    }
-    return 0;
-}
-
 // The card storage's texts: its full message and its read failure.
-unsigned fullText(std::uint16_t target) { return simOf(target) ? kTextSimPhonebookFull : kTextCardPhonebookFull; }
+unsigned fullText(std::uint16_t target) { return simSlotOf(target) ? kTextSimPhonebookFull : kTextCardPhonebookFull; }
 unsigned readFailedText(std::uint16_t target) {
-    return simOf(target) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed;
+    return simSlotOf(target) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed;
 }
 
-enum class WriteOutcome { Written, CardLost, Refused };
+}  // namespace
 
-// One card entry through the component: a refusal while the card still
-// answers is tried once more.
 WriteOutcome writeToCard(const TransferContext& c, PhonebookEntry& entry) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (c.modules.phonebook->addEntry(&entry)) return WriteOutcome::Written;
@@ -39,7 +27,15 @@ WriteOutcome writeToCard(const TransferContext& c, PhonebookEntry& entry) {
     return WriteOutcome::Refused;
 }
 
-}  // namespace
+int simSlotOf(std::uint16_t location) {
+    switch (location) {
+    case kStorageSim1: return 1;
+    case kStorageSim2: return 2;
+    case kStorageSim3: return 3;
+    case kStorageSim4: return 4;
+    }
+    return 0;
+}
 
 std::uint32_t defaultGroupId(const store::CInfoStore& store) {
     constexpr int kGroupsForDefault = 5;
@@ -51,7 +47,7 @@ std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t
     copy.location = target;
     if (textOf(copy.mobile).empty() && textOf(copy.home).empty() && textOf(copy.office).empty())
         setText(copy.mobile, u"0");
-    const int sim = simOf(target);
+    const int sim = simSlotOf(target);
     if (!sim) {
         copy.groupId = groupId;
         return {copy};

@@ -10,6 +10,15 @@
 
 namespace korven::transfer {
 
+// The SIM slot (1..4) of a StorageLocation flag, 0 for another storage.
+int simSlotOf(std::uint16_t location);
+
+enum class WriteOutcome { Written, CardLost, Refused };
+
+// One entry to the selected card storage through the phonebook component:
+// a refusal while the card still answers is tried once more.
+WriteOutcome writeToCard(const TransferContext& context, PhonebookEntry& entry);
+
 // The group a copy to the computer or the card memory gets: the first known
 // group's id once at least 5 groups are known, else 0.
 std::uint32_t defaultGroupId(const store::CInfoStore& store);

@@ -13,12 +13,6 @@ namespace {
 constexpr int kImportProgressRange = 500;
 constexpr int kImportProgressEnd = 100;
 
-std::u16string fullPath(const std::filesystem::path& path) {
-    std::error_code failed;
-    const std::filesystem::path full = std::filesystem::absolute(path, failed);
-    return (failed ? path : full).u16string();
-}
-
 }  // namespace
 
 TransferResult exportMemos(const TransferContext& c, const std::vector<const MemoEntry*>& memos,
@@ -34,7 +28,7 @@ TransferResult exportMemos(const TransferContext& c, const std::vector<const Mem
         if (store::eventFromMemo(*memos[n]).write(file).ok) {
             ++r.written;
         } else {
-            failed += fullPath(file) + u"\n";
+            failed += fullPathText(file) + u"\n";
             ++r.refused;
         }
         c.ui.progress(platform::kProgressStep, int(n) + 1);
@@ -58,7 +52,7 @@ TransferResult importMemos(const TransferContext& c, const std::vector<std::file
         c.ui.progress(platform::kProgressStep, position);
         store::VCalendarEvent event;
         if (!event.read(file).ok) {
-            failed += fullPath(file) + u"\n";
+            failed += fullPathText(file) + u"\n";
             ++r.refused;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "transfer/TransferContext.h"
 
+#include "store/AtomicFile.h"
 #include "store/InfoStore.h"
 
 namespace korven::transfer {
@@ -30,9 +31,49 @@ std::u16string_view builtinTransferText(unsigned id) {
     return {};
 }
 
+std::u16string decimalText(std::size_t n) {
+    const std::string s = std::to_string(n);
+    return {s.begin(), s.end()};
+}
+
+std::u16string fullPathText(const std::filesystem::path& path) {
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(path, failed);
+    return (failed ? path : full).u16string();
+}
+
+TransferResult writeExport(const TransferContext& c, const std::filesystem::path& file, std::string_view bytes,
+                           int count, unsigned textId) {
+    TransferResult r;
+    r.ran = true;
+    store::AtomicFile out;
+    if (!out.open(file) || !out.write(bytes.data(), bytes.size()) || !out.commit()) {
+        c.show(kTextExportFailed, fullPathText(file) + u"\n");
+        r.refused = count;
+        return r;
+    }
+    r.written = count;
+    c.ui.messageBox(c.textWith(textId, {decimalText(std::size_t(count)), fullPathText(file)}), {},
+                    store::MessageIcon::None);
+    return r;
+}
+
 std::u16string TransferContext::text(unsigned id) const {
     std::u16string t = texts ? texts(id) : std::u16string();
-    return t.empty() ? std::u16string(builtinTransferText(id)) : t;
+    if (t.empty()) t = builtinTransferText(id);
+    return t.empty() ? store::builtinString(id) : t;
+}
+
+std::u16string TransferContext::textWith(unsigned id, std::initializer_list<std::u16string_view> args) const {
+    std::u16string out = text(id);
+    std::size_t at = 0;
+    for (std::u16string_view arg : args) {
+        at = out.find(u"%s", at);
+        if (at == std::u16string::npos) break;
+        out.replace(at, 2, arg);
+        at += arg.size();
+    }
+    return out;
 }
 
 void TransferContext::show(unsigned id, std::u16string_view arg, store::MessageIcon icon) const {

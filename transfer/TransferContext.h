@@ -2,6 +2,8 @@
 // What the copy, synchronisation and memo file operations work with: the
 // store, the card's state and components, and the window or console that
 // shows their progress and messages (the downloads' DownloadUi).
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,12 +35,25 @@ struct TransferContext {
     store::StringLookup texts;
 
     std::u16string text(unsigned id) const;
+    // The text of id with each "%s" filled by the next argument.
+    std::u16string textWith(unsigned id, std::initializer_list<std::u16string_view> args) const;
     // A message box with the text of id, "%s" filled with arg.
     void show(unsigned id, std::u16string_view arg = {}, store::MessageIcon icon = store::MessageIcon::Warning) const;
     // Ends a run: progress hidden, the current category's list shown again,
     // the document modified.
     void finish() const;
 };
+
+// A count as the messages show it.
+std::u16string decimalText(std::size_t n);
+// A file as the failure messages name it: its full path.
+std::u16string fullPathText(const std::filesystem::path& path);
+
+// Writes bytes, the export of count records, as file (whole or not at
+// all) and says so: textId ("%s" count, "%s" file) on success, the export
+// failure with the file otherwise.
+TransferResult writeExport(const TransferContext& context, const std::filesystem::path& file, std::string_view bytes,
+                           int count, unsigned textId);
 
 // String-table ids of the texts these operations show.
 enum TransferText : unsigned {

@@ -61,6 +61,12 @@ std::uint16_t copyTarget(unsigned command) {
     return 0;
 }
 
+std::uint16_t vcardImportTarget(const ListState& s) {
+    if (kindOf(s) != kKindPhonebook || isRootCode(s.category)) return 0;
+    const std::uint16_t target = categoryLow(s.category);
+    return target == kStorageComputer || s.cardReady ? target : 0;
+}
+
 std::optional<bool> infoCommandEnabled(unsigned command, const ListState& s) {
     if (const auto message = messageCommandEnabled(command, s)) return message;
     const std::uint32_t kind = kindOf(s);
@@ -84,6 +90,10 @@ std::optional<bool> infoCommandEnabled(unsigned command, const ListState& s) {
     case kCmdExportMemos: return kind == kKindMemos && s.selected >= 1;
     case kCmdImportMemos: return kind == kKindMemos;
     case kCmdSyncMemos: return kind == kKindMemos && s.cardReady && s.memos > 0;
+    case kCmdExportICalendar: return kind == kKindMemos && s.rows >= 1;
+    case kCmdImportICalendar: return kind == kKindMemos;
+    case kCmdExportVCard: return kind == kKindPhonebook && s.rows >= 1;
+    case kCmdImportVCard: return kind == kKindPhonebook && vcardImportTarget(s) != 0;
     }
     if (const std::uint16_t target = copyTarget(command))
         return s.selected >= 1 && !(categoryLow(s.category) & target) &&
@@ -113,11 +123,14 @@ std::vector<ContextItem> contextMenu(const ListState& s) {
         menu.push_back(item(kCmdExportMemos, textOf(kCmdExportMemos), s.clickOnRow));
         menu.push_back(item(kCmdImportMemos, textOf(kCmdImportMemos)));
         menu.push_back(item(kCmdSyncMemos, textOf(kCmdSyncMemos), s.cardReady && s.memos > 0));
+        menu.push_back(item(kCmdExportICalendar, textOf(kCmdExportICalendar), s.rows > 0));
+        menu.push_back(item(kCmdImportICalendar, textOf(kCmdImportICalendar)));
+    } else {
+        menu.push_back(separator());
+        menu.push_back(item(kCmdExportVCard, textOf(kCmdExportVCard), s.rows > 0));
+        menu.push_back(item(kCmdImportVCard, textOf(kCmdImportVCard), vcardImportTarget(s) != 0));
     }
-    if (root) {
-        if (!memos) menu.push_back(separator());
-        return menu;
-    }
+    if (root) return menu;
     menu.push_back(separator());
     ContextItem copyTo{0, copyMenuText(), any, {}};
     for (const CopyCommand& c : kCopyCommands) {

@@ -35,6 +35,10 @@ struct ContextItem {
 // category that has none.
 std::vector<ContextItem> contextMenu(const ListState& state);
 
+// The storage a vCard import goes to: the phonebook storage shown (a card
+// storage only while the card is ready); 0 when there is none.
+std::uint16_t vcardImportTarget(const ListState& state);
+
 // The storage flag a copy-to command targets, 0 for another command.
 std::uint16_t copyTarget(unsigned command);
 

@@ -33,6 +33,13 @@ enum VcardStringId : unsigned {
     kVcardIcsWritten = 64226,  // %s count, %s file
     kVcardAboutMemoExport = 64227,
     kVcardAboutMemoImport = 64228,
+    // The list's context menu: command ids with their texts alike.
+    kVcardExportCommand = 64230,
+    kVcardImportCommand = 64231,
+    kIcsExportCommand = 64232,
+    kIcsImportCommand = 64233,
+    kVcardFilter = 64234,  // the file dialogs' filters, Qt's form
+    kIcsFilter = 64235,
 };
 
 }  // namespace korven::resources

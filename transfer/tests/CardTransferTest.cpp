@@ -1,7 +1,10 @@
 // Copy and synchronisation against the simulated card, with the real port
 // component and components: what the operations report, what the store
 // holds and what the card holds afterwards.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include "transfer/EntryCopy.h"
 #include "transfer/MemoCopy.h"
 #include "transfer/MemoSync.h"
+#include "transfer/PhonebookFiles.h"
 
 namespace korven::transfer {
 namespace {
@@ -186,6 +190,42 @@ TEST_F(Session, TenEntriesIntoASimWithThreeFreePlacesWriteThreeThenSayItIsFull) 
     EXPECT_FALSE(again.ran);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"SIM卡中电话簿存储空间已满！"});
     EXPECT_TRUE(ui.busy.empty());
+}
+
+// The vCard texts by id, so that the test can read which one was shown.
+std::u16string markedVcardText(unsigned id) {
+    if (id < 64200 || id > 64299) return {};
+    const std::string marked = "<" + std::to_string(id) + " %s %s>";
+    return {marked.begin(), marked.end()};
+}
+
+TEST_F(Session, AVCardImportWritesWhatTheSimTakesAndListsARefusalAndWhatNoLongerFits) {
+    start({{"phonebook", {{"sim2", {{"capacity", 3}, {"entries", {{{"name", "A"}, {"number", "1"}}}}}}}}});
+    const std::filesystem::path file = std::filesystem::path(sim->folder()) / "four.vcf";
+    std::ofstream(file) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nTEL:2\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:C\r\nTEL;TYPE=HOME:3\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:D\r\nTEL:4\r\nEND:VCARD\r\n"
+                           "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:E\r\nTEL:5\r\nEND:VCARD\r\n";
+    // B is refused twice (the write and its one retry); C and D fill the SIM.
+    ASSERT_TRUE(sim->ctl({"fail", "AT+CPBW", "2"}).ok);
+    TransferContext c = context();
+    c.texts = markedVcardText;
+    const TransferResult r = importVCards(c, file, kStorageSim2);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.written, 2);
+    EXPECT_EQ(r.refused, 2);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"<64203 2 4>\n\n<64216 B %s>\n<64215 E SIM卡2>\n");
+    std::vector<std::string> onCard;
+    for (const auto& e : cardEntries("sim2"))
+        onCard.push_back(e["name"].get<std::string>() + e["number"].get<std::string>());
+    std::sort(onCard.begin(), onCard.end());
+    EXPECT_EQ(onCard, (std::vector<std::string>{"A1", "C3", "D4"}));
+    // The store holds what the card took; C's home number is its SIM number.
+    ASSERT_EQ(store.entryCount(kStorageSim2), 2);
+    EXPECT_EQ(textOf(store.entry(0)->name), u"C");
+    EXPECT_EQ(textOf(store.entry(0)->mobile), u"3");
+    EXPECT_EQ(store.entry(0)->groupId, 18u);
 }
 
 TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {

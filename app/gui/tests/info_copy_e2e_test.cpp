@@ -1,5 +1,6 @@
-// The information window's copy, drag and drop, memo synchronisation and
-// vCalendar files against korven-cardsim.
+// The information window's copy, drag and drop, memo synchronisation,
+// vCalendar, iCalendar and vCard files against korven-cardsim, at every
+// line pace of CardPace.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QTimeZone>
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
@@ -21,19 +23,25 @@
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
+#include "browser/SkinMenu.h"
 #include "browser/rules/DropRule.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
 #include "store/FixedText.h"
+#include "store/ICalendar.h"
 #include "store/InfoStore.h"
+#include "store/VCard.h"
 
 using namespace korven;
 using namespace korven::gui;
 using namespace korven::gui::test;
 using namespace korven::resources;
 using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
+using korven::cardsim::testkit::kCardPaces;
 using korven::cardsim::testkit::SimulatedCard;
 using nlohmann::json;
 
@@ -79,16 +87,26 @@ CardOptions cardOptions() {
 
 class ChosenDialogs final : public browser::FileDialogs {
 public:
-    QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFile(QWidget*, const QString& filter, const QString&) override {
+        filters.push_back(filter);
+        return openPath;
+    }
+    QString saveFile(QWidget*, const QString& filter, const QString&) override {
+        filters.push_back(filter);
+        return savePath;
+    }
     QString chooseFolder(QWidget*, const QString& start) override {
         starts.push_back(start);
         return folder;
     }
-    QStringList openFiles(QWidget*, const QString&) override { return files; }
-    QString folder;
+    QStringList openFiles(QWidget*, const QString& filter) override {
+        filters.push_back(filter);
+        return files;
+    }
+    QString folder, openPath, savePath;
     QStringList files;
     std::vector<QString> starts;
+    std::vector<QString> filters;
 };
 
 struct Program : TestProgram {
@@ -127,7 +145,35 @@ struct Program : TestProgram {
         return dropped.isAccepted();
     }
 
+    // Runs command from the list's context menu as it would open now.
+    bool fromContextMenu(unsigned command, bool clickOnRow = false) {
+        std::unique_ptr<QMenu> menu(list().buildContextMenu(clickOnRow));
+        std::vector<QMenu*> menus{menu.get()};
+        while (!menus.empty()) {
+            QMenu* m = menus.back();
+            menus.pop_back();
+            for (QAction* a : m->actions()) {
+                if (a->menu()) menus.push_back(a->menu());
+                if (a->data().toUInt() != command) continue;
+                if (!a->isEnabled()) return false;
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
     ChosenDialogs* dialogs = static_cast<ChosenDialogs*>(fileDialogs);
+};
+
+class InfoCopyOnCard : public ::testing::TestWithParam<CardPace> {
+protected:
+    InfoCopyOnCard() : card(cardOptions()) {}
+    void SetUp() override {
+        ASSERT_TRUE(card.started()) << card.error();
+        ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    }
+    SimulatedCard card;
 };
 
 std::vector<std::string> cardNames(SimulatedCard& card, const char* storage) {
@@ -138,9 +184,7 @@ std::vector<std::string> cardNames(SimulatedCard& card, const char* storage) {
     return names;
 }
 
-TEST(InfoCopyOnCard, DraggingCardMemoryRowsOntoTheComputerCopiesThemAndOntoTheCardMemoryDoesNot) {
-    SimulatedCard card(cardOptions());
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoCopyOnCard, DraggingCardMemoryRowsOntoTheComputerCopiesThemAndOntoTheCardMemoryDoesNot) {
     Program p(card);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.run(kCmdLoadPhonebook));
@@ -173,9 +217,7 @@ TEST(InfoCopyOnCard, DraggingCardMemoryRowsOntoTheComputerCopiesThemAndOntoTheCa
     EXPECT_EQ(p.list().listModel().rowCount(), 2);  // the computer's rows, refreshed
 }
 
-TEST(InfoCopyOnCard, MemoSyncExportAndImport) {
-    SimulatedCard card(cardOptions());
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoCopyOnCard, MemoSyncExportAndImport) {
     Program p(card);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.run(kCmdLoadMemos));
@@ -213,5 +255,146 @@ TEST(InfoCopyOnCard, MemoSyncExportAndImport) {
     EXPECT_EQ(p.list().listModel().rowCount(), 4);
     EXPECT_TRUE(p.frame()->isEnabled());
 }
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QString q(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
+
+// A contact as a phone's address book writes it: vCard 2.1, a name longer
+// than a SIM holds (14), a number with separators.
+constexpr char kPhoneContact[] =
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Someone;Very Long Name Of;;;\r\nFN:Very Long Name Of Someone\r\n"
+    "TEL;CELL;PREF:+1 (555) 010-0100\r\nEND:VCARD\r\n";
+
+TEST_P(InfoCopyOnCard, VCardsRoundTripOnCardMemoryAndOnSim1WhereWhatItCannotHoldIsListed) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    ASSERT_EQ(p.list().listModel().rowCount(), 2);
+
+    // Nothing selected: every row of the category goes out.
+    const std::filesystem::path vcf = card.folder() / "card.vcf";
+    p.dialogs->savePath = q(vcf);
+    ASSERT_TRUE(p.fromContextMenu(kCmdExportVCard));
+    EXPECT_EQ(p.dialogs->filters.back(), QStringLiteral("vCard 文件 (*.vcf);;所有文件 (*)"));
+    EXPECT_EQ(p.lastBox(), QStringLiteral("已把 2 个联系人写入 ") + q(vcf));
+    std::ofstream(vcf, std::ios::app) << kPhoneContact;
+
+    // Emptied on the card, then imported back: every field returns.
+    ASSERT_TRUE(p.run(kCmdSelectAll));
+    ASSERT_TRUE(p.run(kCmdDelete));
+    ASSERT_EQ(card.state()["phonebook"]["me"]["entries"].size(), 0u);
+    p.dialogs->openPath = q(vcf);
+    ASSERT_TRUE(p.fromContextMenu(kCmdImportVCard));
+    EXPECT_EQ(p.lastBox(), QStringLiteral("已导入 3 个联系人（共 3 个）到 手机存储器"));
+    const json me = card.state()["phonebook"]["me"]["entries"];
+    ASSERT_EQ(me.size(), 3u) << me.dump();
+    bool zhang = false;
+    for (const json& e : me) {
+        if (e["name"] != "张伟") continue;
+        zhang = true;
+        EXPECT_EQ(e["mobile"], "13800138000");
+        EXPECT_EQ(e["office"], "010");
+        EXPECT_EQ(e["home"], "021");
+        EXPECT_EQ(e["fax"], "0755");
+        EXPECT_EQ(e["email"], "z@x.cn");
+    }
+    EXPECT_TRUE(zhang) << me.dump();
+    EXPECT_EQ(p.store().entryCount(kStoragePhoneMemory), 3);
+    EXPECT_EQ(p.column(1), (std::vector<QString>{QStringLiteral("Anna"), QStringLiteral("Very Long Name Of Someone"),
+                                                 QStringLiteral("张伟")}));
+    EXPECT_TRUE(p.frame()->document().isModified());
+
+    // Into SIM1: one number a name, no e-mail, names of 14. What does not
+    // fit is listed in the one box; what fits is on the card and in the list.
+    ASSERT_TRUE(p.select(0x10004));
+    const std::size_t boxes = p.boxes->shown.size();
+    ASSERT_TRUE(p.fromContextMenu(kCmdImportVCard));
+    ASSERT_EQ(p.boxes->shown.size(), boxes + 1);
+    const QString report = p.lastBox();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("已导入 2 个联系人（共 3 个）到 SIM卡1\n\n"))) << report.toStdString();
+    for (const char* line :
+         {"“Very Long Name Of Someone”未导入：姓名超过 14 个字符", "“张伟”：号码 010 未导入，该存储不能再存这一类号码",
+          "“张伟”：号码 021 未导入，该存储不能再存这一类号码", "“张伟”：号码 0755 未导入，该存储不能再存这一类号码",
+          "“张伟”：电子邮件 z@x.cn 未导入，该存储不能再存电子邮件"})
+        EXPECT_TRUE(report.contains(QString::fromUtf8(line))) << line << "\n" << report.toStdString();
+    EXPECT_EQ(cardNames(card, "sim1"), (std::vector<std::string>{"Anna", "张伟"}));
+    EXPECT_EQ(p.column(1), (std::vector<QString>{QStringLiteral("Anna"), QStringLiteral("张伟")}));
+
+    // SIM1's rows out again read back as they are on the card.
+    const std::filesystem::path simVcf = card.folder() / "sim1.vcf";
+    p.dialogs->savePath = q(simVcf);
+    ASSERT_TRUE(p.fromContextMenu(kCmdExportVCard));
+    const store::VCardFile back = store::readVCards(fileText(simVcf));
+    ASSERT_EQ(back.contacts.size(), 2u);
+    EXPECT_TRUE(back.refused.empty());
+    EXPECT_EQ(back.contacts[0].name, u"Anna");
+    ASSERT_EQ(back.contacts[1].numbers.size(), 1u);
+    EXPECT_EQ(back.contacts[1].numbers[0].number, u"13800138000");
+    EXPECT_TRUE(back.contacts[1].emails.empty());
+}
+
+// As a calendar program writes it: its zone with a VTIMEZONE, an alarm,
+// a summary folded inside a word, LF line ends.
+constexpr char kCalendarProgram[] =
+    "BEGIN:VCALENDAR\nPRODID:-//Example//Calendar 5.1//EN\nVERSION:2.0\n"
+    "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n"
+    "DTSTART:19701025T030000\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nEND:STANDARD\nEND:VTIMEZONE\n"
+    "BEGIN:VEVENT\nUID:42@example.org\nDTSTAMP:20261201T080000Z\n"
+    "DTSTART;TZID=Europe/Berlin:20270310T090000\nDTEND;TZID=Europe/Berlin:20270310T103000\n"
+    "SUMMARY:Quarterly planning with the whole team in the large conf\n erence room\n"
+    "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Reminder\nTRIGGER:-PT15M\nEND:VALARM\nEND:VEVENT\n"
+    "END:VCALENDAR\n";
+
+TEST_P(InfoCopyOnCard, ICalendarExportAndImportTakeCalendarProgramsFilesAndNameWhatIsRefused) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadMemos));
+    ASSERT_TRUE(p.select(0x20002));
+    const std::filesystem::path out = card.folder() / "memos.ics";
+    p.dialogs->savePath = q(out);
+    ASSERT_TRUE(p.fromContextMenu(kCmdExportICalendar));
+    EXPECT_EQ(p.lastBox(), QStringLiteral("已把 2 条日程写入 ") + q(out));
+    const store::IcsFile written = store::readICalendar(fileText(out));
+    ASSERT_EQ(written.memos.size(), 2u);
+    EXPECT_EQ(store::textOf(written.memos[1].title), u"B");
+
+    const std::filesystem::path planning = card.folder() / "planning.ics", broken = card.folder() / "broken.ics";
+    std::ofstream(planning, std::ios::binary) << kCalendarProgram;
+    std::ofstream(broken, std::ios::binary)
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:when?\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    p.dialogs->files = {q(out), q(planning), q(broken)};
+    ASSERT_TRUE(p.select(0x20001));
+    ASSERT_TRUE(p.fromContextMenu(kCmdImportICalendar));
+    EXPECT_EQ(p.dialogs->filters.back(), QStringLiteral("iCalendar 文件 (*.ics);;所有文件 (*)"));
+    EXPECT_EQ(p.lastBox(),
+              QStringLiteral("下面的文件导入失败：\r\n") + q(broken) + QStringLiteral(" (1): 事件没有开始时间\n"));
+    ASSERT_EQ(p.store().memoCount(kStorageComputer), 3);
+    EXPECT_EQ(p.list().listModel().rowCount(), 3);
+    const MemoEntry* plan = nullptr;
+    for (int i = 0; i < p.store().memoCount(); ++i)
+        if (store::textOf(p.store().memo(i)->title).starts_with(u"Quarterly")) plan = p.store().memo(i);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(store::textOf(plan->title), u"Quarterly planning with the whole team in the larg")
+        << "the title is unfolded, then cut to a memo's 50 characters";
+    // 09:00 in Berlin, in this computer's zone; the alarm a quarter before.
+    const QDateTime start =
+        QDateTime(QDate(2027, 3, 10), QTime(9, 0), QTimeZone(QByteArrayLiteral("Europe/Berlin"))).toLocalTime();
+    const QDateTime alarm = start.addSecs(-900);
+    EXPECT_EQ(
+        QDateTime(QDate(plan->startYear, plan->startMonth, plan->startDay), QTime(plan->startHour, plan->startMinute)),
+        start);
+    EXPECT_EQ(
+        QDateTime(QDate(plan->alarmYear, plan->alarmMonth, plan->alarmDay), QTime(plan->alarmHour, plan->alarmMinute)),
+        alarm);
+    EXPECT_TRUE(p.frame()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, InfoCopyOnCard, ::testing::ValuesIn(kCardPaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

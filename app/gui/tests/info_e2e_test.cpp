@@ -38,6 +38,7 @@
 #include "browser/SkinMenu.h"
 #include "browser/editors/MemoDialog.h"
 #include "browser/editors/PhonebookEntryDialog.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
@@ -51,6 +52,8 @@ using namespace korven::gui;
 using namespace korven::gui::test;
 using namespace korven::resources;
 using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
+using korven::cardsim::testkit::kCardPaces;
 using korven::cardsim::testkit::SimulatedCard;
 using nlohmann::json;
 
@@ -126,6 +129,17 @@ protected:
     InfoWindowOnCard() : card(optionsWith(cardState("ver2,05"))) {}
     SimulatedCard card;
 };
+
+// The same card at each line pace of CardPace.
+class InfoWindowOnPacedCard : public InfoWindowOnCard, public ::testing::WithParamInterface<CardPace> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(card.started()) << card.error();
+        ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    }
+};
+
+std::string paceName(const ::testing::TestParamInfo<CardPace>& info) { return info.param.name; }
 
 TEST_F(InfoWindowOnCard, OpensHidesAndShowsWithItsCheckMarkAndPreparesTheCard) {
     ASSERT_TRUE(card.started()) << card.error();
@@ -230,8 +244,7 @@ TEST_F(InfoWindowOnCard, TreeIsRebuiltWhenTheCardComesBackWithOtherSims) {
     EXPECT_EQ(p.phonebookNodes(), (std::vector<std::uint32_t>{0x10001, 0x10002, 0x10004}));
 }
 
-TEST_F(InfoWindowOnCard, LoadsThePhonebookWithProgressIntoASortedList) {
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoWindowOnPacedCard, LoadsThePhonebookWithProgressIntoASortedList) {
     Program p(card, 1);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -272,8 +285,7 @@ TEST_F(InfoWindowOnCard, LoadsThePhonebookWithProgressIntoASortedList) {
     EXPECT_FALSE(p.frame()->document().commands().state(kCmdToggleContentBar).enabled);
 }
 
-TEST_F(InfoWindowOnCard, CopySelectAllAndDeleteOnTheCard) {
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoWindowOnPacedCard, CopySelectAllAndDeleteOnTheCard) {
     Program p(card, 0);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -343,11 +355,14 @@ TEST_F(InfoWindowOnCard, ContextMenusFollowTheCategory) {
     };
     ASSERT_TRUE(p.select(0x1FFFF));
     std::unique_ptr<QMenu> root(p.list().buildContextMenu(false));
-    EXPECT_EQ(texts(root.get()), QStringLiteral("新建(&N),-,复制(&C)!,-,删除(&D)!,-,全选(&A),-"));
+    // The root shows every storage: a vCard goes out of it, none comes in.
+    EXPECT_EQ(texts(root.get()),
+              QStringLiteral("新建(&N),-,复制(&C)!,-,删除(&D)!,-,全选(&A),-,导出vCard(&V),导入vCard(&I)!"));
     ASSERT_TRUE(p.select(0x10002));
     p.list().selectRow(0);
     std::unique_ptr<QMenu> storage(p.list().buildContextMenu(true));
-    EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N),-,复制(&C),-,删除(&D),-,全选(&A),-,复制移动到..."));
+    EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N),-,复制(&C),-,删除(&D),-,全选(&A),-,导出vCard(&V),"
+                                                   "导入vCard(&I),-,复制移动到..."));
     QMenu* copyTo = storage->actions().back()->menu();
     ASSERT_NE(copyTo, nullptr);
     // SIM2 and SIM4 are absent (mask 5); the current storage is grey.
@@ -579,8 +594,7 @@ std::vector<std::string> cardNames(SimulatedCard& card, const char* storage) {
     return names;
 }
 
-TEST_F(InfoWindowOnCard, NewPhonebookEntryGoesToTheChosenCardStorage) {
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoWindowOnPacedCard, NewPhonebookEntryGoesToTheChosenCardStorage) {
     Program p(card, 0);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -613,8 +627,7 @@ TEST_F(InfoWindowOnCard, NewPhonebookEntryGoesToTheChosenCardStorage) {
     EXPECT_TRUE(p.frame()->document().isModified());
 }
 
-TEST_F(InfoWindowOnCard, AnEditTheCardRefusesLeavesStoreAndCardAsTheyWere) {
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoWindowOnPacedCard, AnEditTheCardRefusesLeavesStoreAndCardAsTheyWere) {
     Program p(card, 0);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -649,8 +662,7 @@ TEST_F(InfoWindowOnCard, AnEditTheCardRefusesLeavesStoreAndCardAsTheyWere) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("Robert")), 1);
 }
 
-TEST_F(InfoWindowOnCard, NewMemoOnTheCardAndAnEditItRefuses) {
-    ASSERT_TRUE(card.started()) << card.error();
+TEST_P(InfoWindowOnPacedCard, NewMemoOnTheCardAndAnEditItRefuses) {
     Program p(card, 1);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -688,12 +700,15 @@ TEST_F(InfoWindowOnCard, NewMemoOnTheCardAndAnEditItRefuses) {
     EXPECT_EQ(card.state()["memos"]["entries"][1]["title"], "Dentist");
 }
 
-TEST(EditorsOnAFullCard, NewEntriesAreRefusedBeforeAnythingIsWrittenAndEditsPass) {
+class EditorsOnAFullCard : public ::testing::TestWithParam<CardPace> {};
+
+TEST_P(EditorsOnAFullCard, NewEntriesAreRefusedBeforeAnythingIsWrittenAndEditsPass) {
     json state = cardState("ver2,01");
     state["phonebook"]["me"]["capacity"] = 8;
     state["phonebook"]["sim1"]["capacity"] = 1;
     SimulatedCard card(optionsWith(state));
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(pace(card, GetParam())) << card.error();
     Program p(card, 0);
     ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
     ASSERT_TRUE(p.sync());
@@ -719,3 +734,61 @@ TEST(EditorsOnAFullCard, NewEntriesAreRefusedBeforeAnythingIsWrittenAndEditsPass
         EXPECT_FALSE(d.isVisible()) << "editing a full storage's entry is allowed";
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, InfoWindowOnPacedCard, ::testing::ValuesIn(kCardPaces), paceName);
+INSTANTIATE_TEST_SUITE_P(Paces, EditorsOnAFullCard, ::testing::ValuesIn(kCardPaces), paceName);
+
+// A reload frees the card's records before it reads them again; the window
+// paints while the card answers. The list must never point at a record the
+// store let go.
+struct ReloadRow {
+    const char* name;
+    unsigned load;  // what brings the records first
+    unsigned reload;
+    std::uint32_t shown;  // the category the list shows meanwhile
+};
+
+void PrintTo(const ReloadRow& row, std::ostream* out) { *out << row.name; }
+
+class ReloadWhileTheListShowsCardRows : public ::testing::TestWithParam<ReloadRow> {};
+
+TEST_P(ReloadWhileTheListShowsCardRows, EveryPaintFindsOnlyRecordsTheStoreHolds) {
+    const ReloadRow& row = GetParam();
+    SimulatedCard card(optionsWith(cardState("ver2,05")));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 1);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(row.load));
+    ASSERT_TRUE(p.select(row.shown));
+    const int rows = p.list().listModel().rowCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_TRUE(card.ctl({"baud", "9600"}).ok);
+
+    store::CInfoStore& s = p.frame()->document().store();
+    const auto held = [&](const browser::ListRow& r) {
+        for (int i = 0; r.entry && i < s.entryCount(); ++i)
+            if (s.entry(i) == r.entry) return true;
+        for (int i = 0; r.memo && i < s.memoCount(); ++i)
+            if (s.memo(i) == r.memo) return true;
+        return false;
+    };
+    int paints = 0, stale = 0;
+    auto* bar = p.frame()->skinStatusBar()->progressBar();
+    QObject::connect(bar, &QProgressBar::valueChanged, [&] {
+        ++paints;
+        p.list().viewport()->repaint();  // reads every visible row's record
+        for (int r = 0; r < p.list().listModel().rowCount(); ++r) stale += !held(*p.list().listModel().rowAt(r));
+    });
+    ASSERT_TRUE(p.run(row.reload));
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(p.list().listModel().rowCount(), rows) << "the rows are back after the reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, ReloadWhileTheListShowsCardRows,
+                         ::testing::Values(ReloadRow{"Phonebook", kCmdLoadPhonebook, kCmdLoadPhonebook, 0x10002},
+                                           ReloadRow{"PhonebookRoot", kCmdLoadPhonebook, kCmdLoadPhonebook, 0x1FFFF},
+                                           ReloadRow{"Memos", kCmdLoadMemos, kCmdLoadMemos, 0x20002},
+                                           ReloadRow{"MemoSync", kCmdLoadMemos, kCmdSyncMemos, 0x20002}),
+                         [](const auto& info) { return std::string(info.param.name); });

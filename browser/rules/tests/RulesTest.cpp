@@ -152,6 +152,17 @@ TEST(InfoCommands, EnableRules) {
         {kCmdCopyToComputer, {.category = 0x10001, .selected = 1}, false},
         {kCmdCopyToComputer, {.category = 0x10002, .selected = 1}, true},
         {kCmdCopyToSim1, {.category = 0x1FFFF, .selected = 1}, false},
+        // A vCard goes into the one storage shown, a card's only while the card is ready.
+        {kCmdImportVCard, {.category = 0x10001}, true},
+        {kCmdImportVCard, {.category = 0x10004}, false},
+        {kCmdImportVCard, {.category = 0x10004, .cardReady = true}, true},
+        {kCmdImportVCard, {.category = 0x1FFFF, .cardReady = true}, false},
+        {kCmdImportVCard, {.category = 0x20001}, false},
+        {kCmdExportVCard, {.category = 0x1FFFF, .rows = 0}, false},
+        {kCmdExportVCard, {.category = 0x1FFFF, .rows = 1}, true},
+        {kCmdExportICalendar, {.category = 0x20002, .rows = 1}, true},
+        {kCmdExportICalendar, {.category = 0x10002, .rows = 1}, false},
+        {kCmdImportICalendar, {.category = 0x2FFFF}, true},
     };
     for (const Row& r : rows) EXPECT_EQ(infoCommandEnabled(r.command, r.state), r.enabled) << r.command;
     EXPECT_FALSE(infoCommandEnabled(kCmdInfoSync, {}).has_value());
@@ -164,20 +175,27 @@ TEST(InfoCommands, ContextMenuPerCategoryWithGreying) {
         ListState state;
         std::string menu;
     } rows[] = {
-        {"phonebook root", {.category = 0x1FFFF, .selected = 1, .rows = 3, .clickOnRow = true},
-         "32784,-,57634,-,32786,-,57642,-"},
-        {"empty space, nothing selected", {.category = 0x1FFFF, .rows = 3},
-         "32784,-,57634!,-,32786!,-,57642,-"},
-        {"card memory, SIM2 absent with a card", {.category = 0x10002, .selected = 1, .rows = 1, .clickOnRow = true, .cardReady = true, .simMask = 5},
-         "32784,-,57634,-,32786,-,57642,-," + copyTo + "{32816,32817!,32818,32852}"},
-        {"SIM1 without a card keeps every SIM", {.category = 0x10004, .rows = 0, .simMask = 5},
-         "32784,-,57634!,-,32786!,-,57642!,-," + copyTo + "!{32816,32817,32818!,32819,32852,32854}"},
-        {"memo root, several selected", {.category = 0x2FFFF, .selected = 2, .rows = 2, .clickOnRow = true, .cardReady = true, .memos = 2},
-         "32784,32809!,-,57634,-,32786,-,57642,-,32813,32814,32815"},
-        {"memo card storage, no card", {.category = 0x20002, .selected = 1, .rows = 1, .clickOnRow = true, .memos = 1},
-         "32784,32809,-,57634,-,32786,-,57642,-,32813,32814,32815!,-," + copyTo + "{32816,32817!}"},
-        {"memo, empty space", {.category = 0x20001, .rows = 1, .cardReady = true},
-         "32784,32809!,-,57634!,-,32786!,-,57642,-,32813!,32814,32815!,-," + copyTo + "!{32816!,32817}"},
+        {"phonebook root",
+         {.category = 0x1FFFF, .selected = 1, .rows = 3, .clickOnRow = true},
+         "32784,-,57634,-,32786,-,57642,-,64230,64231!"},
+        {"empty space, nothing selected",
+         {.category = 0x1FFFF, .rows = 3},
+         "32784,-,57634!,-,32786!,-,57642,-,64230,64231!"},
+        {"card memory, SIM2 absent with a card",
+         {.category = 0x10002, .selected = 1, .rows = 1, .clickOnRow = true, .cardReady = true, .simMask = 5},
+         "32784,-,57634,-,32786,-,57642,-,64230,64231,-," + copyTo + "{32816,32817!,32818,32852}"},
+        {"SIM1 without a card keeps every SIM",
+         {.category = 0x10004, .rows = 0, .simMask = 5},
+         "32784,-,57634!,-,32786!,-,57642!,-,64230!,64231!,-," + copyTo + "!{32816,32817,32818!,32819,32852,32854}"},
+        {"memo root, several selected",
+         {.category = 0x2FFFF, .selected = 2, .rows = 2, .clickOnRow = true, .cardReady = true, .memos = 2},
+         "32784,32809!,-,57634,-,32786,-,57642,-,32813,32814,32815,64232,64233"},
+        {"memo card storage, no card",
+         {.category = 0x20002, .selected = 1, .rows = 1, .clickOnRow = true, .memos = 1},
+         "32784,32809,-,57634,-,32786,-,57642,-,32813,32814,32815!,64232,64233,-," + copyTo + "{32816,32817!}"},
+        {"memo, empty space",
+         {.category = 0x20001, .rows = 1, .cardReady = true},
+         "32784,32809!,-,57634!,-,32786!,-,57642,-,32813!,32814,32815!,64232,64233,-," + copyTo + "!{32816!,32817}"},
     };
     for (const Row& r : rows) EXPECT_EQ(describe(contextMenu(r.state)), r.menu) << r.name;
     EXPECT_TRUE(contextMenu({.category = 0x3FFFF}).empty());

@@ -1,0 +1,180 @@
+#include "transfer/PhonebookFiles.h"
+
+#include "contracts/StorageLocation.h"
+#include "resources/rows/VcardIds.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
+#include "store/InputFile.h"
+#include "store/VCard.h"
+#include "transfer/EntryCopy.h"
+
+namespace korven::transfer {
+
+using namespace korven::resources;
+using store::textOf;
+
+namespace {
+
+// A phonebook of a few hundred thousand cards; a larger file is no export.
+constexpr std::uint64_t kVcfMaxBytes = std::uint64_t(64) << 20;
+
+unsigned storageNameId(std::uint16_t location) {
+    switch (location) {
+    case kStoragePhoneMemory: return store::kStrPhoneMemory;
+    case kStorageSim1: return store::kStrSim1;
+    case kStorageSim2: return store::kStrSim2;
+    case kStorageSim3: return store::kStrSim3;
+    case kStorageSim4: return store::kStrSim4;
+    }
+    return store::kStrComputer;
+}
+
+std::u16string refusalText(const TransferContext& c, const store::VCardRefusal& r) {
+    const std::u16string position = decimalText(std::size_t(r.card));
+    switch (r.problem) {
+    case store::VCardProblem::NoEnd: return c.textWith(kVcardCardNoEnd, {position});
+    case store::VCardProblem::BadText: return c.textWith(kVcardCardBadText, {position});
+    case store::VCardProblem::NoName: return c.textWith(kVcardCardNoName, {position});
+    }
+    return {};
+}
+
+// Where the contacts go: the store alone for the computer, else the card
+// first. used and total are the card storage's, counted up locally.
+struct Target {
+    std::uint16_t location = kStorageComputer;
+    store::EntryCapacity capacity;
+    int used = 0, total = 0;
+};
+
+// Selects the card storage and reads its room and the card's limits; false
+// (with its message shown) when the storage cannot be used.
+bool prepareCard(const TransferContext& c, Target& t) {
+    IPhonebook* pb = c.modules.phonebook;
+    if (!pb || !pb->selectStorage(t.location)) {
+        c.show(kTextSetStorageFailed);
+        return false;
+    }
+    if (!pb->read(&t.used, &t.total, 0)) {
+        c.show(simSlotOf(t.location) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed);
+        return false;
+    }
+    int limits[3] = {0, 0, 0};
+    if (pb->limits(0, limits)) {
+        if (limits[0] > 0) t.capacity.nameLength = std::size_t(limits[0]);
+        if (limits[1] > 0) t.capacity.numberLength = std::size_t(limits[1]);
+    }
+    t.capacity.sim = simSlotOf(t.location) != 0;
+    return true;
+}
+
+enum class Stored { Yes, Full, Refused, CardLost };
+
+// One entry to the card (as a copy writes it), then to the store.
+Stored storeEntry(const TransferContext& c, Target& t, PhonebookEntry& entry) {
+    if (t.location != kStorageComputer) {
+        if (t.used >= t.total) return Stored::Full;
+        // As every write to the card: an entry has a number.
+        if (textOf(entry.mobile).empty() && textOf(entry.home).empty() && textOf(entry.office).empty())
+            store::setText(entry.mobile, u"0");
+        const WriteOutcome written = writeToCard(c, entry);
+        if (written != WriteOutcome::Written)
+            return written == WriteOutcome::CardLost ? Stored::CardLost : Stored::Refused;
+        ++t.used;
+        if (GroupRecord* g = c.store.findGroupById(entry.groupId)) ++g->memberCount;
+    }
+    c.store.addEntry(entry);
+    return Stored::Yes;
+}
+
+}  // namespace
+
+std::u16string leftOutText(const TransferContext& c, std::u16string_view name, const store::LeftOutItem& item,
+                           const store::EntryCapacity& capacity) {
+    const std::u16string_view value = item.value;
+    switch (item.what) {
+    case store::LeftOut::NameTooLong: return c.textWith(kVcardNameTooLong, {name, decimalText(capacity.nameLength)});
+    case store::LeftOut::NumberTooLong:
+        return c.textWith(kVcardNumberTooLong, {name, value, decimalText(capacity.numberLength)});
+    case store::LeftOut::NumberNotDialable: return c.textWith(kVcardNumberNotDialable, {name, value});
+    case store::LeftOut::ExtraNumber: return c.textWith(kVcardExtraNumber, {name, value});
+    case store::LeftOut::Email: return c.textWith(kVcardEmailLeftOut, {name, value});
+    case store::LeftOut::EmailTooLong: return c.textWith(kVcardEmailTooLong, {name, value});
+    case store::LeftOut::UnknownGroup: return c.textWith(kVcardUnknownGroup, {name, value});
+    case store::LeftOut::ExtraGroup: return c.textWith(kVcardExtraGroup, {name, value});
+    }
+    return {};
+}
+
+TransferResult exportVCards(const TransferContext& c, const std::vector<const PhonebookEntry*>& entries,
+                            const std::filesystem::path& file) {
+    std::string bytes;
+    for (const PhonebookEntry* e : entries) {
+        // Only the card memory's groups are the user's; a SIM's is fixed.
+        const GroupRecord* g = e->location == kStoragePhoneMemory ? c.store.findGroupById(e->groupId) : nullptr;
+        bytes += store::writeVCard(store::contactFromEntry(*e, g ? textOf(g->name) : std::u16string_view()));
+    }
+    return writeExport(c, file, bytes, int(entries.size()), kVcardWritten);
+}
+
+TransferResult importVCards(const TransferContext& c, const std::filesystem::path& file, std::uint16_t target) {
+    TransferResult r;
+    store::InputFile in;
+    std::optional<std::string> bytes;
+    if (in.open(file, kVcfMaxBytes)) bytes = in.readRest();
+    if (!bytes) {
+        c.show(kVcardCannotRead, fullPathText(file));
+        return r;
+    }
+    const store::VCardFile cards = store::readVCards(*bytes);
+    if (cards.contacts.empty() && cards.refused.empty()) {
+        c.show(kVcardNoCards, fullPathText(file));
+        return r;
+    }
+    Target t;
+    t.location = target;
+    if (target != kStorageComputer && (!c.card.isDeviceReady() || !prepareCard(c, t))) return r;
+
+    r.ran = true;
+    c.ui.setBusy(true);
+    std::u16string notes;
+    for (const store::VCardRefusal& refusal : cards.refused) notes += refusalText(c, refusal) + u"\n";
+    r.refused = int(cards.refused.size());
+    const std::uint32_t simGroup = simSlotOf(target) ? store::simGroupId(simSlotOf(target)) : 0;
+    const auto groupByName = [&](std::u16string_view name) -> std::optional<std::uint32_t> {
+        const int i = c.store.indexOfGroupName(name);
+        return i < 0 ? std::nullopt : std::optional<std::uint32_t>(c.store.group(i)->id);
+    };
+    const std::u16string storageName = c.text(storageNameId(target));
+    c.ui.progress(platform::kProgressStart, int(cards.contacts.size()));
+    for (std::size_t n = 0; n < cards.contacts.size() && !r.stopped; ++n) {
+        c.ui.pumpPending();
+        c.ui.progress(platform::kProgressStep, int(n) + 1);
+        const store::VCardContact& contact = cards.contacts[n];
+        store::EntryPlan plan = store::entryFromContact(contact, target, t.capacity, simGroup, groupByName);
+        const Stored stored = plan.storable ? storeEntry(c, t, plan.entry) : Stored::Refused;
+        if (stored == Stored::Yes) {
+            ++r.written;
+            for (const store::LeftOutItem& item : plan.leftOut)
+                notes += leftOutText(c, contact.name, item, t.capacity) + u"\n";
+            continue;
+        }
+        ++r.refused;
+        if (!plan.storable) notes += leftOutText(c, contact.name, plan.leftOut.front(), t.capacity) + u"\n";
+        else if (stored == Stored::Full) notes += c.textWith(kVcardStorageFull, {contact.name, storageName}) + u"\n";
+        else if (stored == Stored::Refused) notes += c.textWith(kVcardCardRefused, {contact.name}) + u"\n";
+        else r.stopped = r.cardLost = true;  // the check said why
+    }
+    c.finish();
+    c.store.refreshGroupNodes();
+    c.ui.updateViews(store::kHintRebuildCategories, 0);
+    c.ui.setBusy(false);
+    const std::u16string summary = c.textWith(
+        kVcardImported,
+        {decimalText(std::size_t(r.written)), decimalText(cards.contacts.size() + cards.refused.size()), storageName});
+    c.ui.messageBox(notes.empty() ? summary : summary + u"\n\n" + notes, {},
+                    notes.empty() ? store::MessageIcon::None : store::MessageIcon::Warning);
+    return r;
+}
+
+}  // namespace korven::transfer
