@@ -43,6 +43,12 @@ bool onlyLineEnds(std::string_view bytes) {
     return bytes.find_first_not_of("\r\n ") == std::string_view::npos;
 }
 
+// A line the card is still sending: its tail must not be read as the first
+// line of the next reply.
+bool endsInsideLine(std::string_view bytes) {
+    return !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n' && bytes.back() != ' ';
+}
+
 void handBack(IPort& port, std::string_view bytes) {
     if (!bytes.empty()) port.handBack(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -114,7 +120,12 @@ void drainStale(IPort& port) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
         for (int left = kDrainLimitMs; left > 0; left = millisLeft(deadline)) {
             count = 0;
-            if (!port.read(buffer, kChunk, &count, std::min(kQuietMs, left)) || count <= 0) break;
+            const bool cut = endsInsideLine(stale);
+            if (!port.read(buffer, kChunk, &count, cut ? left : std::min(kQuietMs, left))) break;
+            if (count <= 0) {
+                if (cut) continue;  // a slow line, not a quiet one
+                break;
+            }
             stale.append(buffer, static_cast<std::size_t>(count));
         }
     }

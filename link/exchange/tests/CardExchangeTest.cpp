@@ -29,6 +29,19 @@ TEST(CardExchange, StaleBytesGoBackAndTheReplyIsTheCommandsOwn) {
     EXPECT_EQ(port.handedBack, "\r\nOK\r\n\r\nRING\r\n");
 }
 
+// An unsolicited line cut off before the command, its tail late: the whole
+// line goes back, and its tail is not taken for the reply.
+TEST(CardExchange, AStaleLineCutOffGoesBackWholeBeforeTheCommand) {
+    FakePort port;
+    port.opened = true;
+    port.chunks = {"\r\n+", "", "", "CSQ: 20,99\r\n"};
+    port.replies = {{"AT+CPMS?\r\n", {"\r\n+CPMS: \"SM\",3,50\r\n", "\r\nOK\r\n"}}};
+    const ExchangeResult result = exchange(port, "AT+CPMS?\r\n", ExchangeBudget{});
+    EXPECT_EQ(result.status, ExchangeStatus::Ok);
+    EXPECT_EQ(result.reply, "\r\n+CPMS: \"SM\",3,50\r\n\r\nOK\r\n");
+    EXPECT_EQ(port.handedBack, "\r\n+CSQ: 20,99\r\n");
+}
+
 TEST(CardExchange, UnsolicitedLinesInsideTheReplyGoBackInOrder) {
     FakePort port;
     port.opened = true;
