@@ -2,6 +2,7 @@
 // The line timings an end-to-end test runs its card at: the speeds cards
 // are set to, and replies that come late. A test that passes only on an
 // unpaced card proves little about a real line.
+#include <ostream>
 #include <string>
 
 #include "cardhost/testkit/SimulatedCard.h"
@@ -16,6 +17,9 @@ struct CardPace {
 
 inline constexpr CardPace kCardPaces[] = {
     {"At9600", 9600, 0}, {"At57600", 57600, 0}, {"At115200", 115200, 0}, {"Late40msAt57600", 57600, 40}};
+
+// A failing paced test names its pace, not the struct's bytes.
+inline void PrintTo(const CardPace& pace, std::ostream* out) { *out << pace.name; }
 
 // Puts the running card on this pace; false (with card.error()) when it refused.
 inline bool pace(SimulatedCard& card, const CardPace& pace) {
