@@ -1,6 +1,6 @@
 #include "dispatch/ResultLines.h"
 
-#include <algorithm>
+#include "link/exchange/ReplyFramer.h"
 
 namespace korven::dispatch {
 namespace {
@@ -47,10 +47,6 @@ bool awaitsBodyLine(std::string_view line) {
     return line.starts_with("+CDS:") && onlyDigitsAndBlanks(line.substr(5));
 }
 
-bool opensQuotedText(std::string_view line) {
-    return line.starts_with("+CUSD:") && std::count(line.begin(), line.end(), '"') % 2 == 1;
-}
-
 namespace {
 
 // The result that starts at start: its end and whether its last line has
@@ -69,12 +65,12 @@ ResultSpan resultAt(std::string_view text, std::size_t start) {
     if (awaitsBodyLine(first)) {
         lineStart = end;
         end = lineEnd(text, end);
-    } else if (opensQuotedText(withoutBreaks(first))) {
-        whole = false;
+    } else if (first.starts_with("+CUSD:")) {
+        whole = atlink::cusdResultComplete(first);
         while (!whole && end < text.size()) {
             lineStart = end;
             end = lineEnd(text, end);
-            whole = text.substr(lineStart, end - lineStart).find('"') != std::string_view::npos;
+            whole = atlink::cusdResultComplete(text.substr(start, end - start));
         }
     }
     const bool lastLineEnded = lineStart < end && endedLineEnd(text, lineStart) == end;

@@ -14,13 +14,10 @@ namespace korven::dispatch {
 // report "+CDS: <fo>,<mr>,..." is complete in one line.
 bool awaitsBodyLine(std::string_view line);
 
-// A +CUSD result whose quoted text goes on past this line: the network's
-// menu lines ("1 RING tones") belong to it, not to results of their own.
-bool opensQuotedText(std::string_view line);
-
 // The results of a chunk in order: every non-empty line with the line break
 // that ends it, a message header together with its body line, a +CUSD with
-// every line up to its closing quote. Blank lines are dropped; text without
+// every line up to its closing quote (the network's menu lines, such as
+// "1 RING tones", are its text, not results of their own). Blank lines are dropped; text without
 // a line break is one result.
 std::vector<std::string_view> splitResults(std::string_view chunk);
 
