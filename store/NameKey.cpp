@@ -7,7 +7,6 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-#include "store/CaseFold.h"
 
 namespace korven::store {
 namespace {
@@ -99,11 +98,6 @@ std::u16string nameKey(std::u16string_view name) {
     return {key, nameKeyInto(name, key)};
 }
 
-std::u16string sortKey(std::u16string_view name) {
-    char16_t key[kSortKeyCapacity];
-    return {key, sortKeyInto(name, key)};
-}
-
 std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCapacity> out) {
     const std::size_t n = nameKeyInto(name, out.data());
     if (std::all_of(out.begin(), out.begin() + std::ptrdiff_t(n), [](char16_t c) { return c < 0x80; })) {
@@ -111,7 +105,7 @@ std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCa
             if (out[i] >= u'A' && out[i] <= u'Z') out[i] = char16_t(out[i] + 32);
         return n;
     }
-    // As caseFolded does it: ICU's full folding, or the key as it is when ICU fails.
+    // ICU's full folding, or the key as it is when ICU fails.
     char16_t key[kMaxNameChars];
     std::copy_n(out.begin(), n, key);
     UErrorCode status = U_ZERO_ERROR;
@@ -122,11 +116,6 @@ std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCa
         return n;
     }
     return std::size_t(folded);
-}
-
-int compareNameKeys(std::u16string_view a, std::u16string_view b) {
-    const int c = caseFolded(a).compare(caseFolded(b));
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
 } // namespace korven::store

@@ -17,18 +17,13 @@ char16_t initialForZonePosition(int q);
 // Key of a name; only its first 255 characters count.
 std::u16string nameKey(std::u16string_view name);
 
-// The key folded for comparing without regard to case (Unicode case
-// folding): sort keys compare as plain UTF-16 texts.
-std::u16string sortKey(std::u16string_view name);
-
 // Room for any sort key: 255 characters, each folding to at most three
 // units, and one spare unit for the folding call.
 inline constexpr std::size_t kSortKeyCapacity = 255 * 3 + 1;
-// The same key written into out, returning its length: no allocation, and
-// no call into ICU when the key is plain ASCII, as most names' keys are.
+// The key folded for comparing without regard to case (Unicode case
+// folding), written into out, returning its length: sort keys compare as
+// plain UTF-16 texts. No allocation, and no call into ICU when the key is
+// plain ASCII, as most names' keys are.
 std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCapacity> out);
-
-// Orders keys without regard to case: < 0, 0 or > 0.
-int compareNameKeys(std::u16string_view a, std::u16string_view b);
 
 } // namespace korven::store

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/CaseFold.h"
 #include "store/InfoStore.h"
 #include "store/NameKey.h"
 #include "store/tests/StoreTestSupport.h"
@@ -13,6 +14,18 @@ namespace {
 using test::makeEntry;
 using test::makeMemo;
 using test::makeMessage;
+
+// The order the store must keep, computed independently of its fast path:
+// the whole key folded by ICU, compared as text.
+int compareNameKeys(std::u16string_view a, std::u16string_view b) {
+    const int c = caseFolded(a).compare(caseFolded(b));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+std::u16string sortKeyOf(std::u16string_view name) {
+    char16_t out[kSortKeyCapacity];
+    return {out, sortKeyInto(name, out)};
+}
 
 struct KeyRow {
     const char* label;
@@ -67,12 +80,11 @@ TEST(NameKey, SortKeysFoldTheKey) {
         {"exactly eight units", u"ABCDEFGH", u"abcdefgh"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(sortKey(row.name), row.key) << row.label;
-        char16_t out[kSortKeyCapacity];
-        EXPECT_EQ(std::u16string(out, sortKeyInto(row.name, out)), row.key) << row.label;
+        EXPECT_EQ(caseFolded(nameKey(row.name)), row.key) << row.label;
+        EXPECT_EQ(sortKeyOf(row.name), row.key) << row.label;
     }
     // 255 characters count, and each may fold to more than one unit.
-    EXPECT_EQ(sortKey(std::u16string(300, u'ß')), std::u16string(510, u's'));
+    EXPECT_EQ(sortKeyOf(std::u16string(300, u'ß')), std::u16string(510, u's'));
 }
 
 std::vector<std::u16string> names(const CInfoStore& store) {
