@@ -7,7 +7,6 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
-
 namespace korven::store {
 namespace {
 

@@ -167,7 +167,8 @@ TEST(ResultLines, QuotedUssdTextIsOneResult) {
         {"lineFeedsOnly", "\n+CUSD: 1,\"1 RING\n2 OK\",15\n", {"+CUSD: 1,\"1 RING\n2 OK\",15\n"}},
         {"closedOnOneLine", "\r\n+CUSD: 0,\"RING\",15\r\n\r\nRING\r\n", {"+CUSD: 0,\"RING\",15\r\n\r\n", "RING\r\n"}},
         {"noQuote", "\r\n+CUSD: 4\r\n\r\nRING\r\n", {"+CUSD: 4\r\n\r\n", "RING\r\n"}},
-        {"quotesInsideTheText", "\r\n+CUSD: 1,\"Offers\r\n1 \"Top\" RING\r\n2 Back\",15\r\n\r\nRING\r\n",
+        {"quotesInsideTheText",
+         "\r\n+CUSD: 1,\"Offers\r\n1 \"Top\" RING\r\n2 Back\",15\r\n\r\nRING\r\n",
          {"+CUSD: 1,\"Offers\r\n1 \"Top\" RING\r\n2 Back\",15\r\n\r\n", "RING\r\n"}},
         {"neverClosedRunsToTheEnd", "\r\n+CUSD: 1,\"1 RING\r\n2 OK\r\n", {"+CUSD: 1,\"1 RING\r\n2 OK\r\n"}},
     };
