@@ -13,6 +13,7 @@
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/UssdDialog.h"
 #include "app/gui/tests/TestProgram.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "resources/StringTable.h"
@@ -22,6 +23,7 @@ using namespace korven;
 using namespace korven::gui;
 using namespace korven::gui::test;
 using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
 using korven::cardsim::testkit::SimulatedCard;
 
 namespace {
@@ -69,9 +71,12 @@ struct UssdProgram : TestProgram {
     bool request(const QString& code, unsigned outcome) { return enter(dialog().codeField(), "send", code, outcome); }
 };
 
-TEST(UssdDialogOnCard, AnswersMenuAndUcs2) {
+class UssdDialogPaced : public ::testing::TestWithParam<CardPace> {};
+
+TEST_P(UssdDialogPaced, AnswersMenuAndUcs2) {
     SimulatedCard card(ussdCard());
     ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(cardsim::testkit::pace(card, GetParam())) << card.error();
     UssdProgram p(card);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.dialog().isVisible());
@@ -100,6 +105,9 @@ TEST(UssdDialogOnCard, AnswersMenuAndUcs2) {
     EXPECT_EQ(p.status(), text(resources::kUssdNotACode));
     EXPECT_EQ(p.answer(), QStringLiteral("余额 12.50 元"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, UssdDialogPaced, ::testing::ValuesIn(cardsim::testkit::kCardPaces),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UssdDialogOnCard, NetworkTimeOutAndEndingAMenu) {
     SimulatedCard card(ussdCard());
