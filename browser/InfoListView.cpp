@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 
 #include "browser/SMSDoc.h"
 #include "browser/SkinMenu.h"
@@ -265,7 +266,8 @@ CSkinMenu* CInfoListView::buildContextMenu(bool clickOnRow) {
                 a->setData(item.command);
                 a->setEnabled(item.enabled && router.state(item.command).enabled);
                 const unsigned id = item.command;
-                connect(a, &QAction::triggered, this, [&router, id] { router.execute(id); });
+                // After the menu has gone: it deletes itself on close.
+                connect(a, &QAction::triggered, this, [&router, id] { router.post(id); });
             }
         }
     };
@@ -318,68 +320,48 @@ void CInfoListView::selectAllRows() {
     showSelectedCount();
 }
 
-bool CInfoListView::deleteRecord(const ListRow& row) {
-    CInfoStore& s = doc_.store();
-    const InfoEnvironment& env = doc_.env();
-    auto failed = [&] {
-        env.boxes->show(this, text(kStrAppName), text(kStrDeleteFailed), gui::BoxButtons::Ok, gui::BoxIcon::Warning);
-        return false;
-    };
-    if (PhonebookEntry* e = row.entry) {
-        if (e->location != kStorageComputer && (!env.modules.phonebook || !env.modules.phonebook->deleteEntry(e)))
-            return failed();
-        doc_.setModified();
-        if (s.groupCount() > 0 && e->location != kStorageComputer)
-            if (GroupRecord* g = s.findGroupById(e->groupId); g && g->memberCount > 0) --g->memberCount;
-        s.removeEntry(e);
-    } else if (MemoEntry* m = row.memo) {
-        if (m->location != kStorageComputer &&
-            (!env.card || !env.card->isDeviceReady() || !env.modules.memo || !env.modules.memo->deleteEntry(m)))
-            return failed();
-        s.removeMemo(m);
-    } else if (StoredMessage* first = row.message) {
-        if (!removeMessage(s, env.modules.sms, env.card, first)) return failed();
-        doc_.setModified();
+transfer::RecordToDelete CInfoListView::toDelete(const ListRow& row) const {
+    transfer::RecordToDelete r;
+    r.entry = row.entry;
+    r.memo = row.memo;
+    if (row.message) {
+        r.messageParts = partsOf(row.message);
+        r.smsStorage = smsStorageOf(row.message->record.location);
     }
-    setCaption(category_);
-    return true;
+    return r;
 }
 
 void CInfoListView::deleteSelection() {
     const std::vector<int> order = deletionOrder(selectedRows());
-    if (order.empty()) return;
-    ui_.setBusy(true);
-    const gui::BoxResult answer = doc_.env().boxes->show(this, text(kStrAppTitle), text(kStrConfirmDelete),
-                                                         gui::BoxButtons::YesNo, gui::BoxIcon::Exclamation);
-    if (answer != gui::BoxResult::Yes) {
-        ui_.setBusy(false);
-        return;
-    }
-    // Rows point into the store: take them all before the first removal.
-    std::vector<ListRow> rows;
-    for (int i : order) rows.push_back(*model_.rowAt(i));
-    setUpdatesEnabled(false);
-    ui_.progress(platform::kProgressStart, int(rows.size()));
-    int deleted = 0;
-    for (const ListRow& row : rows) {
-        ui_.pumpPending();
-        ui_.progress(platform::kProgressStep, deleted + 1);
-        if (!deleteRecord(row)) break;
-        ++deleted;
-    }
-    ui_.progress(platform::kProgressEnd, 0);
-    reselect_ = rowAfterDelete(order, deleted, model_.rowCount());
+    if (order.empty() || !doc_.env().boxes) return;
+    std::vector<transfer::RecordToDelete> records;
+    for (int i : order) records.push_back(toDelete(*model_.rowAt(i)));
+    // Asked without a loop of its own; the deletion starts once the answer
+    // is in and the box is gone.
+    QPointer<CInfoListView> self(this);
+    doc_.env().boxes->ask(this, text(kStrAppTitle), text(kStrConfirmDelete), gui::BoxButtons::YesNo,
+                          gui::BoxIcon::Exclamation,
+                          [self, records = std::move(records), order](gui::BoxResult answer) mutable {
+                              if (!self || answer != gui::BoxResult::Yes) return;
+                              CInfoListView* list = self.data();
+                              list->doc_.operations().run({}, [list, records = std::move(records), order]() mutable {
+                                  return list->deleteRecords(std::move(records), order);
+                              });
+                          });
+}
+
+work::Task<void> CInfoListView::deleteRecords(std::vector<transfer::RecordToDelete> records, std::vector<int> order) {
+    const transfer::DeletionResult r = co_await transfer::deleteRecords(transfers_.context(), std::move(records));
+    reselect_ = rowAfterDelete(order, r.deleted, model_.rowCount());
     const bool phonebook = categoryKind(category_) == kKindPhonebook;
     fill(category_);
+    setCaption(category_);
     if (phonebook) {
         doc_.store().refreshGroupNodes();
         doc_.updateAllViews(this, kHintRebuildCategories, nullptr);
     } else {
         doc_.updateAllViews(this, kHintShowItem, nullptr);
     }
-    setUpdatesEnabled(true);
-    doc_.setModified();
-    ui_.setBusy(false);
 }
 
 } // namespace korven::browser

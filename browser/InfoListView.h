@@ -11,7 +11,9 @@
 #include "browser/InfoListModel.h"
 #include "browser/ListTransfers.h"
 #include "browser/rules/InfoCommands.h"
+#include "platform/work/Task.h"
 #include "store/DownloadUi.h"
+#include "transfer/Deletion.h"
 
 namespace korven::browser {
 
@@ -61,7 +63,9 @@ private:
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
     int countSelectedRows() const;
-    bool deleteRecord(const ListRow& row);
+    // The confirmed deletion, as an operation of the window.
+    work::Task<void> deleteRecords(std::vector<transfer::RecordToDelete> records, std::vector<int> order);
+    transfer::RecordToDelete toDelete(const ListRow& row) const;
     std::vector<ListRow> selectedRecords() const;
     std::vector<ListRow> shownRecords() const;
 

@@ -28,18 +28,36 @@ std::filesystem::path toPath(const QString& s) { return std::filesystem::path(s.
 
 QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
 
-std::vector<const PhonebookEntry*> entriesOf(const std::vector<ListRow>& rows) {
-    std::vector<const PhonebookEntry*> entries;
+// Copies of the rows' records, taken when the command is chosen: the
+// operation may start after another has changed the store.
+std::vector<PhonebookEntry> entriesOf(const std::vector<ListRow>& rows) {
+    std::vector<PhonebookEntry> entries;
     for (const ListRow& row : rows)
-        if (row.entry) entries.push_back(row.entry);
+        if (row.entry) entries.push_back(*row.entry);
     return entries;
 }
 
-std::vector<const MemoEntry*> memosOf(const std::vector<ListRow>& rows) {
-    std::vector<const MemoEntry*> memos;
+std::vector<MemoEntry> memosOf(const std::vector<ListRow>& rows) {
+    std::vector<MemoEntry> memos;
     for (const ListRow& row : rows)
-        if (row.memo) memos.push_back(row.memo);
+        if (row.memo) memos.push_back(*row.memo);
     return memos;
+}
+
+template <class T>
+std::vector<const T*> pointersTo(const std::vector<T>& records) {
+    std::vector<const T*> out;
+    out.reserve(records.size());
+    for (const T& r : records) out.push_back(&r);
+    return out;
+}
+
+// A file operation that runs at once, queued like the card's so that it
+// never changes the store under one of them.
+template <class F>
+work::Task<void> fileWork(F work) {
+    work();
+    co_return;
 }
 
 }  // namespace
@@ -72,7 +90,9 @@ void CListTransfers::run(unsigned id, const std::vector<ListRow>& rows, std::uin
     switch (id) {
     case kCmdExportMemos: return exportMemos(rows);
     case kCmdImportMemos: return importMemos();
-    case kCmdSyncMemos: transfer::syncMemos(context()); return;
+    case kCmdSyncMemos:
+        doc_.operations().run({}, [this] { return work::drop(transfer::syncMemos(context())); });
+        return;
     case kCmdExportVCard: return exportVCards(rows.empty() ? shown : rows);
     case kCmdImportVCard: return importVCards(category);
     case kCmdExportICalendar: return exportICalendar(rows.empty() ? shown : rows);
@@ -84,11 +104,16 @@ void CListTransfers::copy(const std::vector<ListRow>& rows, std::uint32_t catego
     // Nothing to do within one storage.
     if ((category & 0xFFFF) & target) return;
     if (store::categoryKind(category) == store::kKindPhonebook) {
-        transfer::copyEntries(context(), entriesOf(rows), target);
+        doc_.operations().run({}, [this, entries = entriesOf(rows), target] {
+            return work::drop(transfer::copyEntries(context(), entries, target));
+        });
     } else if (store::categoryKind(category) == store::kKindMemos &&
                (target == kStorageComputer || target == kStoragePhoneMemory)) {
-        const std::chrono::seconds offset = doc_.env().clockOffset ? doc_.env().clockOffset() : std::chrono::seconds(0);
-        transfer::copyMemos(context(), memosOf(rows), target, transfer::cardTimeNow(offset));
+        doc_.operations().run({}, [this, memos = memosOf(rows), target] {
+            const std::chrono::seconds offset =
+                doc_.env().clockOffset ? doc_.env().clockOffset() : std::chrono::seconds(0);
+            return work::drop(transfer::copyMemos(context(), memos, target, transfer::cardTimeNow(offset)));
+        });
     }
 }
 
@@ -98,7 +123,9 @@ void CListTransfers::exportMemos(const std::vector<ListRow>& rows) {
     const QString folder = doc_.env().dialogs->chooseFolder(owner_, start);
     if (folder.isEmpty()) return;
     lastFolder_ = folder;
-    transfer::exportMemos(context(), memosOf(rows), toPath(folder));
+    doc_.operations().run({}, [this, memos = memosOf(rows), folder = toPath(folder)] {
+        return fileWork([this, memos, folder] { transfer::exportMemos(context(), pointersTo(memos), folder); });
+    });
 }
 
 void CListTransfers::importMemos() {
@@ -114,13 +141,16 @@ void CListTransfers::importMemos() {
         c.show(transfer::kTextTooManyFiles);
         return;
     }
-    transfer::importMemos(c, files);
+    doc_.operations().run({}, [this, files] { return fileWork([this, files] { transfer::importMemos(context(), files); }); });
 }
 
 void CListTransfers::exportVCards(const std::vector<ListRow>& rows) {
     if (!doc_.env().dialogs) return;
     const QString file = doc_.env().dialogs->saveFile(owner_, text(kVcardFilter), QStringLiteral("vcf"));
-    if (!file.isEmpty()) transfer::exportVCards(context(), entriesOf(rows), toPath(file));
+    if (file.isEmpty()) return;
+    doc_.operations().run({}, [this, entries = entriesOf(rows), file = toPath(file)] {
+        return fileWork([this, entries, file] { transfer::exportVCards(context(), pointersTo(entries), file); });
+    });
 }
 
 void CListTransfers::importVCards(std::uint32_t category) {
@@ -130,13 +160,19 @@ void CListTransfers::importVCards(std::uint32_t category) {
     const std::uint16_t target = vcardImportTarget(shown);
     if (!doc_.env().dialogs || !target) return;
     const QString file = doc_.env().dialogs->openFile(owner_, text(kVcardFilter), QStringLiteral("vcf"));
-    if (!file.isEmpty()) transfer::importVCards(context(), toPath(file), target);
+    if (file.isEmpty()) return;
+    doc_.operations().run({}, [this, file = toPath(file), target] {
+        return work::drop(transfer::importVCards(context(), file, target));
+    });
 }
 
 void CListTransfers::exportICalendar(const std::vector<ListRow>& rows) {
     if (!doc_.env().dialogs) return;
     const QString file = doc_.env().dialogs->saveFile(owner_, text(kIcsFilter), QStringLiteral("ics"));
-    if (!file.isEmpty()) transfer::exportICalendar(context(), memosOf(rows), toPath(file));
+    if (file.isEmpty()) return;
+    doc_.operations().run({}, [this, memos = memosOf(rows), file = toPath(file)] {
+        return fileWork([this, memos, file] { transfer::exportICalendar(context(), pointersTo(memos), file); });
+    });
 }
 
 void CListTransfers::importICalendar() {
@@ -144,7 +180,8 @@ void CListTransfers::importICalendar() {
     const QStringList chosen = doc_.env().dialogs->openFiles(owner_, text(kIcsFilter));
     std::vector<std::filesystem::path> files;
     for (const QString& f : chosen) files.push_back(toPath(QFileInfo(f).absoluteFilePath()));
-    if (!files.empty()) transfer::importICalendar(context(), files);
+    if (files.empty()) return;
+    doc_.operations().run({}, [this, files] { return fileWork([this, files] { transfer::importICalendar(context(), files); }); });
 }
 
 }  // namespace korven::browser

@@ -29,8 +29,10 @@ public:
              const std::vector<ListRow>& shown = {});
     static bool handles(unsigned id);
 
-private:
+    // The operations' view of the window, the store and the card.
     transfer::TransferContext context() const;
+
+private:
     void copy(const std::vector<ListRow>& rows, std::uint32_t category, std::uint16_t target);
     void exportMemos(const std::vector<ListRow>& rows);
     void importMemos();

@@ -18,6 +18,7 @@
 #include "smsvane/LongMessage.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
+#include "platform/work/CardRunner.h"
 
 namespace korven::browser {
 
@@ -144,8 +145,9 @@ bool CMessageActions::finish(const CComposeDialog& dialog) {
     bool allSent = true;
     for (const std::u16string& number : to.numbers) {
         ui_.statusText(withArgument(kStrSendingTo, number).toStdU16String());
-        ui_.pumpPending();
-        const SendOutcome out = sendMessage(*sms, number, body, report);
+        // A send is a few short commands: made here, with the port held.
+        const SendOutcome out =
+            work::onThisThread(doc_.env().modules.runner, [&] { return sendMessage(*sms, number, body, report); });
         if (!out.ok) {
             allSent = false;
             showBox(withArgument(kStrSendFailed, number));

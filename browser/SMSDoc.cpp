@@ -75,20 +75,38 @@ store::CardDownloads CSMSDoc::downloads() {
     return d;
 }
 
+work::Task<void> CSMSDoc::download(Download what) {
+    store::CardDownloads d = downloads();
+    switch (what) {
+    case Download::Phonebook: co_await d.downloadPhonebook(); break;
+    case Download::Memos: co_await d.downloadMemos(); break;
+    case Download::Groups: co_await d.downloadGroups(); break;
+    case Download::Messages: co_await d.downloadMessages(); break;
+    case Download::All: co_await d.downloadAll(env_.calendarEnable != 0); break;
+    }
+}
+
+namespace {
+// The arrival lines of one long message come close together: one download
+// reads them all.
+constexpr int kMessagesSettleMs = 400;
+}  // namespace
+
 void CSMSDoc::downloadPhonebook() {
-    if (ui_ && env_.card) downloads().downloadPhonebook();
+    if (ui_ && env_.card) operations_.run(QStringLiteral("phonebook"), [this] { return download(Download::Phonebook); });
 }
 void CSMSDoc::downloadMemos() {
-    if (ui_ && env_.card) downloads().downloadMemos();
+    if (ui_ && env_.card) operations_.run(QStringLiteral("memos"), [this] { return download(Download::Memos); });
 }
 void CSMSDoc::downloadGroups() {
-    if (ui_ && env_.card) downloads().downloadGroups();
+    if (ui_ && env_.card) operations_.run(QStringLiteral("groups"), [this] { return download(Download::Groups); });
 }
 void CSMSDoc::downloadMessages() {
-    if (ui_ && env_.card) downloads().downloadMessages();
+    if (ui_ && env_.card)
+        operations_.run(QStringLiteral("messages"), [this] { return download(Download::Messages); }, kMessagesSettleMs);
 }
 void CSMSDoc::downloadAll() {
-    if (ui_ && env_.card) downloads().downloadAll(env_.calendarEnable != 0);
+    if (ui_ && env_.card) operations_.run(QStringLiteral("all"), [this] { return download(Download::All); });
 }
 
 void CSMSDoc::readPresets() {

@@ -7,6 +7,7 @@
 
 #include "app/gui/docview/CommandRouter.h"
 #include "app/gui/docview/Document.h"
+#include "browser/CardOperations.h"
 #include "browser/InfoEnvironment.h"
 
 namespace korven::browser {
@@ -26,6 +27,8 @@ public:
     const InfoEnvironment& env() const { return env_; }
     store::CInfoStore& store() const { return *env_.store; }
     gui::CCommandRouter& commands() { return router_; }
+    // The window's card operations, one at a time.
+    CardOperations& operations() { return operations_; }
 
     // The window that shows the downloads' progress, texts and boxes.
     void setDownloadUi(store::DownloadUi* ui, QWidget* window);
@@ -57,10 +60,13 @@ public:
 private:
     void registerCommands();
     store::CardDownloads downloads();
+    enum class Download { Phonebook, Memos, Groups, Messages, All };
+    work::Task<void> download(Download what);
     void showFileFailure(const std::u16string& message);
 
     InfoEnvironment env_;
     gui::CCommandRouter router_;
+    CardOperations operations_;
     store::DownloadUi* ui_ = nullptr;
     QWidget* window_ = nullptr;
     std::uint32_t category_ = 0xFF;

@@ -263,20 +263,10 @@ void CSMSFrame::statusText(const std::u16string& text) { statusBar_->setPaneText
 void CSMSFrame::messageBox(const std::u16string& message, const std::u16string& caption, store::MessageIcon icon) {
     if (!doc_.env().boxes) return;
     const QString title = caption.empty() ? text(kStrAppName) : qtext(caption);
-    doc_.env().boxes->show(this, title, qtext(message), gui::BoxButtons::Ok,
-                           icon == store::MessageIcon::Warning ? gui::BoxIcon::Warning : gui::BoxIcon::None);
-}
-
-void CSMSFrame::pumpPending() {
-    // The window repaints and the card's other output is delivered while a
-    // download runs; the frame is disabled, so no command starts meanwhile.
-    QApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void CSMSFrame::pumpPaint() {
-    // Inside an exchange: the port's notifier and the user's input wait for
-    // its end, so neither the reply's bytes nor a command can slip in.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // Shown without a loop of its own: the operation that says it goes on
+    // (or ends) meanwhile, and boxes queue one behind the other.
+    doc_.env().boxes->ask(this, title, qtext(message), gui::BoxButtons::Ok,
+                          icon == store::MessageIcon::Warning ? gui::BoxIcon::Warning : gui::BoxIcon::None, {});
 }
 
 void CSMSFrame::updateViews(store::ViewHint hint, std::uint32_t code) { doc_.updateAllViews(nullptr, hint, &code); }

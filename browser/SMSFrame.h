@@ -60,8 +60,6 @@ public:
     void progress(platform::ProgressStep step, int value) override;
     void statusText(const std::u16string& text) override;
     void messageBox(const std::u16string& text, const std::u16string& caption, store::MessageIcon icon) override;
-    void pumpPending() override;
-    void pumpPaint() override;
     void updateViews(store::ViewHint hint, std::uint32_t code) override;
     void setModified() override;
     std::uint32_t currentCategory() override;

@@ -107,11 +107,6 @@ struct StoreSession::Parts final : store::CardState, store::DownloadUi {
         boxes.push_back(localizedBuiltin(text));
         if (!json) progressLine().note(visibleLines(boxes.back()));
     }
-    void pumpPending() override {
-        if (platform::EventLoop* loop = platform::eventLoop()) loop->pumpPending();
-    }
-    // No window: progress() draws the line itself.
-    void pumpPaint() override {}
     void updateViews(store::ViewHint, std::uint32_t) override {}
     void setModified() override {}
     std::uint32_t currentCategory() override { return 0x1FFFF; }
@@ -152,7 +147,7 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     if (std::string why = session.open(); !why.empty()) return fail(inv.json, why);
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
-    const store::DownloadAllResult all = downloads.downloadAll(true);
+    const store::DownloadAllResult all = work::runNow(downloads.downloadAll(true));
     endProgressBeforeResult();
     if (!all.groups.ran) return fail(inv.json, "the card is not ready");
     // The file keeps the computer's memos: the backup takes the card's

@@ -111,7 +111,7 @@ int runMemoExport(const Invocation& inv) {
         session = std::make_unique<StoreSession>(inv.json);
         if (std::string why = session->open(); !why.empty()) return failure(inv.json, why);
         store::CardDownloads downloads(infoStore, session->card(), session->ui(), session->modules());
-        store::DownloadResult r = downloads.downloadMemos();
+        store::DownloadResult r = work::runNow(downloads.downloadMemos());
         if (!r.ran) return failure(inv.json, "the card is not ready");
         if (!r.failures.empty() || r.cardLost) return failure(inv.json, "reading the card's memos failed");
     }

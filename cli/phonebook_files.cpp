@@ -122,7 +122,7 @@ std::optional<std::string> entriesOfCard(const Invocation& inv, const Target& ta
     if (std::string why = session.open(); !why.empty()) return why;
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
-    const store::DownloadResult r = downloads.downloadPhonebook();
+    const store::DownloadResult r = work::runNow(downloads.downloadPhonebook());
     if (!r.ran) return std::string("the card is not ready");
     if (r.cardLost || !r.failures.empty()) return "reading the card's phonebook failed: " + utf8(r.failures);
     for (int i = 0; i < infoStore.entryCount(); ++i) {
@@ -231,7 +231,7 @@ public:
         if (storage_.simSlot == 0) {
             // Categories name the card's groups.
             store::CardDownloads downloads(groups_, session_.card(), session_.ui(), session_.modules());
-            if (!downloads.downloadGroups().ran) return "the card is not ready";
+            if (!work::runNow(downloads.downloadGroups()).ran) return "the card is not ready";
         }
         pb_ = session_.modules().phonebook;
         if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0))

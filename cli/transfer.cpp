@@ -84,7 +84,7 @@ int runPhonebookCopy(const Invocation& inv) {
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     downloads.setQuiet(true);
-    const store::DownloadResult read = downloads.downloadPhonebook();
+    const store::DownloadResult read = work::runNow(downloads.downloadPhonebook());
     if (!read.ran || read.cardLost) return fail(inv, kCommand, "the card's phonebook could not be read");
 
     // The sources in slot order, or in the order the slots were given.
@@ -105,7 +105,9 @@ int runPhonebookCopy(const Invocation& inv) {
     }
 
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
-    const transfer::TransferResult r = transfer::copyEntries(context, sources, target->location);
+    std::vector<PhonebookEntry> copies;
+    for (const PhonebookEntry* e : sources) copies.push_back(*e);
+    const transfer::TransferResult r = work::runNow(transfer::copyEntries(context, std::move(copies), target->location));
     endProgressBeforeResult();
     const bool ok = r.ran && !r.stopped;
     if (inv.json) {
@@ -143,7 +145,7 @@ int runMemoSync(const Invocation& inv) {
     if (std::string why = session.open(); !why.empty()) return fail(inv, kCommand, why);
     const int computerBefore = infoStore.memoCount(kStorageComputer);
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
-    const transfer::TransferResult r = transfer::syncMemos(context);
+    const transfer::TransferResult r = work::runNow(transfer::syncMemos(context));
     endProgressBeforeResult();
     if (!r.ran) return fail(inv, kCommand, "the card's memos could not be read");
     const int toComputer = infoStore.memoCount(kStorageComputer) - computerBefore;

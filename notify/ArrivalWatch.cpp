@@ -19,7 +19,9 @@ bool ArrivalWatch::noticesWanted() const { return m_notifier && m_enabled && m_e
 void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {
     if (!m_sms || (!noticesWanted() && !m_sink)) return;
     SmsRecord record{};
-    const bool read = m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
+    const bool read = work::onThisThread(m_runner, [&] {
+        return m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
+    });
     ArrivedMessage message = arrivedMessage(read ? record : SmsRecord{}, ref.storage, ref.index);
     message.read = read;
     arrived(message);
@@ -38,7 +40,7 @@ void ArrivalWatch::checkStorage() {
     if (!m_sms || !noticesWanted()) return;
     int total = 0;
     int used = 0;
-    if (!m_sms->capacity(&total, &used)) return;
+    if (!work::onThisThread(m_runner, [&] { return m_sms->capacity(&total, &used) != 0; })) return;
     if (!m_storage.update(used, total)) return;
     const Notice notice = storageNotice(used, total, m_texts);
     if (m_statusText) m_statusText(notice.title);

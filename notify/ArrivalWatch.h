@@ -6,6 +6,7 @@
 // connect, it checks the card's message storage and warns once when it is
 // nearly full. A message sink (korvenctl monitor --exec) gets every new
 // message whether notices are on or not.
+#include "platform/work/CardRunner.h"
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ int libraryStorage(std::string_view cardStorage);
 
 class ArrivalWatch final : public dispatch::IArrivalListener {
 public:
+    // Where its card calls run (with the port held); null: at once.
+    void setCardRunner(work::CardRunner* runner) { m_runner = runner; }
     // enabled: whether notices (and the box's sender) are wanted now.
     ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts);
 
@@ -67,6 +70,7 @@ private:
     StorageWarning m_storage;
     // The caller the ringing call was shown with ("" before its number came).
     std::optional<std::string> m_callShown;
+    work::CardRunner* m_runner = nullptr;
 };
 
 }  // namespace korven::notify

@@ -5,9 +5,8 @@ namespace korven::platform {
 
 // The program's event loop as the Qt-free libraries see it. The program
 // installs one (Qt adapter in the GUI, PollEventLoop in korvenctl and tests);
-// the port component watches its descriptor through it so that unsolicited
-// bytes are delivered on the UI thread, and the SMS library's "dispatch
-// waiting messages" steps call pumpPending().
+// the port component watches its descriptor through it. In the window's
+// program that is the card thread's loop (platform/work/CardThread.h).
 class EventLoop {
 public:
     using Callback = std::function<void()>;
@@ -19,8 +18,6 @@ public:
     virtual void unwatch(WatchId id) = 0;
     // Runs a function on the loop's thread later (safe from any thread).
     virtual void postTask(Callback task) = 0;
-    // Handles what is waiting now without blocking, then returns.
-    virtual void pumpPending() = 0;
 
 protected:
     ~EventLoop() = default;

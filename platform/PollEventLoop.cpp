@@ -24,23 +24,37 @@ PollEventLoop::~PollEventLoop() {
 
 EventLoop::WatchId PollEventLoop::watchReadable(int fd, Callback onReadable) {
     if (fd < 0 || !onReadable) return 0;
-    WatchId id = nextId_++;
-    watches_.emplace(id, std::make_pair(fd, std::move(onReadable)));
+    WatchId id = 0;
+    {
+        std::lock_guard lock(watchesMutex_);
+        id = nextId_++;
+        watches_.emplace(id, std::make_pair(fd, std::move(onReadable)));
+    }
+    wake();  // a poll already waiting must see the new descriptor
     return id;
 }
 
-void PollEventLoop::unwatch(WatchId id) { watches_.erase(id); }
+void PollEventLoop::unwatch(WatchId id) {
+    {
+        std::lock_guard lock(watchesMutex_);
+        watches_.erase(id);
+    }
+    wake();
+}
+
+void PollEventLoop::wake() {
+    if (wakeWrite_ < 0) return;
+    char byte = 1;
+    // A full pipe already holds a wake-up; nothing is lost.
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
+}
 
 void PollEventLoop::postTask(Callback task) {
     {
         std::lock_guard lock(tasksMutex_);
         tasks_.push_back(std::move(task));
     }
-    if (wakeWrite_ >= 0) {
-        char byte = 1;
-        // A full pipe already holds a wake-up; nothing is lost.
-        [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
-    }
+    wake();
 }
 
 void PollEventLoop::runTasks() {
@@ -58,9 +72,12 @@ void PollEventLoop::iterate(int timeoutMs) {
     std::vector<pollfd> fds;
     std::vector<WatchId> ids;
     if (wakeRead_ >= 0) fds.push_back(pollfd{wakeRead_, POLLIN, 0});
-    for (const auto& [id, watch] : watches_) {
-        fds.push_back(pollfd{watch.first, POLLIN, 0});
-        ids.push_back(id);
+    {
+        std::lock_guard lock(watchesMutex_);
+        for (const auto& [id, watch] : watches_) {
+            fds.push_back(pollfd{watch.first, POLLIN, 0});
+            ids.push_back(id);
+        }
     }
     {
         std::lock_guard lock(tasksMutex_);
@@ -80,10 +97,15 @@ void PollEventLoop::iterate(int timeoutMs) {
     runTasks();
     for (std::size_t i = first; i < fds.size() && n > 0; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
-        // A callback may have removed this or any other watch meanwhile.
-        auto it = watches_.find(ids[i - first]);
-        if (it == watches_.end()) continue;
-        Callback callback = it->second.second;
+        // A callback (or another thread) may have removed this or any
+        // other watch meanwhile.
+        Callback callback;
+        {
+            std::lock_guard lock(watchesMutex_);
+            auto it = watches_.find(ids[i - first]);
+            if (it == watches_.end()) continue;
+            callback = it->second.second;
+        }
         callback();
     }
 }

@@ -2,7 +2,7 @@
 // The event loop of the Qt-free programs (korvenctl, the tests): poll(2) over
 // the watched descriptors plus a self-pipe that wakes it for posted tasks.
 // Watches and tasks run on the thread that calls run(), runFor() or
-// pumpPending().
+// pumpPending(); any thread may add or remove them.
 #include <chrono>
 #include <deque>
 #include <map>
@@ -26,7 +26,8 @@ public:
     WatchId watchReadable(int fd, Callback onReadable) override;
     void unwatch(WatchId id) override;
     void postTask(Callback task) override;
-    void pumpPending() override;
+    // Handles what is waiting now without blocking, then returns.
+    void pumpPending();
 
     // Runs until quit() (from a task, a watch or another thread).
     void run();
@@ -38,11 +39,13 @@ private:
     // Waits at most timeoutMs (-1: no limit) and handles what is ready.
     void iterate(int timeoutMs);
     void runTasks();
+    void wake();
 
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
-    std::map<WatchId, std::pair<int, Callback>> watches_;
-    WatchId nextId_ = 1;
+    std::mutex watchesMutex_;
+    std::map<WatchId, std::pair<int, Callback>> watches_;  // guarded by watchesMutex_
+    WatchId nextId_ = 1;  // guarded by watchesMutex_
     std::mutex tasksMutex_;
     std::deque<Callback> tasks_;
     bool quit_ = false;  // guarded by tasksMutex_

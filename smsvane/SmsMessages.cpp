@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/CodePage.h"
-#include "platform/EventLoop.h"
 #include "platform/Messages.h"
 #include "platform/ProgramPaths.h"
 #include "smsvane/AnsiText.h"
@@ -26,10 +25,6 @@ std::size_t textLength(const char16_t* text, std::size_t capacity) {
     std::size_t n = 0;
     while (n < capacity && text[n]) ++n;
     return n;
-}
-
-void pumpWaitingMessages() {
-    if (auto* loop = platform::eventLoop()) loop->pumpPending();
 }
 
 // How many "+CMGL:" entries a list reply holds.
@@ -121,14 +116,12 @@ int SmsService::listAll(int* count) {
     progress(platform::kProgressStart, static_cast<long>(bufferSize));
 
     std::string reply;
-    // Waiting messages are dispatched only once the reply is complete: a
-    // dispatch between two reads lets the port hand the list's next bytes
-    // to its notification target as unsolicited data, and they are lost.
+    // Nothing is dispatched while the list is read: the port delivers what
+    // came meanwhile once the exchange has let go of it.
     const Collected result = run(command, settings_.readAllTimeout, bufferSize, false, reply,
                                  [this](std::size_t received) {
                                      progress(platform::kProgressStep, static_cast<long>(received));
                                  });
-    pumpWaitingMessages();
     progress(platform::kProgressEnd, static_cast<long>(bufferSize));
 
     switch (result) {

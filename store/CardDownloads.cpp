@@ -85,61 +85,66 @@ std::u16string CardDownloads::text(unsigned id, std::u16string_view builtin) con
     return t.empty() ? std::u16string(builtin) : t;
 }
 
-DownloadResult CardDownloads::downloadPhonebook() { return run(Kind::Phonebook); }
-DownloadResult CardDownloads::downloadMemos() { return run(Kind::Memos); }
-DownloadResult CardDownloads::downloadGroups() { return run(Kind::Groups); }
-DownloadResult CardDownloads::downloadMessages() { return run(Kind::Messages); }
+work::Task<DownloadResult> CardDownloads::downloadPhonebook() { return run(Kind::Phonebook); }
+work::Task<DownloadResult> CardDownloads::downloadMemos() { return run(Kind::Memos); }
+work::Task<DownloadResult> CardDownloads::downloadGroups() { return run(Kind::Groups); }
+work::Task<DownloadResult> CardDownloads::downloadMessages() { return run(Kind::Messages); }
 
-DownloadAllResult CardDownloads::downloadAll(bool withMemos) {
+work::Task<DownloadAllResult> CardDownloads::downloadAll(bool withMemos) {
     DownloadAllResult all;
-    if (!card_.isDeviceReady()) return all;
+    if (!card_.isDeviceReady()) co_return all;
     combined_ = true;
     ui_.setBusy(true);
     auto goOn = [](const DownloadResult& r) { return r.ran && !r.cardLost && !r.outOfMemory; };
-    all.groups = downloadGroups();
-    if (goOn(all.groups)) all.phonebook = downloadPhonebook();
-    if (withMemos && goOn(all.phonebook)) all.memos = downloadMemos();
-    if (goOn(withMemos ? all.memos : all.phonebook)) all.messages = downloadMessages();
+    all.groups = co_await downloadGroups();
+    if (goOn(all.groups)) all.phonebook = co_await downloadPhonebook();
+    if (withMemos && goOn(all.phonebook)) all.memos = co_await downloadMemos();
+    if (goOn(withMemos ? all.memos : all.phonebook)) all.messages = co_await downloadMessages();
     combined_ = false;
     if (all.groups.outOfMemory || all.phonebook.outOfMemory || all.memos.outOfMemory || all.messages.outOfMemory)
-        return all;  // already reported and the frame enabled
+        co_return all;  // already reported and the frame enabled
     DownloadResult overall;
     overall.ran = true;
     overall.allEmpty = all.phonebook.allEmpty && all.messages.allEmpty && (!withMemos || all.memos.allEmpty);
     summary(overall);
-    return all;
+    co_return all;
 }
 
-DownloadResult CardDownloads::run(Kind kind) {
-    if (!card_.isDeviceReady()) return {};
+work::Task<DownloadResult> CardDownloads::run(Kind kind) {
+    if (!card_.isDeviceReady()) co_return DownloadResult{};
     ui_.setBusy(true);
     DownloadResult r;
+    bool outOfMemory = false;
     try {
-        r = body(kind);
+        r = co_await body(kind);
     } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
         ui_.messageBox(text(kIdNoResources, kTextNoResources), {}, MessageIcon::Warning);
         ui_.progress(platform::kProgressEnd, 0);
         ui_.setBusy(false);
+        r = DownloadResult{};
         r.ran = true;
         r.outOfMemory = true;
-        return r;
+        co_return r;
     }
     if (r.stopped) {
         if (!combined_) ui_.setBusy(false);
-        return r;
+        co_return r;
     }
     summary(r);
-    return r;
+    co_return r;
 }
 
-DownloadResult CardDownloads::body(Kind kind) {
+work::Task<DownloadResult> CardDownloads::body(Kind kind) {
     switch (kind) {
     case Kind::Phonebook: return phonebookBody();
     case Kind::Memos: return memosBody();
     case Kind::Groups: return groupsBody();
     case Kind::Messages: return messagesBody();
     }
-    return {};
+    return messagesBody();
 }
 
 atlink::ExchangeWatcher CardDownloads::readingProgress(int entries) {
@@ -148,13 +153,14 @@ atlink::ExchangeWatcher CardDownloads::readingProgress(int entries) {
     // Arriving is the first half of an entry's way, storing it the second.
     return [this, entries, shown = 0](const atlink::ExchangeProgress& p) mutable {
         const int now = std::min(p.replyLines, entries) / 2;
-        if (now != shown) ui_.progress(platform::kProgressStep, shown = now);
-        ui_.pumpPaint();
+        if (now == shown) return;
+        shown = now;
+        work::atHome(modules_.runner, [this, now] { ui_.progress(platform::kProgressStep, now); });
     };
 }
 
-DownloadResult CardDownloads::phonebookBody() {
-    if (!combined_) groupsBody();  // without its summary
+work::Task<DownloadResult> CardDownloads::phonebookBody() {
+    if (!combined_) co_await groupsBody();  // without its summary
 
     DownloadResult r;
     r.ran = true;
@@ -175,7 +181,9 @@ DownloadResult CardDownloads::phonebookBody() {
         ui_.statusText(fill(text(kIdLoadingPhonebook, u"正在下载%s中的电话簿..."), {name}));
         int used = 0, capacity = 0;
         // The count first, so the bar can follow the entries as the card sends them.
-        if (!pb || !pb->selectStorage(s.location) || !pb->read(&used, &capacity, 0)) {
+        const bool counted =
+            pb && co_await card([&] { return pb->selectStorage(s.location) && pb->read(&used, &capacity, 0); });
+        if (!counted) {
             addFailure(r, name);
             continue;
         }
@@ -183,11 +191,10 @@ DownloadResult CardDownloads::phonebookBody() {
         // entry moves the bar half a step as it arrives and half as it is stored.
         const int total = used > 0 ? used : 100;
         ui_.progress(platform::kProgressStart, total);
-        bool read = false;
-        {
-            atlink::WatchExchanges watch(readingProgress(used));
-            read = pb->read(&used, &capacity, 1) != 0;
-        }
+        const bool read = co_await card([&, watcher = readingProgress(used)] {
+            atlink::WatchExchanges watch(watcher);
+            return pb->read(&used, &capacity, 1) != 0;
+        });
         if (!read) {
             ui_.progress(platform::kProgressEnd, total);
             addFailure(r, name);
@@ -196,7 +203,6 @@ DownloadResult CardDownloads::phonebookBody() {
         if (used <= 0) ++empty;
         ui_.progress(platform::kProgressStep, used / 2);
         for (int i = 0; i < used; ++i) {
-            ui_.pumpPending();
             if (!card_.isConnected()) {
                 r.cardLost = true;
                 break;
@@ -224,23 +230,20 @@ DownloadResult CardDownloads::phonebookBody() {
     ui_.statusText(text(kIdPhonebookDone, u"电话本下载完成"));
     ui_.setModified();
     refreshViews(r.added, kKindPhonebook);
-    return r;
+    co_return r;
 }
 
-DownloadResult CardDownloads::memosBody() {
+work::Task<DownloadResult> CardDownloads::memosBody() {
     DownloadResult r;
     r.ran = true;
     IMemo* memo = modules_.memo;
     store_.removeDeviceMemos();
     int count = 0, capacity = 0;
-    bool read = false;
-    if (memo && memo->selectStorage(kStoragePhoneMemory)) {
-        // The card says no count before the memos themselves: the window
-        // only keeps painting meanwhile (the list let go of the memos just
-        // removed when the store removed them).
-        atlink::WatchExchanges watch([this](const atlink::ExchangeProgress&) { ui_.pumpPaint(); });
-        read = memo->read(&count, &capacity) != 0;
-    }
+    // The card says no count before the memos themselves: the window only
+    // keeps painting meanwhile (the list let go of the memos just removed
+    // when the store removed them).
+    const bool read =
+        memo && co_await card([&] { return memo->selectStorage(kStoragePhoneMemory) && memo->read(&count, &capacity); });
     if (!read) {
         // Reported like a storage of the phonebook, never as a success.
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
@@ -250,7 +253,6 @@ DownloadResult CardDownloads::memosBody() {
         const int total = count > 0 ? count : 100;
         ui_.progress(platform::kProgressStart, total);
         for (int i = 0; i < count; ++i) {
-            ui_.pumpPending();
             if (!card_.isConnected()) {
                 r.cardLost = true;
                 break;
@@ -269,22 +271,24 @@ DownloadResult CardDownloads::memosBody() {
     ui_.statusText(text(kIdMemosDone, u"日程表下载完成"));
     ui_.setModified();
     refreshViews(r.added, kKindMemos);
-    return r;
+    co_return r;
 }
 
-DownloadResult CardDownloads::groupsBody() {
+work::Task<DownloadResult> CardDownloads::groupsBody() {
     DownloadResult r;
     r.ran = true;
     IGroups* groups = modules_.groups;
     store_.removeDeviceGroups();
     int count = 0, capacity = 0;
-    if (!groups || !groups->selectStorage(int(kGroupStorageCard)) || !groups->read(&count, &capacity)) {
+    const bool read = groups && co_await card([&] {
+        return groups->selectStorage(int(kGroupStorageCard)) && groups->read(&count, &capacity);
+    });
+    if (!read) {
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
         count = 0;
     }
     ui_.statusText(text(kIdLoadingGroups, u"正在下载电话群组..."));
     for (int i = 0; i < count; ++i) {
-        ui_.pumpPending();
         if (!card_.isConnected()) {
             r.cardLost = true;
             break;
@@ -321,19 +325,19 @@ DownloadResult CardDownloads::groupsBody() {
     ui_.statusText(text(kIdGroupsDone, u"电话群组下载完成"));
     reportFailures(r, text(kIdWhatGroups, u"电话群组"));
     ui_.setModified();
-    return r;
+    co_return r;
 }
 
-DownloadResult CardDownloads::messagesBody() {
+work::Task<DownloadResult> CardDownloads::messagesBody() {
     DownloadResult r;
     r.ran = true;
     ISms* sms = modules_.sms;
     store_.removeDeviceMessages();
     ui_.updateViews(kHintSelectCategory, ui_.currentCategory());
-    if (!sms || !sms->setMode(0)) {
+    if (!sms || !co_await card([&] { return sms->setMode(0) != 0; })) {
         ui_.messageBox(text(kIdSmsModeFailed, kTextSmsModeFailed), {}, MessageIcon::Warning);
         r.stopped = true;
-        return r;
+        co_return r;
     }
     sms->setProgressWindow(ui_.progressTarget());
     const bool selectSim = card_.mmiVersion() == 2;
@@ -349,32 +353,40 @@ DownloadResult CardDownloads::messagesBody() {
             continue;
         }
         // SIM1 needs selecting only when the card has another SIM.
-        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) && !sms->selectActiveSim(s.sim)) {
+        if (selectSim && s.sim && (s.sim > 1 || card_.simCount() > 1) &&
+            !co_await card([&] { return sms->selectActiveSim(s.sim) != 0; })) {
             ++r.unread;
             continue;
         }
         const std::u16string name = text(s.nameId, s.name);
         ui_.statusText(fill(text(kIdLoadingMessages, u"正在下载%s中的短消息..."), {name}));
-        int count = 0;
-        if (!sms->selectStorage(storage) || !sms->listAll(&count)) {
+        // The records are copied where they were read: the library's
+        // buffer is the card thread's.
+        std::vector<SmsRecord> records;
+        int unread = 0;
+        const bool listed = co_await card([&] {
+            int count = 0;
+            if (!sms->selectStorage(storage) || !sms->listAll(&count)) return false;
+            records.reserve(std::size_t(count > 0 ? count : 0));
+            for (int i = 0; i < count; ++i) {
+                if (const SmsRecord* rec = sms->recordAt(i))
+                    records.push_back(*rec);
+                else
+                    ++unread;
+            }
+            return true;
+        });
+        if (!listed) {
             addFailure(r, name);
             continue;
         }
-        std::vector<SmsRecord> records;
-        records.reserve(std::size_t(count > 0 ? count : 0));
-        for (int i = 0; i < count; ++i) {
-            if (const SmsRecord* rec = sms->recordAt(i))
-                records.push_back(*rec);
-            else
-                ++r.unread;
-        }
+        r.unread += unread;
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
         ui_.progress(platform::kProgressStart, total);
         int done = 0;
         std::vector<StoredMessage*> parts;
         for (const auto& message : gatherMessages(records)) {
-            ui_.pumpPending();
             if (!card_.isConnected()) {
                 r.cardLost = true;
                 break;
@@ -395,7 +407,7 @@ DownloadResult CardDownloads::messagesBody() {
     reportFailures(r, text(kIdWhatMessages, u"短消息"));
     ui_.setModified();
     refreshViews(r.added, kKindMessages);
-    return r;
+    co_return r;
 }
 
 void CardDownloads::reportFailures(const DownloadResult& r, const std::u16string& what) {

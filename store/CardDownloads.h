@@ -13,6 +13,8 @@
 #include "contracts/ISms.h"
 #include "store/DownloadUi.h"
 #include "store/StoreStrings.h"
+#include "platform/work/CardRunner.h"
+#include "platform/work/Task.h"
 
 namespace korven::store {
 
@@ -44,16 +46,20 @@ struct CardModules {
     IGroups* groups = nullptr;
     IPhonebook* phonebook = nullptr;
     IMemo* memo = nullptr;
+    // Where their calls run: null runs them at once on the caller's thread.
+    work::CardRunner* runner = nullptr;
 };
 
 class CardDownloads {
 public:
     CardDownloads(CInfoStore& store, CardState& card, DownloadUi& ui, CardModules modules);
 
-    DownloadResult downloadPhonebook();  // command 32806
-    DownloadResult downloadMemos();      // command 32807
-    DownloadResult downloadGroups();     // command 32808
-    DownloadResult downloadMessages();   // command 32785
+    // Each suspends while the card answers (see CardModules::runner); the
+    // object must outlive the task.
+    work::Task<DownloadResult> downloadPhonebook();  // command 32806
+    work::Task<DownloadResult> downloadMemos();      // command 32807
+    work::Task<DownloadResult> downloadGroups();     // command 32808
+    work::Task<DownloadResult> downloadMessages();   // command 32785
 
     // Texts by string id in the selected language; unset, or an id it
     // lacks, gives the built-in Chinese text.
@@ -64,19 +70,24 @@ public:
 
     // Everything as one larger download: groups, phonebook, memos (when
     // asked) and messages, with one summary at the end.
-    DownloadAllResult downloadAll(bool withMemos);
+    work::Task<DownloadAllResult> downloadAll(bool withMemos);
 
 private:
     enum class Kind { Phonebook, Memos, Groups, Messages };
 
-    DownloadResult run(Kind kind);
-    DownloadResult body(Kind kind);
-    // Moves the bar with the lines of a storage's read as they arrive.
+    work::Task<DownloadResult> run(Kind kind);
+    work::Task<DownloadResult> body(Kind kind);
+    // Moves the bar with the lines of a storage's read as they arrive (on
+    // the card thread: the bar moves at home).
     atlink::ExchangeWatcher readingProgress(int entries);
-    DownloadResult phonebookBody();
-    DownloadResult memosBody();
-    DownloadResult groupsBody();
-    DownloadResult messagesBody();
+    work::Task<DownloadResult> phonebookBody();
+    work::Task<DownloadResult> memosBody();
+    work::Task<DownloadResult> groupsBody();
+    work::Task<DownloadResult> messagesBody();
+    template <class F>
+    auto card(F call) {
+        return work::onCard(modules_.runner, std::move(call));
+    }
     void reportFailures(const DownloadResult& result, const std::u16string& what);
     void summary(const DownloadResult& result);
     void refreshViews(int added, std::uint32_t kind);

@@ -30,11 +30,6 @@ public:
     virtual void statusText(const std::u16string& text) = 0;
     // An empty caption means the application's own.
     virtual void messageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon) = 0;
-    // Handles waiting window messages between items.
-    virtual void pumpPending() = 0;
-    // Repaints and runs timers while the card is still answering one read:
-    // no input, no port notifications (the exchange holds the port).
-    virtual void pumpPaint() = 0;
     virtual void updateViews(ViewHint hint, std::uint32_t code) = 0;
     virtual void setModified() = 0;
     virtual std::uint32_t currentCategory() = 0;

@@ -99,11 +99,6 @@ void CInfoStore::removeDeviceEntries() {
     entries_.removeIf([](const PhonebookEntry& e) { return e.location != kStorageComputer; });
 }
 
-void CInfoStore::clearEntries() {
-    removing(RecordKind::Entry);
-    entries_.clear();
-}
-
 int CInfoStore::entryCount(std::uint16_t storage) const {
     if (storage == kAllStorages) return int(entries_.size());
     int n = 0;
@@ -132,11 +127,6 @@ void CInfoStore::removeDeviceMemos() {
     std::erase_if(memos_, [](const auto& m) { return m->location == kStoragePhoneMemory || m->location == kStorageSim1; });
 }
 
-void CInfoStore::clearMemos() {
-    removing(RecordKind::Memo);
-    memos_.clear();
-}
-
 int CInfoStore::memoCount(std::uint16_t storage) const {
     return countIf(memos_, [&](const MemoEntry& m) { return storage == kAllStorages || m.location == storage; });
 }
@@ -153,8 +143,6 @@ GroupRecord* CInfoStore::addGroup(const GroupRecord& group) {
 void CInfoStore::removeDeviceGroups() {
     std::erase_if(groups_, [](const auto& g) { return g->storage == kGroupStorageCard; });
 }
-
-void CInfoStore::clearGroups() { groups_.clear(); }
 
 int CInfoStore::groupCount(std::uint32_t storage) const {
     return countIf(groups_, [&](const GroupRecord& g) { return storage == kAllStorages || g.storage == storage; });
@@ -237,11 +225,6 @@ void CInfoStore::removeDeviceMessages() {
         if (m->record.location != kStorageComputer) unlink(*m);
     }
     std::erase_if(messages_, [](const auto& m) { return m->record.location != kStorageComputer; });
-}
-
-void CInfoStore::clearMessages() {
-    removing(RecordKind::Message);
-    messages_.clear();
 }
 
 int CInfoStore::messageCount(std::uint16_t storage) const {

@@ -55,7 +55,6 @@ public:
     PhonebookEntry* addEntry(const PhonebookEntry& entry);
     int removeEntry(const PhonebookEntry* entry);  // the new count
     void removeDeviceEntries();                    // all but the computer's
-    void clearEntries();
     int entryCount(std::uint16_t storage = kAllStorages) const;
     PhonebookEntry* entry(int i) const;            // null out of range
     // After an editor changed an entry's name: moves it to its new place.
@@ -65,14 +64,12 @@ public:
     MemoEntry* addMemo(const MemoEntry& memo);
     bool removeMemo(const MemoEntry* memo);
     void removeDeviceMemos();                      // storage 2 or 4
-    void clearMemos();
     int memoCount(std::uint16_t storage = kAllStorages) const;
     MemoEntry* memo(int i) const;
 
     // Groups, in insertion order.
     GroupRecord* addGroup(const GroupRecord& group);
     void removeDeviceGroups();                     // storage field 2
-    void clearGroups();
     int groupCount(std::uint32_t storage = kAllStorages) const;
     // Out of range gives the first group; null only when there is none.
     GroupRecord* group(int i) const;
@@ -92,7 +89,6 @@ public:
     static void linkParts(std::span<StoredMessage* const> parts);
     bool removeMessage(const StoredMessage* message);  // unlinks its neighbours
     void removeDeviceMessages();
-    void clearMessages();
     int messageCount(std::uint16_t storage = kAllStorages) const;
     StoredMessage* message(int i) const;
 

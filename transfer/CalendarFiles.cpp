@@ -56,7 +56,6 @@ TransferResult importICalendar(const TransferContext& c, const std::vector<std::
     c.ui.progress(platform::kProgressStart, int(files.size()));
     std::u16string failed;
     for (std::size_t n = 0; n < files.size(); ++n) {
-        c.ui.pumpPending();
         c.ui.progress(platform::kProgressStep, int(n) + 1);
         const std::u16string path = fullPathText(files[n]);
         store::InputFile in;

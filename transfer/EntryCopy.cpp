@@ -19,12 +19,13 @@ unsigned readFailedText(std::uint16_t target) {
 
 }  // namespace
 
-WriteOutcome writeToCard(const TransferContext& c, PhonebookEntry& entry) {
+work::Task<WriteOutcome> writeToCard(const TransferContext& c, PhonebookEntry& entry) {
+    IPhonebook* pb = c.modules.phonebook;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (c.modules.phonebook->addEntry(&entry)) return WriteOutcome::Written;
-        if (!c.card.isDeviceReady()) return WriteOutcome::CardLost;
+        if (co_await c.onCard([&] { return pb->addEntry(&entry) != 0; })) co_return WriteOutcome::Written;
+        if (!c.card.isDeviceReady()) co_return WriteOutcome::CardLost;
     }
-    return WriteOutcome::Refused;
+    co_return WriteOutcome::Refused;
 }
 
 int simSlotOf(std::uint16_t location) {
@@ -69,25 +70,24 @@ std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t
     return copies;
 }
 
-TransferResult copyEntries(const TransferContext& c, const std::vector<const PhonebookEntry*>& sources,
-                           std::uint16_t target) {
+work::Task<TransferResult> copyEntries(TransferContext c, std::vector<PhonebookEntry> sources, std::uint16_t target) {
     TransferResult r;
-    if (!c.card.isDeviceReady()) return r;  // the check said why
+    if (!c.card.isDeviceReady()) co_return r;  // the check said why
     const bool toCard = target != kStorageComputer;
     int used = 0, total = 0;
     if (toCard) {
         IPhonebook* pb = c.modules.phonebook;
-        if (!pb || !pb->selectStorage(target)) {
+        if (!pb || !co_await c.onCard([&] { return pb->selectStorage(target) != 0; })) {
             c.show(kTextSetStorageFailed);
-            return r;
+            co_return r;
         }
-        if (!pb->read(&used, &total, 0)) {
+        if (!co_await c.onCard([&] { return pb->read(&used, &total, 0) != 0; })) {
             c.show(readFailedText(target));
-            return r;
+            co_return r;
         }
         if (used >= total) {
             c.show(fullText(target));
-            return r;
+            co_return r;
         }
     }
     r.ran = true;
@@ -96,13 +96,12 @@ TransferResult copyEntries(const TransferContext& c, const std::vector<const Pho
     c.ui.progress(platform::kProgressStart, int(sources.size()));
     bool end = false;
     for (std::size_t n = 0; n < sources.size() && !end; ++n) {
-        c.ui.pumpPending();
         c.ui.progress(platform::kProgressStep, int(n) + 1);
-        std::vector<PhonebookEntry> copies = copiesOf(*sources[n], target, groupId);
+        std::vector<PhonebookEntry> copies = copiesOf(sources[n], target, groupId);
         for (std::size_t k = 0; k < copies.size() && !end; ++k) {
             PhonebookEntry& copy = copies[k];
             if (toCard) {
-                const WriteOutcome outcome = writeToCard(c, copy);
+                const WriteOutcome outcome = co_await writeToCard(c, copy);
                 if (outcome != WriteOutcome::Written) {
                     if (outcome == WriteOutcome::Refused) c.show(kTextChangePhonebookFailed);
                     r.cardLost = outcome == WriteOutcome::CardLost;
@@ -124,7 +123,7 @@ TransferResult copyEntries(const TransferContext& c, const std::vector<const Pho
     c.store.refreshGroupNodes();
     c.ui.updateViews(store::kHintRebuildCategories, 0);
     c.ui.setBusy(false);
-    return r;
+    co_return r;
 }
 
 }  // namespace korven::transfer

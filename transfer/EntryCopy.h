@@ -16,8 +16,9 @@ int simSlotOf(std::uint16_t location);
 enum class WriteOutcome { Written, CardLost, Refused };
 
 // One entry to the selected card storage through the phonebook component:
-// a refusal while the card still answers is tried once more.
-WriteOutcome writeToCard(const TransferContext& context, PhonebookEntry& entry);
+// a refusal while the card still answers is tried once more. context and
+// entry must outlive the task.
+work::Task<WriteOutcome> writeToCard(const TransferContext& context, PhonebookEntry& entry);
 
 // The group a copy to the computer or the card memory gets: the first known
 // group's id once at least 5 groups are known, else 0.
@@ -29,9 +30,8 @@ std::uint32_t defaultGroupId(const store::CInfoStore& store);
 // SIM's group. An entry without mobile, home and office number gets "0".
 std::vector<PhonebookEntry> copiesOf(const PhonebookEntry& source, std::uint16_t target, std::uint32_t groupId);
 
-// Copies the sources (in the order given) to target. Each source is read
-// before anything is added, so the pointers may be the store's own.
-TransferResult copyEntries(const TransferContext& context, const std::vector<const PhonebookEntry*>& sources,
-                           std::uint16_t target);
+// Copies the sources (in the order given) to target.
+work::Task<TransferResult> copyEntries(TransferContext context, std::vector<PhonebookEntry> sources,
+                                       std::uint16_t target);
 
 }  // namespace korven::transfer

@@ -51,34 +51,33 @@ std::optional<unsigned> cardRefusal(const MemoEntry& m, const store::CalendarTim
     return std::nullopt;
 }
 
-TransferResult copyMemos(const TransferContext& c, const std::vector<const MemoEntry*>& sources, std::uint16_t target,
-                         const store::CalendarTime& cardTime) {
+work::Task<TransferResult> copyMemos(TransferContext c, std::vector<MemoEntry> sources, std::uint16_t target,
+                                     store::CalendarTime cardTime) {
     TransferResult r;
-    if (!c.card.isDeviceReady()) return r;  // the check said why
+    if (!c.card.isDeviceReady()) co_return r;  // the check said why
     const bool toCard = target != kStorageComputer;
     int used = 0, total = 0;
+    IMemo* memo = c.modules.memo;
     if (toCard) {
-        IMemo* memo = c.modules.memo;
-        if (!memo || !memo->selectStorage(kStoragePhoneMemory)) {
+        if (!memo || !co_await c.onCard([&] { return memo->selectStorage(kStoragePhoneMemory) != 0; })) {
             c.show(kTextSetStorageFailed);
-            return r;
+            co_return r;
         }
-        if (!memo->read(&used, &total)) {
+        if (!co_await c.onCard([&] { return memo->read(&used, &total) != 0; })) {
             c.show(kTextReadMemosFailed);
-            return r;
+            co_return r;
         }
         if (used >= total) {
             c.show(kTextCardMemosFull);
-            return r;
+            co_return r;
         }
     }
     r.ran = true;
     c.ui.setBusy(true);
     c.ui.progress(platform::kProgressStart, int(sources.size()));
     for (std::size_t n = 0; n < sources.size(); ++n) {
-        c.ui.pumpPending();
         c.ui.progress(platform::kProgressStep, int(n) + 1);
-        MemoEntry copy = *sources[n];
+        MemoEntry copy = sources[n];
         copy.location = target;
         if (toCard) {
             if (const std::optional<unsigned> why = cardRefusal(copy, cardTime)) {
@@ -86,7 +85,7 @@ TransferResult copyMemos(const TransferContext& c, const std::vector<const MemoE
                 ++r.refused;
                 continue;
             }
-            if (!c.modules.memo->addEntry(&copy)) {
+            if (!co_await c.onCard([&] { return memo->addEntry(&copy) != 0; })) {
                 r.cardLost = !c.card.isDeviceReady();  // a lost card has said so
                 if (!r.cardLost) c.show(kTextChangeMemosFailed);
                 r.stopped = true;
@@ -103,7 +102,7 @@ TransferResult copyMemos(const TransferContext& c, const std::vector<const MemoE
     }
     c.finish();
     c.ui.setBusy(false);
-    return r;
+    co_return r;
 }
 
 }  // namespace korven::transfer

@@ -25,7 +25,7 @@ store::CalendarTime cardTimeNow(std::chrono::seconds clockOffset);
 // before card time + 2 minutes, 61999 an end before the start), or nullopt.
 std::optional<unsigned> cardRefusal(const MemoEntry& memo, const store::CalendarTime& cardTime);
 
-TransferResult copyMemos(const TransferContext& context, const std::vector<const MemoEntry*>& sources,
-                         std::uint16_t target, const store::CalendarTime& cardTime);
+work::Task<TransferResult> copyMemos(TransferContext context, std::vector<MemoEntry> sources, std::uint16_t target,
+                                     store::CalendarTime cardTime);
 
 }  // namespace korven::transfer

@@ -23,7 +23,6 @@ TransferResult exportMemos(const TransferContext& c, const std::vector<const Mem
     c.ui.progress(platform::kProgressStart, int(memos.size()));
     std::u16string failed;
     for (std::size_t n = 0; n < memos.size(); ++n) {
-        c.ui.pumpPending();
         const std::filesystem::path file = store::exportFileName(folder, *memos[n], int(n) + 1);
         if (store::eventFromMemo(*memos[n]).write(file).ok) {
             ++r.written;
@@ -47,7 +46,6 @@ TransferResult importMemos(const TransferContext& c, const std::vector<std::file
     std::u16string failed;
     int position = 0;
     for (const std::filesystem::path& file : files) {
-        c.ui.pumpPending();
         position = std::min(position + 1, kImportProgressRange);
         c.ui.progress(platform::kProgressStep, position);
         store::VCalendarEvent event;

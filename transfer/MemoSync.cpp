@@ -19,11 +19,11 @@ Memos::iterator findMatch(Memos& list, const MemoEntry& memo) {
 
 // The card's memos read again into the store, without the download's own
 // completion message.
-void reloadCardMemos(const TransferContext& c) {
+work::Task<void> reloadCardMemos(const TransferContext& c) {
     store::CardDownloads downloads(c.store, c.card, c.ui, c.modules);
     downloads.setTextLookup(c.texts);
     downloads.setQuiet(true);
-    downloads.downloadMemos();
+    co_await downloads.downloadMemos();
 }
 
 }  // namespace
@@ -34,15 +34,16 @@ bool memosMatch(const MemoEntry& a, const MemoEntry& b) {
            store::textOf(a.title) == store::textOf(b.title);
 }
 
-TransferResult syncMemos(const TransferContext& c) {
+work::Task<TransferResult> syncMemos(TransferContext c) {
     TransferResult r;
-    if (!c.card.isDeviceReady()) return r;  // the check said why
-    reloadCardMemos(c);
+    if (!c.card.isDeviceReady()) co_return r;  // the check said why
+    co_await reloadCardMemos(c);
     int used = 0, total = 0;
     IMemo* memo = c.modules.memo;
-    if (!memo || !memo->selectStorage(kStoragePhoneMemory) || !memo->read(&used, &total)) {
+    if (!memo ||
+        !co_await c.onCard([&] { return memo->selectStorage(kStoragePhoneMemory) && memo->read(&used, &total); })) {
         c.show(kTextDeleteFailed);
-        return r;
+        co_return r;
     }
     r.ran = true;
     Memos computer, card;
@@ -56,7 +57,6 @@ TransferResult syncMemos(const TransferContext& c) {
     // copied; the store gains only after a write the card confirmed.
     const Memos toCard = computer;
     for (std::size_t n = 0; n < toCard.size() && !r.stopped; ++n) {
-        c.ui.pumpPending();
         c.ui.progress(platform::kProgressStep, int(n) + 1);
         const MemoEntry& source = *toCard[n];
         if (auto match = findMatch(card, source); match != card.end()) {
@@ -76,7 +76,7 @@ TransferResult syncMemos(const TransferContext& c) {
         }
         MemoEntry copy = source;
         copy.location = kStoragePhoneMemory;
-        if (!memo->addEntry(&copy)) {
+        if (!co_await c.onCard([&] { return memo->addEntry(&copy) != 0; })) {
             c.show(kTextDeleteFailed);
             break;
         }
@@ -104,7 +104,7 @@ TransferResult syncMemos(const TransferContext& c) {
     if (r.stopped || memoCategory) c.ui.setModified();
     if (memoCategory) c.ui.updateViews(store::kHintSelectCategory, current);
     c.ui.setBusy(false);
-    return r;
+    co_return r;
 }
 
 }  // namespace korven::transfer

@@ -11,6 +11,6 @@ namespace korven::transfer {
 // character.
 bool memosMatch(const MemoEntry& a, const MemoEntry& b);
 
-TransferResult syncMemos(const TransferContext& context);
+work::Task<TransferResult> syncMemos(TransferContext context);
 
 }  // namespace korven::transfer

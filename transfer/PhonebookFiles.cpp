@@ -49,42 +49,42 @@ struct Target {
 
 // Selects the card storage and reads its room and the card's limits; false
 // (with its message shown) when the storage cannot be used.
-bool prepareCard(const TransferContext& c, Target& t) {
+work::Task<bool> prepareCard(const TransferContext& c, Target& t) {
     IPhonebook* pb = c.modules.phonebook;
-    if (!pb || !pb->selectStorage(t.location)) {
+    if (!pb || !co_await c.onCard([&] { return pb->selectStorage(t.location) != 0; })) {
         c.show(kTextSetStorageFailed);
-        return false;
+        co_return false;
     }
-    if (!pb->read(&t.used, &t.total, 0)) {
+    if (!co_await c.onCard([&] { return pb->read(&t.used, &t.total, 0) != 0; })) {
         c.show(simSlotOf(t.location) ? kTextReadSimPhonebookFailed : kTextReadCardPhonebookFailed);
-        return false;
+        co_return false;
     }
     int limits[3] = {0, 0, 0};
-    if (pb->limits(0, limits)) {
+    if (co_await c.onCard([&] { return pb->limits(0, limits) != 0; })) {
         if (limits[0] > 0) t.capacity.nameLength = std::size_t(limits[0]);
         if (limits[1] > 0) t.capacity.numberLength = std::size_t(limits[1]);
     }
     t.capacity.sim = simSlotOf(t.location) != 0;
-    return true;
+    co_return true;
 }
 
 enum class Stored { Yes, Full, Refused, CardLost };
 
 // One entry to the card (as a copy writes it), then to the store.
-Stored storeEntry(const TransferContext& c, Target& t, PhonebookEntry& entry) {
+work::Task<Stored> storeEntry(const TransferContext& c, Target& t, PhonebookEntry& entry) {
     if (t.location != kStorageComputer) {
-        if (t.used >= t.total) return Stored::Full;
+        if (t.used >= t.total) co_return Stored::Full;
         // As every write to the card: an entry has a number.
         if (textOf(entry.mobile).empty() && textOf(entry.home).empty() && textOf(entry.office).empty())
             store::setText(entry.mobile, u"0");
-        const WriteOutcome written = writeToCard(c, entry);
+        const WriteOutcome written = co_await writeToCard(c, entry);
         if (written != WriteOutcome::Written)
-            return written == WriteOutcome::CardLost ? Stored::CardLost : Stored::Refused;
+            co_return written == WriteOutcome::CardLost ? Stored::CardLost : Stored::Refused;
         ++t.used;
         if (GroupRecord* g = c.store.findGroupById(entry.groupId)) ++g->memberCount;
     }
     c.store.addEntry(entry);
-    return Stored::Yes;
+    co_return Stored::Yes;
 }
 
 }  // namespace
@@ -117,23 +117,23 @@ TransferResult exportVCards(const TransferContext& c, const std::vector<const Ph
     return writeExport(c, file, bytes, int(entries.size()), kVcardWritten);
 }
 
-TransferResult importVCards(const TransferContext& c, const std::filesystem::path& file, std::uint16_t target) {
+work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path file, std::uint16_t target) {
     TransferResult r;
     store::InputFile in;
     std::optional<std::string> bytes;
     if (in.open(file, kVcfMaxBytes)) bytes = in.readRest();
     if (!bytes) {
         c.show(kVcardCannotRead, fullPathText(file));
-        return r;
+        co_return r;
     }
     const store::VCardFile cards = store::readVCards(*bytes);
     if (cards.contacts.empty() && cards.refused.empty()) {
         c.show(kVcardNoCards, fullPathText(file));
-        return r;
+        co_return r;
     }
     Target t;
     t.location = target;
-    if (target != kStorageComputer && (!c.card.isDeviceReady() || !prepareCard(c, t))) return r;
+    if (target != kStorageComputer && (!c.card.isDeviceReady() || !co_await prepareCard(c, t))) co_return r;
 
     r.ran = true;
     c.ui.setBusy(true);
@@ -148,11 +148,10 @@ TransferResult importVCards(const TransferContext& c, const std::filesystem::pat
     const std::u16string storageName = c.text(storageNameId(target));
     c.ui.progress(platform::kProgressStart, int(cards.contacts.size()));
     for (std::size_t n = 0; n < cards.contacts.size() && !r.stopped; ++n) {
-        c.ui.pumpPending();
         c.ui.progress(platform::kProgressStep, int(n) + 1);
         const store::VCardContact& contact = cards.contacts[n];
         store::EntryPlan plan = store::entryFromContact(contact, target, t.capacity, simGroup, groupByName);
-        const Stored stored = plan.storable ? storeEntry(c, t, plan.entry) : Stored::Refused;
+        const Stored stored = plan.storable ? co_await storeEntry(c, t, plan.entry) : Stored::Refused;
         if (stored == Stored::Yes) {
             ++r.written;
             for (const store::LeftOutItem& item : plan.leftOut)
@@ -174,7 +173,7 @@ TransferResult importVCards(const TransferContext& c, const std::filesystem::pat
         {decimalText(std::size_t(r.written)), decimalText(cards.contacts.size() + cards.refused.size()), storageName});
     c.ui.messageBox(notes.empty() ? summary : summary + u"\n\n" + notes, {},
                     notes.empty() ? store::MessageIcon::None : store::MessageIcon::Warning);
-    return r;
+    co_return r;
 }
 
 }  // namespace korven::transfer

@@ -19,7 +19,7 @@ TransferResult exportVCards(const TransferContext& context, const std::vector<co
                             const std::filesystem::path& file);
 
 // Reads file and adds its contacts to target (one StorageLocation flag).
-TransferResult importVCards(const TransferContext& context, const std::filesystem::path& file, std::uint16_t target);
+work::Task<TransferResult> importVCards(TransferContext context, std::filesystem::path file, std::uint16_t target);
 
 // The line that says what of a contact was left out, and why.
 std::u16string leftOutText(const TransferContext& context, std::u16string_view name, const store::LeftOutItem& item,

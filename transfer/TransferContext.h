@@ -42,6 +42,11 @@ struct TransferContext {
     // Ends a run: progress hidden, the current category's list shown again,
     // the document modified.
     void finish() const;
+    // Awaitable: call on the card thread (at once without a runner).
+    template <class F>
+    auto onCard(F call) const {
+        return work::onCard(modules.runner, std::move(call));
+    }
 };
 
 // A count as the messages show it.

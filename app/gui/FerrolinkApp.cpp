@@ -85,9 +85,14 @@ bool CFerrolinkApp::initInstance() {
         return false;
     }
 
-    // The port component watches its descriptor on the program's loop.
+    // The card thread: the port component watches its descriptor on its
+    // loop, and the information window's operations make their card calls
+    // there, holding the port for each.
     loop_ = std::make_unique<QtEventLoop>();
-    platform::installEventLoop(loop_.get());
+    cardThread_ = std::make_unique<work::CardThread>(*loop_, [this](bool hold) {
+        if (IPort* port = core_->mainPort()) port->hold(hold ? 1 : 0);
+    });
+    platform::installEventLoop(&cardThread_->loop());
 
     // The main document and its commands.
     router_ = std::make_unique<CCommandRouter>();
@@ -117,10 +122,11 @@ bool CFerrolinkApp::initInstance() {
     dispatcher_ = std::make_unique<dispatch::UnsolicitedDispatcher>(*frame_, status_.get(), core_->sms(),
                                                                    dispatch::autoLoadSmsSetting(core_->configPath()));
     dispatcher_->setTextLookup([](unsigned id) { return resources::string(id); });
-    frame_->setPortDataHandler([this](const char* bytes, int count) {
-        dispatcher_->onPortData(bytes, std::size_t(count));
-        if (ussd_) ussd_->onPortData(std::string_view(bytes, std::size_t(count)));
+    frame_->setPortDataHandler([this](const std::string& bytes) {
+        deliveries_.push_back(bytes);
+        deliverWaiting();
     });
+    frame_->setBoxesClosedHandler([this] { deliverWaiting(); });
     router_->setHandler(
         resources::kCmdUssd, [this] { openUssdDialog(); },
         [this](CommandState& s) { s.enabled = core_->device().connected != 0; });
@@ -172,6 +178,7 @@ void CFerrolinkApp::startNotices() {
     arrivals_ = std::make_unique<notify::ArrivalWatch>(core_->sms(), notify::notifySetting(core_->configPath()),
                                                        std::move(texts));
     arrivals_->setNotifier(notifier_.get());
+    arrivals_->setCardRunner(cardThread_.get());
     arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
         auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
         return window ? window->store() : nullptr;
@@ -185,6 +192,20 @@ void CFerrolinkApp::startNotices() {
                 if (arrivals_ && core_->device().connected) arrivals_->checkStorage();
             });
     });
+}
+
+void CFerrolinkApp::deliverWaiting() {
+    // One chunk at a time, and none while a box of the dispatcher is open:
+    // the next message waits for the user to close the last.
+    if (delivering_) return;  // a receiver's own work never takes the next chunk
+    delivering_ = true;
+    while (!deliveries_.empty() && dispatcher_ && !frame_->showingBox()) {
+        const std::string bytes = std::move(deliveries_.front());
+        deliveries_.pop_front();
+        dispatcher_->onPortData(bytes.data(), bytes.size());
+        if (ussd_) ussd_->onPortData(bytes);
+    }
+    delivering_ = false;
 }
 
 void CFerrolinkApp::openNotice(const notify::Notice& notice) {
@@ -239,12 +260,14 @@ void CFerrolinkApp::exitInstance() {
     msInfo_ = nullptr;
     frame_.reset();
     status_.reset();
+    // No card call may run while the modules go; the loop itself stays
+    // until the port has stopped watching on it.
+    if (cardThread_) cardThread_->stop();
     core_->exitInstance();
     connection_.reset();
-    if (loop_) {
-        platform::installEventLoop(nullptr);
-        loop_.reset();
-    }
+    platform::installEventLoop(nullptr);
+    cardThread_.reset();
+    loop_.reset();
     resources::setLanguage(nullptr);
     g_language = nullptr;
 }

@@ -4,13 +4,16 @@
 // view (whose first update connects the card), the status model and the
 // hidden view that shows it.
 #include <filesystem>
+#include <deque>
 #include <memory>
+#include <string>
 #include <optional>
 
 #include "core/AppCore.h"
 #include "app/gui/MessageBoxService.h"
 #include "browser/InfoEnvironment.h"
 #include "notify/Notifier.h"
+#include "platform/work/CardThread.h"
 
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
@@ -73,6 +76,8 @@ public:
     CMSInfoView* msInfoView() const { return msInfo_; }
     link::CConnectLogic* connection() const;
     CardConnection* cardConnection() const { return connection_.get(); }
+    // Where the information services' card calls run.
+    work::CardRunner* cardRunner() const { return cardThread_.get(); }
     status::StatusModel* statusModel() const { return status_.get(); }
     InfoWindowHost* infoWindowHost() const { return infoHost_; }
     dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
@@ -94,6 +99,11 @@ private:
     std::unique_ptr<MessageBoxService> boxes_;
     std::unique_ptr<AppCore> core_;
     std::unique_ptr<QtEventLoop> loop_;
+    std::unique_ptr<work::CardThread> cardThread_;
+    // What the port delivered, waiting while a message box of the dispatcher is open.
+    std::deque<std::string> deliveries_;
+    bool delivering_ = false;
+    void deliverWaiting();
     std::unique_ptr<CCommandRouter> router_;
     std::unique_ptr<CFerrolinkDoc> doc_;
     std::unique_ptr<CardConnection> connection_;

@@ -29,7 +29,10 @@ struct CInfoWindow::Card final : store::CardState {
     // The readiness check repeats the handshake: a SIM put in or taken out
     // since the window opened shows from here on.
     bool isDeviceReady() override {
-        const bool ready = app.connection() && app.connection()->IsDeviceReady(1) != 0;
+        // The handshake's few commands, made here with the port held.
+        const bool ready = app.connection() && work::onThisThread(app.cardRunner(), [this] {
+                               return app.connection()->IsDeviceReady(1) != 0;
+                           });
         if (ready) app.cardConnection()->takeHandshakeFacts();
         changed();
         return ready;
@@ -63,12 +66,12 @@ bool CInfoWindow::open() {
     }
     // The card's information services: re-initialise (its result does not
     // matter), then the handshake's view of the card, the clock and limits.
-    app_.cardConnection()->prepareServices();
+    work::onThisThread(app_.cardRunner(), [this] { app_.cardConnection()->prepareServices(); });
 
     browser::InfoEnvironment env;
     env.store = store_.get();
     env.card = card_.get();
-    env.modules = {core.sms(), core.groups(), core.phonebook(), core.memo()};
+    env.modules = {core.sms(), core.groups(), core.phonebook(), core.memo(), app_.cardRunner()};
     env.boxes = &app_.messageBoxes();
     env.dialogs = dialogs_.get();
     env.calendarEnable = core.settings().calendarEnable;
@@ -126,9 +129,12 @@ bool CInfoWindow::openMessage(std::uint16_t location, std::uint32_t index) {
     if (!frame_->categoryView()->selectCode(store::categoryCode(store::kKindMessages, browser::kFolderInbox)))
         return false;
     if (frame_->listView()->selectMessage(location, index)) return true;
-    // Not loaded yet: the card's messages first.
-    doc_->commands().execute(resources::kCmdLoadMessages);
-    return frame_->listView()->selectMessage(location, index);
+    // Not loaded yet: the card's messages first, then the row.
+    if (!doc_->commands().execute(resources::kCmdLoadMessages)) return false;
+    doc_->operations().whenIdle([this, location, index] {
+        if (frame_) frame_->listView()->selectMessage(location, index);
+    });
+    return true;
 }
 
 void CInfoWindow::discard() {

@@ -23,8 +23,6 @@ public:
 
     void onInitialUpdate() override;
     void onUpdate(CView* sender, unsigned hint, const void* object) override;
-    void OnStatusNotification(std::string_view text) { model_.onStatusNotification(text); }
-    void ClearStatus() { model_.clearStatus(); }
 
     status::StatusModel& model() { return model_; }
     // The text of a field of dialog 140 (1054 signal ... 1064 cell).

@@ -67,18 +67,6 @@ CMainFrame::CMainFrame(CFerrolinkDoc& doc, CCommandRouter& router, MessageBoxSer
     createMenu(settings.menu);
     createTray();
 
-    target_.setHandler(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) -> std::intptr_t {
-        if (portData_ && bytes && count > 0)
-            portData_(reinterpret_cast<const char*>(bytes), int(count));
-        return 0;
-    });
-    target_.setHandler(platform::kMsgTrayNotify, [this](std::uintptr_t icon, std::intptr_t mouse) -> std::intptr_t {
-        onTrayNotify(unsigned(icon), unsigned(mouse));
-        return 0;
-    });
-    // Posted after the tray menu so that it closes properly; nothing to do here.
-    target_.setHandler(platform::kMsgUser, [](std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; });
-
     connect(&doc_, &CDocument::commandStateChanged, &router_, &CCommandRouter::refresh);
 }
 
@@ -170,9 +158,9 @@ void CMainFrame::createTray() {
     setTrayIcon(kIconNoDevice);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Context)
-            target_.send(platform::kMsgTrayNotify, kMenuTray, kMouseRightUp);
+            showTrayMenu();
         else if (reason == QSystemTrayIcon::DoubleClick)
-            target_.send(platform::kMsgTrayNotify, kMenuTray, kMouseLeftDoubleClick);
+            onTrayDoubleClick();
     });
     // Without a notification area (offscreen, bare X servers) the program
     // simply runs without the icon.
@@ -283,8 +271,11 @@ bool CMainFrame::timerRunning(unsigned timerId) const {
 }
 
 void CMainFrame::messageBox(std::u16string_view message) {
-    boxes_.show(this, text(kStrAppName), QString::fromStdU16String(std::u16string(message)), BoxButtons::Ok,
-                BoxIcon::None);
+    ++openBoxes_;
+    boxes_.ask(this, text(kStrAppName), QString::fromStdU16String(std::u16string(message)), BoxButtons::Ok,
+               BoxIcon::None, [this](BoxResult) {
+                   if (--openBoxes_ == 0 && boxesClosed_) boxesClosed_();
+               });
 }
 
 bool CMainFrame::infoWindowExists() { return infoHost_ && infoHost_->window(); }
@@ -308,21 +299,18 @@ void CMainFrame::updateAllViews(unsigned hint, const status::HintText& hintText)
     doc_.updateAllViews(nullptr, hint, &hintText);
 }
 
-void CMainFrame::onTrayNotify(unsigned iconId, unsigned mouseMessage) {
-    if (iconId != kMenuTray)
-        return;
-    if (mouseMessage == kMouseRightUp) {
-        raise();
-        activateWindow();
-        router_.refreshMenu(trayMenu_);
-        trayMenu_->popup(QCursor::pos());
-        target_.post(platform::kMsgUser, 0, 0);
-    } else if (mouseMessage == kMouseLeftDoubleClick) {
-        if (stopRinging_)
-            stopRinging_();
-        openFromTray();
-        activateWindow();
-    }
+void CMainFrame::showTrayMenu() {
+    raise();
+    activateWindow();
+    router_.refreshMenu(trayMenu_);
+    trayMenu_->popup(QCursor::pos());
+}
+
+void CMainFrame::onTrayDoubleClick() {
+    if (stopRinging_)
+        stopRinging_();
+    openFromTray();
+    activateWindow();
 }
 
 bool CMainFrame::infoWindowVisible() const {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "app/gui/MainMenuCut.h"
-#include "app/gui/QtMessageTarget.h"
+#include "app/gui/PortInbox.h"
 #include "link/ConnectFrame.h"
 #include "dispatch/DispatchFrame.h"
 
@@ -51,16 +51,17 @@ public:
     // Collaborators that come later in start-up or from other windows.
     void setConnectedQuery(std::function<bool()> connected) { connected_ = std::move(connected); }
     void setInfoWindowHost(InfoWindowHost* host) { infoHost_ = host; }
-    // Chunks of message 1226, already on the UI thread.
-    void setPortDataHandler(std::function<void(const char* bytes, int count)> handler) {
-        portData_ = std::move(handler);
-    }
+    // The card's unsolicited bytes, on the window's thread in the order
+    // they came.
+    void setPortDataHandler(PortInbox::Handler handler) { inbox_.setHandler(std::move(handler)); }
+    // Whether a box of messageBox() is open: deliveries wait until it closes.
+    bool showingBox() const { return openBoxes_ > 0; }
+    void setBoxesClosedHandler(std::function<void()> closed) { boxesClosed_ = std::move(closed); }
 
     // View slots: the view of a slot is made by its factory on first use.
     void setViewFactory(unsigned slot, std::function<QWidget*()> factory) { factories_[slot] = std::move(factory); }
     void showView(unsigned slot);
     QWidget* view(unsigned slot) const;
-    QWidget* activeView() const { return activeView_; }
     // The hidden status view (slot 140), made at start-up.
     void setMSInfoView(CMSInfoView* view);
     CMSInfoView* msInfoView() const { return msInfo_; }
@@ -73,7 +74,7 @@ public:
     void showConnectionView() override;
     void requestInfoWindowClose() override;
     void showMessage(std::u16string_view text) override;
-    platform::MessageTarget* portDataTarget() override { return &target_; }
+    platform::MessageTarget* portDataTarget() override { return &inbox_; }
     // status::IStatusFrame (setPaneText is shared)
     void setSignalIcon(int iconId) override;
     void setSyncEnabled(int enabled) override;
@@ -97,8 +98,10 @@ public:
     void setServiceStateHandler(std::function<void(int state)> handler) { serviceState_ = std::move(handler); }
     bool timerRunning(unsigned timerId) const;
 
-    // Tray notification (message 2025) with the mouse message that caused it.
-    void onTrayNotify(unsigned iconId, unsigned mouseMessage);
+    // The tray icon: its menu at the cursor, or the main window back with the
+    // ringing stopped (a double click).
+    void showTrayMenu();
+    void onTrayDoubleClick();
     // Command 32780: back from the tray.
     void openFromTray();
 
@@ -111,11 +114,6 @@ public:
     int signalIconId() const { return signalIconId_; }
     QSystemTrayIcon* trayIcon() const { return tray_; }
     QMenu* trayMenu() const { return trayMenu_; }
-    QtMessageTarget& messageTarget() { return target_; }
-
-    // Mouse messages of the tray notification, as the shell reports them.
-    static constexpr unsigned kMouseLeftDoubleClick = 0x203;
-    static constexpr unsigned kMouseRightUp = 0x205;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -133,7 +131,9 @@ private:
     CCommandRouter& router_;
     MessageBoxService& boxes_;
     MainFrameSettings settings_;
-    QtMessageTarget target_;
+    PortInbox inbox_;
+    int openBoxes_ = 0;
+    std::function<void()> boxesClosed_;
     shell::CSkinToolBar* toolBar_ = nullptr;
     shell::CSkinStatusBar* statusBar_ = nullptr;
     shell::CPictureStatic* picture_ = nullptr;

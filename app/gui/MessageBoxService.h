@@ -2,6 +2,7 @@
 // Every message box of the program goes through this service, so tests put
 // a recording one in its place and nothing ever blocks them.
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -14,9 +15,23 @@ enum class BoxResult { Ok, Cancel, Yes, No };
 
 class MessageBoxService {
 public:
+    using Answered = std::function<void(BoxResult)>;
+
     virtual ~MessageBoxService() = default;
+    // Modal, and waits for the answer: only where no card work can be
+    // waiting (start-up, the window's own closing).
     virtual BoxResult show(QWidget* parent, const QString& caption, const QString& text, BoxButtons buttons,
                            BoxIcon icon) = 0;
+    // Modal to parent's window but returns at once; answered (may be empty)
+    // runs when the user has answered. Boxes asked while one is open wait
+    // behind it, so they never stack.
+    virtual void ask(QWidget* parent, const QString& caption, const QString& text, BoxButtons buttons, BoxIcon icon,
+                     Answered answered) {
+        const BoxResult r = show(parent, caption, text, buttons, icon);
+        if (answered) answered(r);
+    }
+    // Whether a box is open or waiting.
+    virtual bool asking() const { return false; }
 };
 
 // The real one: a modal QMessageBox whose buttons read in the selected

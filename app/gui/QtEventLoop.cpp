@@ -35,6 +35,4 @@ void QtEventLoop::postTask(Callback task) {
     QMetaObject::invokeMethod(this, [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
-void QtEventLoop::pumpPending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 } // namespace korven::gui

@@ -20,7 +20,6 @@ public:
     WatchId watchReadable(int fd, Callback onReadable) override;
     void unwatch(WatchId id) override;
     void postTask(Callback task) override;
-    void pumpPending() override;
 
 private:
     std::map<WatchId, std::unique_ptr<QSocketNotifier>> watches_;

@@ -10,6 +10,7 @@
 #include "browser/rules/EntryRules.h"
 #include "contracts/IMemo.h"
 #include "contracts/IPhonebook.h"
+#include "platform/work/CardRunner.h"
 #include "store/DownloadUi.h"
 
 namespace korven::store {
@@ -23,6 +24,13 @@ struct EditorContext {
     store::CardState* card = nullptr;
     IPhonebook* phonebook = nullptr;
     IMemo* memo = nullptr;
+    // Where their calls run: here, with the port held (a dialog's few
+    // commands); null in tests without a card thread.
+    work::CardRunner* runner = nullptr;
+    template <class F>
+    auto onCard(F&& call) const {
+        return work::onThisThread(runner, std::forward<F>(call));
+    }
     gui::MessageBoxService* boxes = nullptr;
     int simMask = 0;
     int nameLimit = 240;

@@ -41,6 +41,7 @@ EditorContext EntryEditing::context() const {
     c.card = env.card;
     c.phonebook = env.modules.phonebook;
     c.memo = env.modules.memo;
+    c.runner = env.modules.runner;
     c.boxes = env.boxes;
     c.simMask = env.simMask ? env.simMask() : 0;
     if (env.nameLimit) c.nameLimit = env.nameLimit();

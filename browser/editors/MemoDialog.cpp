@@ -153,7 +153,8 @@ void CMemoDialog::readCardCount() {
     IMemo* memo = context_.memo;
     int used = 0;
     int total = 0;
-    if (memo && memo->selectStorage(kStoragePhoneMemory) && memo->read(&used, &total)) fill_ = StorageFill{used, total};
+    if (memo && context_.onCard([&] { return memo->selectStorage(kStoragePhoneMemory) && memo->read(&used, &total); }))
+        fill_ = StorageFill{used, total};
 }
 
 void CMemoDialog::showUsedFree() {
@@ -243,8 +244,9 @@ bool CMemoDialog::write(MemoEntry& record, bool isNew) {
     if (record.location == kStorageComputer) return true;
     if (!context_.cardAnswers()) return false;
     IMemo* memo = context_.memo;
-    const bool written = memo && memo->selectStorage(kStoragePhoneMemory) &&
-                         (isNew ? memo->addEntry(&record) : memo->modifyEntry(&record));
+    const bool written = memo && context_.onCard([&] {
+        return memo->selectStorage(kStoragePhoneMemory) && (isNew ? memo->addEntry(&record) : memo->modifyEntry(&record));
+    });
     if (written) return true;
     warn(isNew ? kStrAddFailed : kStrModifyFailed);
     context_.cardAnswers();

@@ -121,10 +121,11 @@ void CPhonebookEntryDialog::readCardCounts() {
     if (!pb) return;
     for (int i = 0; i < storage_->count(); ++i) {
         const int index = storage_->itemData(i).toInt();
-        if (!isCardStorageIndex(index) || !pb->selectStorage(storageFlagOfIndex(index))) continue;
+        if (!isCardStorageIndex(index)) continue;
         int used = 0;
         int total = 0;
-        if (pb->read(&used, &total, 0)) fills_[std::size_t(index)] = StorageFill{used, total};
+        if (context_.onCard([&] { return pb->selectStorage(storageFlagOfIndex(index)) && pb->read(&used, &total, 0); }))
+            fills_[std::size_t(index)] = StorageFill{used, total};
     }
 }
 
@@ -219,7 +220,8 @@ bool CPhonebookEntryDialog::writeInPlace(int index) {
     if (!context_.cardAnswers()) return false;
     giveNumberForCard(*entry_);
     IPhonebook* pb = context_.phonebook;
-    if (pb && pb->selectStorage(storageFlagOfIndex(index)) && pb->modifyEntry(entry_)) return true;
+    if (pb && context_.onCard([&] { return pb->selectStorage(storageFlagOfIndex(index)) && pb->modifyEntry(entry_); }))
+        return true;
     warn(editorText(kStrModifyFailed));
     return false;
 }
@@ -229,7 +231,8 @@ bool CPhonebookEntryDialog::writeNew(PhonebookEntry record, int index) {
         if (!context_.cardAnswers()) return false;
         giveNumberForCard(record);
         IPhonebook* pb = context_.phonebook;
-        if (!pb || !pb->selectStorage(storageFlagOfIndex(index)) || !pb->addEntry(&record)) {
+        if (!pb ||
+            !context_.onCard([&] { return pb->selectStorage(storageFlagOfIndex(index)) && pb->addEntry(&record); })) {
             warn(editorText(kStrAddFailed));
             return false;
         }

@@ -24,21 +24,4 @@ SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string
     return out;
 }
 
-bool removeMessage(store::CInfoStore& store, ISms* sms, store::CardState* card, StoredMessage* first) {
-    const std::vector<StoredMessage*> parts = partsOf(first);
-    const int storage = smsStorageOf(first->record.location);
-    if (storage >= 0) {
-        if (!sms || !card || !card->isConnected()) return false;
-        // As the download does: with several SIMs the card lists the active one.
-        const int sim = storage;
-        if (sim >= 1 && card->mmiVersion() == 2 && (sim > 1 || card->simCount() > 1) && !sms->selectActiveSim(sim))
-            return false;
-        if (!sms->selectStorage(storage)) return false;
-        for (const StoredMessage* part : parts)
-            if (!sms->deleteOne(int(part->record.index))) return false;
-    }
-    for (const StoredMessage* part : parts) store.removeMessage(part);
-    return true;
-}
-
 }  // namespace korven::browser

@@ -32,9 +32,4 @@ struct SendOutcome {
 // without header.
 SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string_view text, bool statusReport);
 
-// Deletes a message, every part of it, from the card (a message kept on
-// the computer needs no card) and then from the store. False, with the
-// store unchanged, when the card refuses a part or is not there.
-bool removeMessage(store::CInfoStore& store, ISms* sms, store::CardState* card, StoredMessage* first);
-
 }  // namespace korven::browser

@@ -87,14 +87,17 @@ private:
     SerialPort& port_;
 };
 
-SerialPort::SerialPort() : self_(std::make_shared<SerialPort*>(this)) {}
+SerialPort::SerialPort() : line_(std::make_shared<Line>()) { line_->port = this; }
 
 SerialPort::~SerialPort() {
+    std::lock_guard guard(line_->mutex);
+    line_->port = nullptr;
     close();
     log_.close();
 }
 
 int SerialPort::setLogFile(const char16_t* path) {
+    std::lock_guard guard(line_->mutex);
     if (!path) return 0;
     auto utf8 = pathFrom(path, 4096);
     if (!utf8 || utf8->empty()) return 0;
@@ -102,11 +105,13 @@ int SerialPort::setLogFile(const char16_t* path) {
 }
 
 int SerialPort::closeLogFile() {
+    std::lock_guard guard(line_->mutex);
     log_.close();
     return 1;
 }
 
 int SerialPort::open(const PortAttr* attr) {
+    std::lock_guard guard(line_->mutex);
     close();
     if (!attr) return 0;
     auto path = pathFrom(attr->ComName, std::size(attr->ComName));
@@ -170,12 +175,14 @@ bool SerialPort::openDevice(const std::string& path, std::uint32_t baud) {
 }
 
 int SerialPort::purge() {
+    std::lock_guard guard(line_->mutex);
     if (fd_ < 0) return 0;
     ::tcflush(fd_, TCIFLUSH);
     return 1;
 }
 
 int SerialPort::isOpen() {
+    std::lock_guard guard(line_->mutex);
     if (fd_ < 0) return 0;
     pollfd p{fd_, 0, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & kHangUpFlags)) {
@@ -207,6 +214,7 @@ SerialPort::Intake SerialPort::takeAvailable(std::string& into) {
 }
 
 int SerialPort::read(char* buffer, int capacity, int* count, int timeoutMs) {
+    std::lock_guard guard(line_->mutex);
     if (count) *count = 0;
     if (!buffer || capacity <= 0 || !count || fd_ < 0) return 0;
     Busy busy(*this);
@@ -256,6 +264,7 @@ bool SerialPort::writeAll(const char* bytes, size_t length) {
 }
 
 int SerialPort::write(const char* bytes, int length, int) {
+    std::lock_guard guard(line_->mutex);
     if (!bytes || length < 0 || fd_ < 0) return 0;
     log_.sent(std::string_view(bytes, static_cast<size_t>(length)));
     log_.flushCompleteLines();
@@ -263,6 +272,7 @@ int SerialPort::write(const char* bytes, int length, int) {
 }
 
 const char* SerialPort::sendCommand(const char* line, int timeoutMs, int raw) {
+    std::lock_guard guard(line_->mutex);
     if (!line || fd_ < 0) return nullptr;
     reply_.clear();
     const std::string_view text(line);
@@ -295,6 +305,7 @@ const char* SerialPort::sendCommand(const char* line, int timeoutMs, int raw) {
 }
 
 int SerialPort::handBack(const char* bytes, int length) {
+    std::lock_guard guard(line_->mutex);
     if (!bytes || length < 0) return 0;
     pending_.append(bytes, static_cast<std::size_t>(length));
     scheduleDelivery();
@@ -303,16 +314,24 @@ int SerialPort::handBack(const char* bytes, int length) {
 
 int SerialPort::hold(int on) {
     if (on) {
+        // Kept until the matching release: no other thread's call, and no
+        // delivery, comes between the holder's calls.
+        line_->mutex.lock();
+        ++holds_;
         ++busy_;
         return 1;
     }
-    if (busy_ <= 0) return 0;
+    std::lock_guard guard(line_->mutex);
+    if (holds_ <= 0) return 0;
+    --holds_;
     // What came meanwhile goes out now, in order; the watch sees the rest.
     if (--busy_ == 0) scheduleDelivery();
+    line_->mutex.unlock();
     return 1;
 }
 
 int SerialPort::setNotification(platform::MessageTarget* target, int, int, unsigned message) {
+    std::lock_guard guard(line_->mutex);
     target_ = target;
     message_ = message;
     if (!target_) {
@@ -325,12 +344,14 @@ int SerialPort::setNotification(platform::MessageTarget* target, int, int, unsig
 }
 
 int SerialPort::stopNotification() {
+    std::lock_guard guard(line_->mutex);
     stopWatch();
     target_ = nullptr;
     return 1;
 }
 
 int SerialPort::close() {
+    std::lock_guard guard(line_->mutex);
     stopWatch();
     if (fd_ < 0) return 1;
     // Leave the terminal as we found it, and clear the exclusive flag we set
@@ -362,9 +383,12 @@ void SerialPort::startWatch() {
     stopWatch();
     watchLoop_ = platform::eventLoop();
     if (!watchLoop_ || fd_ < 0) return;
-    std::weak_ptr<SerialPort*> alive = self_;
+    std::weak_ptr<Line> alive = line_;
     watch_ = watchLoop_->watchReadable(fd_, [alive] {
-        if (auto self = alive.lock()) (*self)->onReadable();
+        if (auto line = alive.lock()) {
+            std::lock_guard guard(line->mutex);
+            if (line->port) line->port->onReadable();
+        }
     });
 }
 
@@ -396,12 +420,14 @@ void SerialPort::scheduleDelivery() {
     auto* loop = platform::eventLoop();
     if (!loop) return;
     deliveryPosted_ = true;
-    std::weak_ptr<SerialPort*> alive = self_;
+    std::weak_ptr<Line> alive = line_;
     loop->postTask([alive] {
-        auto self = alive.lock();
-        if (!self) return;
-        (*self)->deliveryPosted_ = false;
-        (*self)->deliverPending();
+        auto line = alive.lock();
+        if (!line) return;
+        std::lock_guard guard(line->mutex);
+        if (!line->port) return;
+        line->port->deliveryPosted_ = false;
+        line->port->deliverPending();
     });
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // The port component: an AT port on a POSIX terminal device (raw 8N1), with
 // reply collection for commands and delivery of unsolicited data to the
-// notification target through the program's event loop.
+// notification target through the program's event loop. Safe to call from
+// any thread: one lock serialises every call, and a hold keeps it for the
+// holding thread until its exchange ends, so the watch on the card thread
+// and a call on the window's thread never interleave.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -39,6 +43,12 @@ public:
 private:
     // Marks a read or command in progress: no delivery may interleave.
     class Busy;
+    // The lock, and the port while it lives: the watch and posted tasks
+    // check it under the lock, so the port's end waits for them.
+    struct Line {
+        std::recursive_mutex mutex;
+        SerialPort* port = nullptr;
+    };
     enum class Intake { Data, Nothing, HungUp };
 
     bool openDevice(const std::string& path, std::uint32_t baud);
@@ -61,10 +71,11 @@ private:
     platform::EventLoop* watchLoop_ = nullptr;
     platform::EventLoop::WatchId watch_ = 0;
     int busy_ = 0;
+    int holds_ = 0;
     bool deliveryPosted_ = false;
     std::string pending_;      // received, owed to the notification target
     std::string reply_;        // sendCommand's answer, valid until the next call
-    std::shared_ptr<SerialPort*> self_;  // posted tasks check it before touching the port
+    std::shared_ptr<Line> line_;
 };
 
 } // namespace korven::cablet

@@ -169,18 +169,17 @@ struct RecordingUi final : DownloadUi {
     std::vector<std::pair<int, int>> progressSteps;
     int modified = 0;
     std::uint32_t category = 0x10001;
-    std::function<void()> onPump;  // lets a test act between records
+    std::function<void()> onStep;  // lets a test act between records (at each progress step)
 
     void setBusy(bool b) override { busy.push_back(b); }
-    void progress(platform::ProgressStep step, int value) override { progressSteps.emplace_back(int(step), value); }
+    void progress(platform::ProgressStep step, int value) override {
+        progressSteps.emplace_back(int(step), value);
+        if (step == platform::kProgressStep && onStep) onStep();
+    }
     void statusText(const std::u16string& text) override { status.push_back(text); }
     void messageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override {
         boxes.push_back({text, caption, icon});
     }
-    void pumpPending() override {
-        if (onPump) onPump();
-    }
-    void pumpPaint() override {}
     void updateViews(ViewHint hint, std::uint32_t code) override { hints.emplace_back(hint, code); }
     void setModified() override { ++modified; }
     std::uint32_t currentCategory() override { return category; }

@@ -54,8 +54,8 @@ public:
 
 TEST_F(Downloads, NotReadyDoesNothing) {
     card.ready = false;
-    EXPECT_FALSE(downloads.downloadPhonebook().ran);
-    EXPECT_FALSE(downloads.downloadMessages().ran);
+    EXPECT_FALSE(work::runNow(downloads.downloadPhonebook()).ran);
+    EXPECT_FALSE(work::runNow(downloads.downloadMessages()).ran);
     EXPECT_TRUE(ui.busy.empty());
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(pb.selected.empty());
@@ -64,12 +64,12 @@ TEST_F(Downloads, NotReadyDoesNothing) {
 TEST_F(Downloads, NoSimDownloadsOnlyCardMemoryAndAllEmptySaysSo) {
     card.simMask = 0b0000;  // mask 0: SIM1 counts as present
     card.version = 1;
-    DownloadResult r = downloads.downloadPhonebook();
+    DownloadResult r = work::runNow(downloads.downloadPhonebook());
     EXPECT_EQ(pb.selected, (std::vector<int>{2, 4}));
     card.simMask = 0b1000;  // only SIM4
     pb.selected.clear();
     ui.boxes.clear();
-    r = downloads.downloadPhonebook();
+    r = work::runNow(downloads.downloadPhonebook());
     EXPECT_EQ(pb.selected, (std::vector<int>{2, 512}));
     EXPECT_TRUE(r.allEmpty);
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(Downloads, PhonebookWithSimGroupsAndFailures) {
     store.addEntry(makeEntry(u"stale", 4));
     ui.category = 0x10004;
 
-    DownloadResult r = downloads.downloadPhonebook();
+    DownloadResult r = work::runNow(downloads.downloadPhonebook());
     EXPECT_EQ(r.added, 5);
     EXPECT_EQ(r.failures, u"SIM卡2,SIM卡3");
     EXPECT_FALSE(r.allEmpty);
@@ -137,7 +137,7 @@ TEST_F(Downloads, CardGoingAwayStopsTheDownload) {
     pb.onEntry = [&](int index) {
         if (index == 0) card.connected = false;
     };
-    DownloadResult r = downloads.downloadPhonebook();
+    DownloadResult r = work::runNow(downloads.downloadPhonebook());
     EXPECT_TRUE(r.cardLost);
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(pb.selected, (std::vector<int>{2}));
@@ -151,14 +151,14 @@ TEST_F(Downloads, MemosReplaceTheCardsOnly) {
     store.addMemo(makeMemo(u"mine", 1));
     store.addMemo(makeMemo(u"old card memo", 2));
     memo.memos = {makeMemo(u"new", 2)};
-    DownloadResult r = downloads.downloadMemos();
+    DownloadResult r = work::runNow(downloads.downloadMemos());
     EXPECT_EQ(r.added, 1);
     ASSERT_EQ(store.memoCount(), 2);
     EXPECT_EQ(textOf(store.memo(1)->title), u"new");
     EXPECT_EQ(ui.status.back(), u"日程表下载完成");
     memo.failRead = true;
     ui.boxes.clear();
-    r = downloads.downloadMemos();
+    r = work::runNow(downloads.downloadMemos());
     EXPECT_EQ(r.failures, u"手机存储器");
     EXPECT_EQ(ui.boxes.front().text, u"下载日程表从“手机存储器”失败！\n请再试一次！");
 }
@@ -177,7 +177,7 @@ TEST_F(Downloads, MessagesGatherLongMessagesAndMapFields) {
     store.addMessage(makeMessage(u"mine", 1));
     ui.category = 0x0FFFF;
 
-    DownloadResult r = downloads.downloadMessages();
+    DownloadResult r = work::runNow(downloads.downloadMessages());
     EXPECT_EQ(r.added, 7);
     EXPECT_EQ(smsLib.listed, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(smsLib.activeSims, (std::vector<int>{1, 2}));  // two SIMs: SIM1 selected too
@@ -213,7 +213,7 @@ TEST_F(Downloads, ActiveSimSelection) {
         smsLib.failActiveSim = row.failSim;
         smsLib.activeSims.clear();
         smsLib.listed.clear();
-        downloads.downloadMessages();
+        work::runNow(downloads.downloadMessages());
         EXPECT_EQ(smsLib.activeSims, row.selected) << row.label;
         EXPECT_EQ(smsLib.listed, row.listed) << row.label;
     }
@@ -222,7 +222,7 @@ TEST_F(Downloads, ActiveSimSelection) {
 TEST_F(Downloads, SmsModeFailureStopsAndEnablesTheFrame) {
     smsLib.failMode = true;
     store.addMessage(makeMessage(u"card", 2));
-    DownloadResult r = downloads.downloadMessages();
+    DownloadResult r = work::runNow(downloads.downloadMessages());
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(store.messageCount(), 0);
     ASSERT_EQ(ui.boxes.size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(Downloads, DownloadAllHasOneSummary) {
     pb.storages[2] = {makeEntry(u"a", 2)};
     memo.memos = {makeMemo(u"m", 2)};
     smsLib.storages[0] = {sms(1, u"hi")};
-    DownloadAllResult all = downloads.downloadAll(true);
+    DownloadAllResult all = work::runNow(downloads.downloadAll(true));
     EXPECT_EQ(all.phonebook.added, 1);
     EXPECT_EQ(all.memos.added, 1);
     EXPECT_EQ(all.messages.added, 1);
@@ -271,7 +271,7 @@ TEST(IncompleteParts, NameEveryPartThatDidNotComeWhole) {
         d.pb.storages[2] = {makeEntry(u"a", 2), makeEntry(u"b", 2)};
         d.memo.memos = {makeMemo(u"m", 2)};
         row.setUp(d);
-        const DownloadAllResult all = d.downloads.downloadAll(true);
+        const DownloadAllResult all = work::runNow(d.downloads.downloadAll(true));
         EXPECT_EQ(incompleteParts(all, true), row.expected) << row.label;
     }
 }

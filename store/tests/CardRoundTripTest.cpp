@@ -116,7 +116,7 @@ TEST(CardRoundTrip, CardToStoreToFileToStoreKeepsEveryField) {
     CInfoStore fromCard;
     RecordingUi ui;
     CardDownloads downloads(fromCard, card, ui, CardModules{sms, groups, pb, memo});
-    DownloadAllResult all = downloads.downloadAll(true);
+    DownloadAllResult all = work::runNow(downloads.downloadAll(true));
     EXPECT_EQ(all.phonebook.failures, u"");
     EXPECT_EQ(all.messages.failures, u"");
     ASSERT_EQ(fromCard.entryCount(), 3);

@@ -29,6 +29,12 @@
 namespace korven::transfer {
 namespace {
 
+std::vector<PhonebookEntry> valuesOf(const std::vector<const PhonebookEntry*>& records) {
+    std::vector<PhonebookEntry> out;
+    for (const PhonebookEntry* r : records) out.push_back(*r);
+    return out;
+}
+
 using cardsim::testkit::CardOptions;
 using cardsim::testkit::SimulatedCard;
 using store::setText;
@@ -144,7 +150,7 @@ struct Session : ::testing::Test {
 TEST_F(Session, AnEntryWithThreeNumbersBecomesThreeSim1EntriesOfGroup19) {
     start(nlohmann::json::object());
     const PhonebookEntry* source = addComputerEntry(u"王五", u"13800138000", u"02112345", u"01087654");
-    const TransferResult r = copyEntries(context(), {source}, kStorageSim1);
+    const TransferResult r = work::runNow(copyEntries(context(), {*source}, kStorageSim1));
     EXPECT_TRUE(r.ran);
     EXPECT_EQ(r.written, 3);
     EXPECT_FALSE(r.stopped);
@@ -177,7 +183,7 @@ TEST_F(Session, TenEntriesIntoASimWithThreeFreePlacesWriteThreeThenSayItIsFull) 
     sources.reserve(10);
     for (int i = 0; i < 10; ++i)
         sources.push_back(addComputerEntry(u"N" + std::u16string(1, char16_t(u'0' + i)), u"555"));
-    const TransferResult r = copyEntries(context(), sources, kStorageSim2);
+    const TransferResult r = work::runNow(copyEntries(context(), valuesOf(sources), kStorageSim2));
     EXPECT_EQ(r.written, 3);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"SIM卡中电话簿存储空间已满！"});
@@ -186,7 +192,7 @@ TEST_F(Session, TenEntriesIntoASimWithThreeFreePlacesWriteThreeThenSayItIsFull) 
 
     // Full from the start: nothing runs and the frame was never disabled.
     ui = {};
-    const TransferResult again = copyEntries(context(), sources, kStorageSim2);
+    const TransferResult again = work::runNow(copyEntries(context(), valuesOf(sources), kStorageSim2));
     EXPECT_FALSE(again.ran);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"SIM卡中电话簿存储空间已满！"});
     EXPECT_TRUE(ui.busy.empty());
@@ -210,7 +216,7 @@ TEST_F(Session, AVCardImportWritesWhatTheSimTakesAndListsARefusalAndWhatNoLonger
     ASSERT_TRUE(sim->ctl({"fail", "AT+CPBW", "2"}).ok);
     TransferContext c = context();
     c.texts = markedVcardText;
-    const TransferResult r = importVCards(c, file, kStorageSim2);
+    const TransferResult r = work::runNow(importVCards(c, file, kStorageSim2));
     EXPECT_TRUE(r.ran);
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(r.refused, 2);
@@ -240,15 +246,15 @@ TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {
                   {"fax", "0755"},
                   {"email", "z@x.cn"},
                   {"group", 0}}}}}}}}});
-    downloads().downloadPhonebook();
+    work::runNow(downloads().downloadPhonebook());
     ASSERT_EQ(store.entryCount(kStoragePhoneMemory), 1);
     const PhonebookEntry* original = store.entry(0);
-    ASSERT_EQ(copyEntries(context(), {original}, kStorageComputer).written, 1);
+    ASSERT_EQ(work::runNow(copyEntries(context(), {*original}, kStorageComputer)).written, 1);
     const PhonebookEntry* onComputer = nullptr;
     for (int i = 0; i < store.entryCount(); ++i)
         if (store.entry(i)->location == kStorageComputer) onComputer = store.entry(i);
     ASSERT_NE(onComputer, nullptr);
-    ASSERT_EQ(copyEntries(context(), {onComputer}, kStoragePhoneMemory).written, 1);
+    ASSERT_EQ(work::runNow(copyEntries(context(), {*onComputer}, kStoragePhoneMemory)).written, 1);
     const nlohmann::json onCard = cardEntries("me");
     ASSERT_EQ(onCard.size(), 2u);
     for (const char* field : {"name", "mobile", "office", "home", "fax", "email", "group"})
@@ -262,12 +268,12 @@ TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfter
     sources.reserve(5);
     for (int i = 0; i < 5; ++i)
         sources.push_back(addComputerEntry(u"U" + std::u16string(1, char16_t(u'0' + i)), u"777"));
-    int pumps = 0;
-    ui.onPump = [&] {
-        if (++pumps == 3) sim->unplug();
+    int steps = 0;
+    ui.onStep = [&] {
+        if (++steps == 3) sim->unplug();
     };
-    const TransferResult r = copyEntries(context(), sources, kStoragePhoneMemory);
-    ui.onPump = nullptr;
+    const TransferResult r = work::runNow(copyEntries(context(), valuesOf(sources), kStoragePhoneMemory));
+    ui.onStep = nullptr;
     EXPECT_TRUE(r.cardLost);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.written, 2);
@@ -279,7 +285,7 @@ TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfter
     connect();
     const nlohmann::json onCard = cardEntries("me");
     ASSERT_EQ(onCard.size(), 2u);
-    downloads().downloadPhonebook();
+    work::runNow(downloads().downloadPhonebook());
     ASSERT_EQ(store.entryCount(kStoragePhoneMemory), 2);
     for (int i = 0; i < store.entryCount(); ++i) {
         const PhonebookEntry& e = *store.entry(i);
@@ -327,7 +333,7 @@ TEST_F(Session, SynchronisationMergesBothWaysAndSaysSo) {
     store.addMemo(computerMemo(10, u"B"));
     store.addMemo(computerMemo(20, u"C"));
     ui.category = 0x20001;
-    const TransferResult r = syncMemos(context());
+    const TransferResult r = work::runNow(syncMemos(context()));
     EXPECT_TRUE(r.ran);
     EXPECT_EQ(r.written, 2);  // C to the card, A to the computer
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"日程同步成功！"});
@@ -343,7 +349,7 @@ TEST_F(Session, SynchronisationMergesBothWaysAndSaysSo) {
     // Both sides alike now: only the message, nothing written.
     ui = {};
     const int before = store.memoCount();
-    const TransferResult again = syncMemos(context());
+    const TransferResult again = work::runNow(syncMemos(context()));
     EXPECT_EQ(again.written, 0);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"日程同步成功！"});
     EXPECT_EQ(store.memoCount(), before);
@@ -353,7 +359,7 @@ TEST_F(Session, SynchronisationMergesBothWaysAndSaysSo) {
 TEST_F(Session, SynchronisationStopsWhenTheCardIsFull) {
     start({{"memos", {{"capacity", 2}, {"entries", {cardMemo(1, 0, "A")}}}}});
     for (int minute : {20, 30, 40}) store.addMemo(computerMemo(minute, u"X"));
-    TransferResult r = syncMemos(context());
+    TransferResult r = work::runNow(syncMemos(context()));
     EXPECT_EQ(r.written, 1);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(boxTexts(), std::vector<std::u16string>{u"数据设备存储空间已满，同步停止！"});
@@ -365,13 +371,13 @@ TEST_F(Session, SynchronisationStopsWhenTheCardIsFull) {
 TEST_F(Session, SynchronisationThatLosesTheCardKeepsWhatWasWrittenOnBothSides) {
     start({{"memos", {{"entries", {cardMemo(1, 0, "A")}}}}});
     for (int minute : {20, 30, 40}) store.addMemo(computerMemo(minute, u"X"));
-    // Pumps: the reload's one memo, then one before each computer memo.
-    int pumps = 0;
-    ui.onPump = [&] {
-        if (++pumps == 3) sim->unplug();
+    // Steps: the reload's one memo, then one before each computer memo.
+    int steps = 0;
+    ui.onStep = [&] {
+        if (++steps == 3) sim->unplug();
     };
-    const TransferResult r = syncMemos(context());
-    ui.onPump = nullptr;
+    const TransferResult r = work::runNow(syncMemos(context()));
+    ui.onStep = nullptr;
     EXPECT_TRUE(r.stopped);
     EXPECT_TRUE(r.cardLost);
     EXPECT_EQ(r.written, 1);
@@ -381,7 +387,7 @@ TEST_F(Session, SynchronisationThatLosesTheCardKeepsWhatWasWrittenOnBothSides) {
     ASSERT_TRUE(sim->plug());
     connect();
     EXPECT_EQ(sim->state()["memos"]["entries"].size(), 2u);
-    downloads().downloadMemos();
+    work::runNow(downloads().downloadMemos());
     EXPECT_EQ(store.memoCount(kStoragePhoneMemory), 2);
 }
 
@@ -401,7 +407,7 @@ TEST_F(Session, AOnceMemoDueWithinTwoMinutesOfTheCardClockIsRefusedADailyOneIsCo
     daily.cycle = 2;
     setText(daily.title, u"daily");
     const TransferResult r =
-        copyMemos(context(), {&once, &daily}, kStoragePhoneMemory, cardTimeNow(std::chrono::seconds(0)));
+        work::runNow(copyMemos(context(), {once, daily}, kStoragePhoneMemory, cardTimeNow(std::chrono::seconds(0))));
     EXPECT_EQ(r.written, 1);
     EXPECT_EQ(r.refused, 1);
     ASSERT_EQ(ui.boxes.size(), 1u);

@@ -16,7 +16,7 @@ void CCommandRouter::setUpdateRule(unsigned id, UpdateRule rule) { entries_[id].
 QAction* CCommandRouter::makeAction(unsigned id, const QString& text, QObject* parent) {
     auto* action = new QAction(text, parent);
     action->setData(id);
-    connect(action, &QAction::triggered, this, [this, id] { execute(id); });
+    connect(action, &QAction::triggered, this, [this, id] { post(id); });
     actions_.emplace_back(action);
     apply(action);
     return action;
@@ -40,6 +40,10 @@ CommandState CCommandRouter::state(unsigned id) const {
 }
 
 bool CCommandRouter::execute(unsigned id) { return state(id).enabled && dispatch(id); }
+
+void CCommandRouter::post(unsigned id) {
+    QMetaObject::invokeMethod(this, [this, id] { execute(id); }, Qt::QueuedConnection);
+}
 
 bool CCommandRouter::dispatch(unsigned id) {
     auto it = entries_.find(id);

@@ -33,7 +33,7 @@ public:
     // A rule for an id that has no handler of its own (shown, never run).
     void setUpdateRule(unsigned id, UpdateRule rule);
 
-    // An action carrying the id; it runs the command when triggered.
+    // An action carrying the id; it runs the command (posted) when triggered.
     QAction* makeAction(unsigned id, const QString& text, QObject* parent);
     // Makes a menu run the rules of its actions each time it is about to show.
     void watchMenu(QMenu* menu);
@@ -43,6 +43,9 @@ public:
     CommandState state(unsigned id) const;
     // Runs the command when it is enabled; returns whether it ran.
     bool execute(unsigned id);
+    // Runs it from the loop, once the menu, button or key that chose it has
+    // returned: what the command does never runs inside their handling.
+    void post(unsigned id);
     // Runs the handler whatever its rule says, as a command sent to the
     // window by the program itself; returns whether there was a handler.
     bool dispatch(unsigned id);

@@ -31,6 +31,8 @@ namespace korven::gui::test {
 struct ProgramParts {
     std::unique_ptr<browser::FileDialogs> dialogs;
     std::unique_ptr<notify::INotifier> notifier;
+    // The real boxes, answered by keys, instead of recorded answers.
+    std::unique_ptr<MessageBoxService> boxes;
 };
 
 class TestProgram {
@@ -45,9 +47,13 @@ public:
         options.programPath = folder / "korven";
         options.lockFolder = folder;
         options.factories = linkedModuleFactories();
-        auto recording = std::make_unique<RecordingBoxes>();
-        boxes = recording.get();
-        options.boxes = std::move(recording);
+        if (parts.boxes) {
+            options.boxes = std::move(parts.boxes);
+        } else {
+            auto recording = std::make_unique<RecordingBoxes>();
+            boxes = recording.get();
+            options.boxes = std::move(recording);
+        }
         fileDialogs = parts.dialogs.get();
         options.fileDialogs = std::move(parts.dialogs);
         installedNotifier = parts.notifier.get();
@@ -69,7 +75,17 @@ public:
     browser::CSMSFrame* frame() { return host().frame(); }
     browser::CInfoListView& list() { return *frame()->listView(); }
     browser::CCategoryView& tree() { return *frame()->categoryView(); }
-    bool run(unsigned command) { return frame()->document().commands().execute(command); }
+    // Runs a command and waits for the card work it started to end.
+    bool run(unsigned command) {
+        const bool ran = frame()->document().commands().execute(command);
+        settle();
+        return ran;
+    }
+    // Waits until posted commands have run and no card operation runs or waits.
+    bool settle(int ms = 60000) {
+        QApplication::processEvents();
+        return waitFor([&] { return !frame() || frame()->document().operations().idle(); }, ms);
+    }
     bool select(std::uint32_t code) { return tree().selectCode(code); }
     QString cell(int row, int column) {
         auto& m = list().listModel();
@@ -80,7 +96,7 @@ public:
         for (int r = 0; r < list().listModel().rowCount(); ++r) out.push_back(cell(r, c));
         return out;
     }
-    QString lastBox() const { return boxes->shown.empty() ? QString() : boxes->shown.back().text; }
+    QString lastBox() const { return !boxes || boxes->shown.empty() ? QString() : boxes->shown.back().text; }
 
     std::filesystem::path folder;
     RecordingBoxes* boxes = nullptr;

@@ -21,6 +21,8 @@
 #include "app/gui/MainFrame.h"
 #include "app/gui/MainMenuCut.h"
 #include "app/gui/QtEventLoop.h"
+#include <QSystemTrayIcon>
+
 #include "app/gui/QtMessageTarget.h"
 #include "app/gui/docview/CommandRouter.h"
 #include "app/gui/tests/GuiTestSupport.h"
@@ -278,11 +280,12 @@ TEST(MainFrame, TrayDoubleClickStopsRingingAndOpensTheWindow) {
     FrameFixture f;
     int stops = 0;
     f.frame->setStopRinging([&] { ++stops; });
-    f.frame->messageTarget().send(platform::kMsgTrayNotify, 142, CMainFrame::kMouseLeftDoubleClick);
+    // As the shell reports it: the icon's own activation.
+    emit std::as_const(*f.frame).trayIcon()->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(f.frame->isVisible());
-    f.frame->messageTarget().send(platform::kMsgTrayNotify, 7, CMainFrame::kMouseLeftDoubleClick);
-    EXPECT_EQ(stops, 1) << "other icons are not ours";
+    emit std::as_const(*f.frame).trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(stops, 1) << "a single click is not a double click";
 }
 
 TEST(MainFrame, NewMessageWithoutAutoLoadOnlyShowsTheText) {
@@ -359,8 +362,8 @@ TEST(QtEventLoop, WatchesDescriptorsAndRunsPostedTasks) {
 
     bool ran = false;
     loop.postTask([&] { ran = true; });
-    loop.pumpPending();
-    EXPECT_TRUE(ran);
+    EXPECT_FALSE(ran) << "queued, not run at once";
+    EXPECT_TRUE(waitFor([&] { return ran; }));
     EXPECT_EQ(loop.watchReadable(-1, [] {}), 0);
     close(fds[0]);
     close(fds[1]);

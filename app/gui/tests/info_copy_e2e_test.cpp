@@ -157,7 +157,7 @@ struct Program : TestProgram {
                 if (a->data().toUInt() != command) continue;
                 if (!a->isEnabled()) return false;
                 a->trigger();
-                return true;
+                return settle();
             }
         }
         return false;

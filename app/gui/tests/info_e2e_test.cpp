@@ -535,8 +535,8 @@ TEST(InfoWindowOnASlowCard, TheBarMovesAndTheWindowPaintsWhileTheCardAnswersOneS
     bar->installEventFilter(&counter);
     std::string delivered;
     bool deliveredWhileReading = false;
-    p.program->mainFrame()->setPortDataHandler([&](const char* bytes, int count) {
-        delivered.append(bytes, std::size_t(count));
+    p.program->mainFrame()->setPortDataHandler([&](const std::string& bytes) {
+        delivered.append(bytes);
         deliveredWhileReading = deliveredWhileReading || readingSim();
     });
 

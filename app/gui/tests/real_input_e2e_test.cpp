@@ -1,0 +1,321 @@
+// The information window driven as a person drives it, against
+// korven-cardsim at every line pace: rows chosen with the mouse, context
+// menus opened by a right click and their items clicked, rows dragged with
+// the button held, the program's real message boxes answered with keys.
+// Nothing here calls a command's function or sends a made-up drop.
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/gui/tests/TestProgram.h"
+#include "browser/SkinMenu.h"
+#include "cardhost/testkit/CardPace.h"
+#include "contracts/StorageLocation.h"
+#include "resources/MenuData.h"
+#include "store/InfoStore.h"
+
+using namespace korven;
+using namespace korven::gui;
+using namespace korven::gui::test;
+using namespace korven::resources;
+using korven::cardsim::testkit::CardOptions;
+using korven::cardsim::testkit::CardPace;
+using korven::cardsim::testkit::kCardPaces;
+using korven::cardsim::testkit::SimulatedCard;
+using nlohmann::json;
+
+namespace {
+
+json memo(int index, int minute, const char* title) {
+    return {{"index", index},
+            {"cycle", 2},
+            {"alarm", {2027, 3, 1, 9, minute}},
+            {"start", {2027, 3, 1, 0, 0}},
+            {"end", {2027, 3, 2, 0, 0}},
+            {"weekdays", 0},
+            {"fromEditor", true},
+            {"wideText", false},
+            {"title", title}};
+}
+
+json entry(int index, const char* name, const char* mobile) {
+    return {{"index", index}, {"name", name}, {"mobile", mobile}, {"office", ""}, {"home", ""},
+            {"fax", ""},      {"email", ""},  {"group", 0}};
+}
+
+CardOptions cardOptions() {
+    CardOptions options;
+    options.state = {{"card", {{"mmiText", "ver2,05"}}},
+                     {"phonebook",
+                      {{"me", {{"entries", {entry(1, "张伟", "13800138000"), entry(2, "Anna", "+7916")}}}},
+                       {"sim1", {{"entries", {entry(1, "Li", "139"), entry(2, "Wu", "137")}}}}}},
+                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}}};
+    return options;
+}
+
+// The program's open message box, once one is up.
+QMessageBox* openBox(int ms = 20000) {
+    QMessageBox* box = nullptr;
+    waitFor(
+        [&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->isVisible();
+        },
+        ms);
+    return box;
+}
+
+int visibleBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+// Answers the open box with a key: Return takes its default (OK, Yes).
+QString answerBox(Qt::Key key = Qt::Key_Return) {
+    QMessageBox* box = openBox();
+    if (!box) return QStringLiteral("<no box>");
+    const QString text = box->text();
+    QTest::keyClick(box, key);
+    waitFor([&] { return QApplication::activeModalWidget() != box; });
+    return text;
+}
+
+struct Program : TestProgram {
+    explicit Program(SimulatedCard& card)
+        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\n",
+                      {nullptr, nullptr, makeQtMessageBoxService()}) {
+        started = started && openInfoWindow();
+        if (started) {
+            // A real window at a place on the (offscreen) screen, so that
+            // mouse positions mean what they mean to a person.
+            frame()->move(0, 0);
+            frame()->resize(900, 500);
+            frame()->show();
+            QTest::qWaitForWindowExposed(frame());
+        }
+    }
+
+    store::CInfoStore& store() { return frame()->document().store(); }
+
+    // A node of the tree clicked with the left button.
+    bool clickNode(std::uint32_t code) {
+        QTreeWidgetItem* node = tree().itemOfCode(code);
+        if (!node) return false;
+        tree().scrollToItem(node);
+        QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(node).center());
+        return settle() && frame()->document().currentCategory() == code;
+    }
+    QPoint rowCentre(int row) { return list().visualRect(list().listModel().index(row, 1)).center(); }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, modifiers, rowCentre(row));
+    }
+
+    // A right click on a row as the window system delivers it, so that the
+    // window itself turns it into the context menu; the menu that opens.
+    QMenu* rightClickRow(int row) {
+        QWindow* window = frame()->windowHandle();
+        const QPoint at = list().viewport()->mapTo(frame(), rowCentre(row));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        waitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000);
+        return menu;
+    }
+
+    // Clicks the item of command in menu, opening the submenu that holds it
+    // with a click of its own first.
+    bool clickMenuItem(QMenu* menu, unsigned command) {
+        for (QAction* a : menu->actions()) {
+            if (QMenu* sub = a->menu()) {
+                const auto inSub = sub->actions();
+                if (std::none_of(inSub.begin(), inSub.end(), [&](QAction* x) { return x->data().toUInt() == command; }))
+                    continue;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                if (!waitFor([&] { return sub->isVisible(); }, 3000)) return false;
+                return clickMenuItem(sub, command);
+            }
+            if (a->data().toUInt() != command) continue;
+            if (!a->isEnabled()) return false;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+        }
+        return false;
+    }
+
+    // Presses on a row, moves with the button held onto the tree's node and
+    // releases there. The drag runs its own loop: the moves come from it.
+    bool dragRowOnto(int row, std::uint32_t code) {
+        QTreeWidgetItem* node = tree().itemOfCode(code);
+        if (!node) return false;
+        QWindow* window = frame()->windowHandle();
+        const QPoint from = list().viewport()->mapTo(frame(), rowCentre(row));
+        const QPoint to = tree().viewport()->mapTo(frame(), tree().visualItemRect(node).center());
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        bool released = false;
+        // Inside the drag's loop: move in steps, then let go over the node.
+        QTimer::singleShot(50, frame(), [&] {
+            for (int i = 1; i <= 8; ++i) {
+                QTest::mouseMove(window, from + (to - from) * i / 8);
+                QTest::qWait(10);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+            released = true;
+        });
+        // The first moves past the drag distance start the drag.
+        const int step = QApplication::startDragDistance() + 2;
+        QTest::mouseMove(window, from + QPoint(0, step));
+        QTest::mouseMove(window, from + QPoint(0, 2 * step));
+        if (!waitFor([&] { return released; }, 5000)) return false;
+        return settle();
+    }
+
+    int cardEntryCount(SimulatedCard& card, const char* storage) {
+        return int(card.state()["phonebook"][storage]["entries"].size());
+    }
+};
+
+class RealInput : public ::testing::TestWithParam<CardPace> {
+protected:
+    RealInput() : card(cardOptions()) {}
+    void SetUp() override {
+        ASSERT_TRUE(card.started()) << card.error();
+        ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    }
+    SimulatedCard card;
+};
+
+// The context menu's copy to another storage: the menu deleted itself while
+// the copy ran inside it.
+TEST_P(RealInput, ContextMenuCopyToTheComputerCopiesAndTheWindowLivesOn) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    EXPECT_EQ(answerBox(), QStringLiteral("下载完成！\n"));
+    ASSERT_TRUE(p.clickNode(0x10002));
+    ASSERT_EQ(p.list().listModel().rowCount(), 2);
+    p.clickRow(0);
+    QMenu* menu = p.rightClickRow(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(p.clickMenuItem(menu, kCmdCopyToComputer));
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.store().entryCount(kStorageComputer), 1);
+    EXPECT_TRUE(p.frame()->isEnabled());
+    // The window still answers: the computer's node shows the copy.
+    ASSERT_TRUE(p.clickNode(0x10001));
+    EXPECT_EQ(p.list().listModel().rowCount(), 1);
+}
+
+// Delete from the context menu, confirmed with a key: the card's entry and
+// the row go, and the window lives on.
+TEST_P(RealInput, ContextMenuDeleteAnsweredYesDeletesOnTheCardAndInTheList) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    answerBox();
+    ASSERT_TRUE(p.clickNode(0x10004));  // SIM1
+    ASSERT_EQ(p.list().listModel().rowCount(), 2);
+    p.clickRow(1);
+    QMenu* menu = p.rightClickRow(1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(p.clickMenuItem(menu, kCmdDelete));
+    EXPECT_EQ(answerBox(Qt::Key_Return), QString::fromStdU16String(resources::string(kStrConfirmDelete)));
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.list().listModel().rowCount(), 1);
+    EXPECT_EQ(p.cardEntryCount(card, "sim1"), 1);
+    EXPECT_EQ(p.store().entryCount(kStorageSim1), 1);
+
+    // No keeps everything.
+    p.clickRow(0);
+    menu = p.rightClickRow(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(p.clickMenuItem(menu, kCmdDelete));
+    answerBox(Qt::Key_Escape);
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.cardEntryCount(card, "sim1"), 1);
+    EXPECT_EQ(p.list().listModel().rowCount(), 1);
+}
+
+// Memo synchronisation from the context menu, its box answered with a key.
+TEST_P(RealInput, ContextMenuMemoSyncSaysSoAndTheWindowLivesOn) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.clickNode(0x20002));
+    ASSERT_TRUE(p.run(kCmdLoadMemos));
+    answerBox();
+    ASSERT_EQ(p.list().listModel().rowCount(), 2);
+    QMenu* menu = p.rightClickRow(0);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(p.clickMenuItem(menu, kCmdSyncMemos));
+    EXPECT_EQ(answerBox(), QStringLiteral("日程同步成功！"));
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.store().memoCount(kStorageComputer), 2);
+    ASSERT_TRUE(p.clickNode(0x20001));
+    EXPECT_EQ(p.list().listModel().rowCount(), 2);
+}
+
+// Rows dragged with the mouse onto the computer's node are copied there.
+TEST_P(RealInput, RowsDraggedWithTheMouseOntoTheComputerAreCopied) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    answerBox();
+    ASSERT_TRUE(p.clickNode(0x10002));
+    p.clickRow(0);
+    p.clickRow(1, Qt::ControlModifier);
+    ASSERT_EQ(p.list().selectedRows().size(), 2u);
+    ASSERT_TRUE(p.dragRowOnto(1, 0x10001));
+    EXPECT_EQ(p.store().entryCount(kStorageComputer), 2);
+}
+
+// Two messages delivered straight to the window: one box at a time, the
+// second once the first is closed.
+TEST_P(RealInput, DeliveredMessagesShowOneBoxAtATime) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(card.ctl({"sms-deliver", "+8613900000001", "first"}).ok);
+    ASSERT_TRUE(card.ctl({"sms-deliver", "+8613900000002", "second"}).ok);
+    ASSERT_NE(openBox(), nullptr);
+    QTest::qWait(300);  // time for the second to arrive and, wrongly, open
+    EXPECT_EQ(visibleBoxes(), 1);
+    EXPECT_TRUE(answerBox().endsWith(QStringLiteral(": first")));
+    ASSERT_NE(openBox(), nullptr);
+    EXPECT_EQ(visibleBoxes(), 1);
+    EXPECT_TRUE(answerBox().endsWith(QStringLiteral(": second")));
+    QTest::qWait(200);
+    EXPECT_EQ(visibleBoxes(), 0);
+}
+
+// A message of three parts, each announced by its own arrival line, is read
+// by one download with one summary.
+TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(card.ctl({"sms-long", "ME", "+8613900000003", "3",
+                          "A long message that needs three parts to be stored on the card, one after another, "
+                          "each announced on its own line by the card as it arrives, and read together."})
+                    .ok);
+    int summaries = 0;
+    while (QMessageBox* box = openBox(summaries == 0 ? 30000 : 2500)) {
+        if (box->text().startsWith(QStringLiteral("下载完成"))) ++summaries;
+        QTest::keyClick(box, Qt::Key_Return);
+        waitFor([&] { return QApplication::activeModalWidget() != box; });
+    }
+    EXPECT_EQ(summaries, 1);
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.store().messageCount(kStoragePhoneMemory), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, RealInput, ::testing::ValuesIn(kCardPaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
