@@ -294,6 +294,7 @@ void CInfoListView::startDrag(Qt::DropActions) {
     if (selectedCount_ == 0) return;
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kListRowsMimeType), QByteArray::number(category_));
+    // Qt's drag manager frees the drag when it ends.
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     const QModelIndex current = currentIndex();
@@ -302,7 +303,11 @@ void CInfoListView::startDrag(Qt::DropActions) {
         drag->setPixmap(viewport()->grab(cell));
         drag->setHotSpot(QPoint(-10, -14));
     }
-    drag->exec(Qt::CopyAction);
+    // The drop only queues its copy: nothing of the card runs in the drag's loop.
+    if (dragRunner_)
+        dragRunner_(*drag);
+    else
+        drag->exec(Qt::CopyAction);
 }
 
 void CInfoListView::copySelection() {

@@ -4,6 +4,8 @@
 // delete and the context menu. Editors and copying between storages come
 // later; their commands keep their rules and stay disabled until then.
 #include <QTableView>
+
+class QDrag;
 #include <functional>
 #include <vector>
 
@@ -51,6 +53,9 @@ public:
     ListState state(bool clickOnRow = false) const;
     // The context menu the list would show now (for a click on a row or not).
     CSkinMenu* buildContextMenu(bool clickOnRow);
+    // What carries a started drag to its drop: the window system's drag
+    // (QDrag::exec) unless replaced; the offscreen platform has none.
+    void setDragRunner(std::function<void(QDrag&)> runner) { dragRunner_ = std::move(runner); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -73,6 +78,7 @@ private:
     store::DownloadUi& ui_;
     InfoListModel model_;
     CListTransfers transfers_;
+    std::function<void(QDrag&)> dragRunner_;
     std::function<void(const QString&)> caption_;
     std::uint32_t category_ = 0xFF;
     std::int64_t columnKind_ = -1;

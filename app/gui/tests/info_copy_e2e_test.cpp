@@ -142,7 +142,7 @@ struct Program : TestProgram {
         }
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(tree().viewport(), &dropped);
-        return dropped.isAccepted();
+        return dropped.isAccepted() && settle();
     }
 
     // Runs command from the list's context menu as it would open now.

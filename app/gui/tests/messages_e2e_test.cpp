@@ -367,10 +367,15 @@ TEST_P(MessagesOnCard, OpenMessageSelectsItInTheInbox) {
     Program p(card, 1);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(p.host().openMessage(kStoragePhoneMemory, 11)) << "loads the card's messages first";
+    ASSERT_TRUE(p.settle());
     EXPECT_EQ(p.frame()->document().currentCategory(), kInbox);
     ASSERT_EQ(p.list().selectedRows(), (std::vector<int>{2}));
     EXPECT_EQ(p.frame()->contentView()->toPlainText(), QStringLiteral("Balance B"));
-    EXPECT_FALSE(p.host().openMessage(kStoragePhoneMemory, 99));
+    // A message the card does not hold: the messages are read again, no row is chosen.
+    p.list().clearSelection();
+    p.host().openMessage(kStoragePhoneMemory, 99);
+    ASSERT_TRUE(p.settle());
+    EXPECT_TRUE(p.list().selectedRows().empty());
 }
 
 TEST(MessagesSetting, WithoutTheSettingTheWindowIsAsBefore) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -20,6 +22,8 @@
 #include "cardhost/testkit/CardPace.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
 #include "store/InfoStore.h"
 
 using namespace korven;
@@ -152,31 +156,32 @@ struct Program : TestProgram {
         return false;
     }
 
-    // Presses on a row, moves with the button held onto the tree's node and
-    // releases there. The drag runs its own loop: the moves come from it.
+    // Presses on a row and moves with the button held: the list starts its
+    // drag. The offscreen platform has no drag of its own, so what a window
+    // system does next (the drag entering the tree, moving over the node,
+    // the drop) is delivered by the runner the list hands its drag to.
     bool dragRowOnto(int row, std::uint32_t code) {
         QTreeWidgetItem* node = tree().itemOfCode(code);
         if (!node) return false;
+        bool started = false;
+        const QPoint over = tree().visualItemRect(node).center();
+        list().setDragRunner([&](QDrag& drag) {
+            started = true;
+            QDragEnterEvent enter(over, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree().viewport(), &enter);
+            QDragMoveEvent move(over, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree().viewport(), &move);
+            QDropEvent drop(over, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree().viewport(), &drop);
+        });
         QWindow* window = frame()->windowHandle();
         const QPoint from = list().viewport()->mapTo(frame(), rowCentre(row));
-        const QPoint to = tree().viewport()->mapTo(frame(), tree().visualItemRect(node).center());
         QTest::mousePress(window, Qt::LeftButton, {}, from);
-        bool released = false;
-        // Inside the drag's loop: move in steps, then let go over the node.
-        QTimer::singleShot(50, frame(), [&] {
-            for (int i = 1; i <= 8; ++i) {
-                QTest::mouseMove(window, from + (to - from) * i / 8);
-                QTest::qWait(10);
-            }
-            QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-            released = true;
-        });
-        // The first moves past the drag distance start the drag.
         const int step = QApplication::startDragDistance() + 2;
-        QTest::mouseMove(window, from + QPoint(0, step));
-        QTest::mouseMove(window, from + QPoint(0, 2 * step));
-        if (!waitFor([&] { return released; }, 5000)) return false;
-        return settle();
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, from + QPoint(step * i, 0));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(step * 4, 0));
+        list().setDragRunner({});
+        return started && settle();
     }
 
     int cardEntryCount(SimulatedCard& card, const char* storage) {
@@ -263,7 +268,9 @@ TEST_P(RealInput, ContextMenuMemoSyncSaysSoAndTheWindowLivesOn) {
     EXPECT_EQ(p.list().listModel().rowCount(), 2);
 }
 
-// Rows dragged with the mouse onto the computer's node are copied there.
+// Rows pressed and dragged with the mouse onto the computer's node are
+// copied there (the list never started a drag: its rows said they could not
+// be dragged, and the mouse drew a selection rectangle instead).
 TEST_P(RealInput, RowsDraggedWithTheMouseOntoTheComputerAreCopied) {
     Program p(card);
     ASSERT_TRUE(p.started);
