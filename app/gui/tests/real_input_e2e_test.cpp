@@ -12,6 +12,8 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "app/gui/tests/TestProgram.h"
 #include "browser/SkinMenu.h"
 #include "cardhost/testkit/CardPace.h"
+#include "cardsim/families/SmsCardPdu.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
@@ -61,7 +64,20 @@ CardOptions cardOptions() {
                      {"phonebook",
                       {{"me", {{"entries", {entry(1, "张伟", "13800138000"), entry(2, "Anna", "+7916")}}}},
                        {"sim1", {{"entries", {entry(1, "Li", "139"), entry(2, "Wu", "137")}}}}}},
-                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}}};
+                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}},
+                     {"sms",
+                      {{"storages",
+                        {{"ME",
+                          {{"capacity", 50},
+                           {"messages",
+                            {{{"index", 1},
+                              {"status", 1},
+                              {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance A",
+                                                               "261215093000")}},
+                             {{"index", 2},
+                              {"status", 1},
+                              {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance B",
+                                                               "261215093000")}}}}}}}}}}};
     return options;
 }
 
@@ -96,7 +112,7 @@ QString answerBox(Qt::Key key = Qt::Key_Return) {
 
 struct Program : TestProgram {
     explicit Program(SimulatedCard& card)
-        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\n",
+        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\nShowMessages=1\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n",
                       {nullptr, nullptr, makeQtMessageBoxService()}) {
         started = started && openInfoWindow();
         if (started) {
@@ -182,6 +198,31 @@ struct Program : TestProgram {
         QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(step * 4, 0));
         list().setDragRunner({});
         return started && settle();
+    }
+
+    // The frame's menu bar: the pop-up that holds command, opened with a click.
+    QMenu* openMenuBarMenuWith(unsigned command) {
+        QMenuBar* bar = frame()->menuBar();
+        for (QAction* top : bar->actions()) {
+            QMenu* popup = top->menu();
+            if (!popup) continue;
+            const auto items = popup->actions();
+            if (std::none_of(items.begin(), items.end(), [&](QAction* a) { return a->data().toUInt() == command; }))
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            if (waitFor([&] { return popup->isVisible(); }, 3000)) return popup;
+        }
+        return nullptr;
+    }
+    // The tool bar's button of command, clicked.
+    bool clickToolButton(unsigned command) {
+        for (QToolButton* b : frame()->findChildren<QToolButton*>()) {
+            if (!b->defaultAction() || b->defaultAction()->data().toUInt() != command || !b->isVisible()) continue;
+            if (!b->isEnabled()) return false;
+            QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        }
+        return false;
     }
 
     int cardEntryCount(SimulatedCard& card, const char* storage) {
@@ -321,6 +362,86 @@ TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
     ASSERT_TRUE(p.settle());
     EXPECT_EQ(p.store().messageCount(kStoragePhoneMemory), 3);
 }
+
+// Delete, chosen every way a person can choose it, on every kind of
+// category: the row goes, and from the card too where it lives there.
+enum class Way { ContextMenu, MenuBar, ToolBar };
+struct DeleteCase {
+    const char* name;
+    std::uint32_t category;
+    unsigned load;  // what to read from the card first; 0 for nothing
+    Way way;
+};
+
+class DeleteEveryWay : public ::testing::TestWithParam<DeleteCase> {};
+
+TEST_P(DeleteEveryWay, TheRowGoesAndTheWindowLivesOn) {
+    const DeleteCase c = GetParam();
+    SimulatedCard card(cardOptions());
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card);
+    ASSERT_TRUE(p.started);
+    if (c.load) {
+        ASSERT_TRUE(p.run(c.load));
+        answerBox();
+    }
+    if (c.category == 0x10001) {  // the computer's own: one entry put there
+        PhonebookEntry e{};
+        std::u16string_view(u"Local").copy(e.name, 5);
+        std::u16string_view(u"555").copy(e.mobile, 3);
+        e.location = kStorageComputer;
+        p.store().addEntry(e);
+    }
+    ASSERT_TRUE(p.clickNode(c.category)) << c.name;
+    const int rows = p.list().listModel().rowCount();
+    ASSERT_GT(rows, 0);
+    p.clickRow(0);
+    switch (c.way) {
+    case Way::ContextMenu: {
+        QMenu* menu = p.rightClickRow(0);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(p.clickMenuItem(menu, kCmdDelete));
+        break;
+    }
+    case Way::MenuBar: {
+        QMenu* menu = p.openMenuBarMenuWith(kCmdDelete);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(p.clickMenuItem(menu, kCmdDelete));
+        break;
+    }
+    case Way::ToolBar: ASSERT_TRUE(p.clickToolButton(kCmdDelete)); break;
+    }
+    EXPECT_EQ(answerBox(), QString::fromStdU16String(resources::string(kStrConfirmDelete)));
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.list().listModel().rowCount(), rows - 1);
+    const json state = card.state();
+    if (c.category == 0x10002) EXPECT_EQ(state["phonebook"]["me"]["entries"].size(), 1u);
+    if (c.category == 0x10004) EXPECT_EQ(state["phonebook"]["sim1"]["entries"].size(), 1u);
+    if (c.category == 0x20002) EXPECT_EQ(state["memos"]["entries"].size(), 1u);
+    if (c.category == 0x10) EXPECT_EQ(state["sms"]["storages"]["ME"]["messages"].size(), 1u);
+    EXPECT_TRUE(p.frame()->isEnabled());
+}
+
+constexpr DeleteCase kDeleteCases[] = {
+    {"ComputerByContextMenu", 0x10001, 0, Way::ContextMenu},
+    {"ComputerByMenuBar", 0x10001, 0, Way::MenuBar},
+    {"ComputerByToolBar", 0x10001, 0, Way::ToolBar},
+    {"CardMemoryByContextMenu", 0x10002, kCmdLoadPhonebook, Way::ContextMenu},
+    {"CardMemoryByMenuBar", 0x10002, kCmdLoadPhonebook, Way::MenuBar},
+    {"CardMemoryByToolBar", 0x10002, kCmdLoadPhonebook, Way::ToolBar},
+    {"SimByContextMenu", 0x10004, kCmdLoadPhonebook, Way::ContextMenu},
+    {"SimByMenuBar", 0x10004, kCmdLoadPhonebook, Way::MenuBar},
+    {"SimByToolBar", 0x10004, kCmdLoadPhonebook, Way::ToolBar},
+    {"CardMemosByContextMenu", 0x20002, kCmdLoadMemos, Way::ContextMenu},
+    {"CardMemosByMenuBar", 0x20002, kCmdLoadMemos, Way::MenuBar},
+    {"CardMemosByToolBar", 0x20002, kCmdLoadMemos, Way::ToolBar},
+    {"InboxByContextMenu", 0x10, kCmdLoadMessages, Way::ContextMenu},
+    {"InboxByMenuBar", 0x10, kCmdLoadMessages, Way::MenuBar},
+    {"InboxByToolBar", 0x10, kCmdLoadMessages, Way::ToolBar},
+};
+
+INSTANTIATE_TEST_SUITE_P(Categories, DeleteEveryWay, ::testing::ValuesIn(kDeleteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Paces, RealInput, ::testing::ValuesIn(kCardPaces),
                          [](const auto& info) { return std::string(info.param.name); });
