@@ -16,8 +16,19 @@ ArrivalWatch::ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts
 
 bool ArrivalWatch::noticesWanted() const { return m_notifier && m_enabled && m_enabled(); }
 
+void ArrivalWatch::later(std::function<void()> work) {
+    if (m_later)
+        m_later(std::move(work));
+    else
+        work();
+}
+
 void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {
     if (!m_sms || (!noticesWanted() && !m_sink)) return;
+    later([this, ref] { readStored(ref); });
+}
+
+void ArrivalWatch::readStored(const dispatch::StoredMessageRef& ref) {
     SmsRecord record{};
     const bool read = work::onThisThread(m_runner, [&] {
         return m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
@@ -33,7 +44,12 @@ void ArrivalWatch::arrived(const ArrivedMessage& message) {
     if (m_sink) m_sink(message);
     if (!noticesWanted()) return;
     m_notifier->show(messageNotice(message, m_names, m_texts));
-    checkStorage();
+    if (m_checkWaiting) return;  // one check after a burst of arrivals
+    m_checkWaiting = true;
+    later([this] {
+        m_checkWaiting = false;
+        checkStorage();
+    });
 }
 
 void ArrivalWatch::checkStorage() {

@@ -35,6 +35,10 @@ class ArrivalWatch final : public dispatch::IArrivalListener {
 public:
     // Where its card calls run (with the port held); null: at once.
     void setCardRunner(work::CardRunner* runner) { m_runner = runner; }
+    // Runs the card work an arrival brings (reading the message, checking
+    // the storage) a little later rather than inside the delivery: the
+    // card is often still sending the next result. Unset: at once.
+    void setLater(std::function<void(std::function<void()>)> later) { m_later = std::move(later); }
     // enabled: whether notices (and the box's sender) are wanted now.
     ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts);
 
@@ -58,6 +62,8 @@ public:
 
 private:
     bool noticesWanted() const;
+    void later(std::function<void()> work);
+    void readStored(const dispatch::StoredMessageRef& ref);
     void arrived(const ArrivedMessage& message);
 
     ISms* m_sms;
@@ -71,6 +77,8 @@ private:
     // The caller the ringing call was shown with ("" before its number came).
     std::optional<std::string> m_callShown;
     work::CardRunner* m_runner = nullptr;
+    std::function<void(std::function<void()>)> m_later;
+    bool m_checkWaiting = false;
 };
 
 }  // namespace korven::notify

@@ -33,6 +33,10 @@
 namespace korven::gui {
 
 namespace {
+constexpr int kArrivalSettleMs = 300;
+}  // namespace
+
+namespace {
 
 // The loaded language library, read by the string table's lookup.
 const LanguageLibrary* g_language = nullptr;
@@ -179,6 +183,11 @@ void CFerrolinkApp::startNotices() {
                                                        std::move(texts));
     arrivals_->setNotifier(notifier_.get());
     arrivals_->setCardRunner(cardThread_.get());
+    arrivals_->setLater([this](std::function<void()> work) {
+        // After the card's burst: a command sent into the middle of a
+        // result still arriving would take its rest for its own reply.
+        QTimer::singleShot(kArrivalSettleMs, frame_.get(), std::move(work));
+    });
     arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
         auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
         return window ? window->store() : nullptr;

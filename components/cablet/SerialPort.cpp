@@ -22,6 +22,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWriteTimeoutMs = 2000;
 constexpr short kHangUpFlags = POLLHUP | POLLERR | POLLNVAL;
+// An unfinished line longer than this goes out as it is: no card sends one.
+constexpr std::size_t kMaxUnfinished = 4096;
 
 struct BaudRow {
     std::uint32_t rate;
@@ -217,6 +219,14 @@ int SerialPort::read(char* buffer, int capacity, int* count, int timeoutMs) {
     std::lock_guard guard(line_->mutex);
     if (count) *count = 0;
     if (!buffer || capacity <= 0 || !count || fd_ < 0) return 0;
+    if (!unfinished_.empty()) {
+        // Read from the device already: the reader gets it before anything newer.
+        const std::size_t n = std::min(unfinished_.size(), static_cast<std::size_t>(capacity));
+        unfinished_.copy(buffer, n);
+        unfinished_.erase(0, n);
+        *count = static_cast<int>(n);
+        return 1;
+    }
     Busy busy(*this);
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
@@ -288,7 +298,7 @@ const char* SerialPort::sendCommand(const char* line, int timeoutMs, int raw) {
         {
             Busy busy(*this);
             // Bytes that came before the command are not its reply.
-            std::string earlier;
+            std::string earlier = std::exchange(unfinished_, {});
             const bool hungUp = takeAvailable(earlier) == Intake::HungUp;
             pending_ += earlier;
             if (hungUp) {
@@ -353,6 +363,7 @@ int SerialPort::stopNotification() {
 int SerialPort::close() {
     std::lock_guard guard(line_->mutex);
     stopWatch();
+    unfinished_.clear();
     if (fd_ < 0) return 1;
     // Leave the terminal as we found it, and clear the exclusive flag we set
     // (it outlives our descriptor while anyone else holds the device, as the
@@ -371,6 +382,7 @@ void SerialPort::release() { delete this; }
 
 void SerialPort::hangUp() {
     if (fd_ < 0) return;
+    pending_ += std::exchange(unfinished_, {});
     stopWatch();
     foundSettings_.reset();  // the device is gone with its settings
     ::close(fd_);
@@ -409,7 +421,17 @@ void SerialPort::onReadable() {
         pollfd p{fd_, 0, 0};
         if (got != Intake::HungUp && ::poll(&p, 1, 0) > 0 && (p.revents & kHangUpFlags)) got = Intake::HungUp;
     }
-    pending_ += chunk;
+    // Whole lines go out; an unfinished one waits for its end here, or goes
+    // to the next reader first, so that a command starting meanwhile reads
+    // the line's start with its rest and hands both back together.
+    std::string text = std::exchange(unfinished_, {}) + chunk;
+    const std::size_t lineEnd = text.rfind('\n');
+    if (got != Intake::HungUp && text.size() < kMaxUnfinished) {
+        const std::size_t whole = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        unfinished_ = text.substr(whole);
+        text.resize(whole);
+    }
+    pending_ += text;
     log_.flushCompleteLines();
     if (got == Intake::HungUp) hangUp();
     deliverPending();

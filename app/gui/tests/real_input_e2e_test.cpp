@@ -111,8 +111,11 @@ QString answerBox(Qt::Key key = Qt::Key_Return) {
 }
 
 struct Program : TestProgram {
-    explicit Program(SimulatedCard& card)
-        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\nShowMessages=1\r\n[AutoTest]\r\nAutoLoadSMS=0\r\n",
+    // autoLoad: a new message's arrival line loads the card's messages.
+    explicit Program(SimulatedCard& card, bool autoLoad = false)
+        : TestProgram(card,
+                      std::string("[Setting]\r\nCalendarEnable=1\r\nShowMessages=1\r\n[AutoTest]\r\nAutoLoadSMS=") +
+                          (autoLoad ? "1" : "0") + "\r\n",
                       {nullptr, nullptr, makeQtMessageBoxService()}) {
         started = started && openInfoWindow();
         if (started) {
@@ -346,7 +349,7 @@ TEST_P(RealInput, DeliveredMessagesShowOneBoxAtATime) {
 // A message of three parts, each announced by its own arrival line, is read
 // by one download with one summary.
 TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
-    Program p(card);
+    Program p(card, true);
     ASSERT_TRUE(p.started);
     ASSERT_TRUE(card.ctl({"sms-long", "ME", "+8613900000003", "3",
                           "A long message that needs three parts to be stored on the card, one after another, "
