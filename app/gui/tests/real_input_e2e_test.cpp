@@ -363,7 +363,7 @@ TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
     }
     EXPECT_EQ(summaries, 1);
     ASSERT_TRUE(p.settle());
-    EXPECT_EQ(p.store().messageCount(kStoragePhoneMemory), 3);
+    EXPECT_EQ(p.store().messageCount(kStoragePhoneMemory), 2 + 3);  // the card's two, and the three parts
 }
 
 // Delete, chosen every way a person can choose it, on every kind of
