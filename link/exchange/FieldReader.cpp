@@ -55,6 +55,7 @@ std::optional<Field> FieldReader::next() {
         const auto close = rest_.find('"', 1);
         field.kind = Field::Kind::Quoted;
         field.text = rest_.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+        field.closed = close != std::string_view::npos;
         end = close == std::string_view::npos ? rest_.size() : close + 1;
     } else if (rest_.front() == '(') {
         int depth = 0;
@@ -67,6 +68,7 @@ std::optional<Field> FieldReader::next() {
             if (c == ')' && --depth == 0) break;
         }
         field.kind = Field::Kind::List;
+        field.closed = end != rest_.size();
         field.text = rest_.substr(1, end == rest_.size() ? std::string_view::npos : end - 1);
         end = end == rest_.size() ? end : end + 1;
     } else {

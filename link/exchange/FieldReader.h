@@ -15,6 +15,7 @@ struct Field {
     Kind kind = Kind::Empty;
     // Quoted: between the quotes; List: between the parentheses; Bare: as is.
     std::string_view text;
+    bool closed = true;  // false: a quote or parenthesis ran to the line's end
 };
 
 class FieldReader {

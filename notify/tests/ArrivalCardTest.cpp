@@ -136,6 +136,27 @@ TEST_F(ArrivalOnCard, MessagesAndCallsAreShownWithTheSendersName) {
     EXPECT_EQ(notifier.shown[4].title, u"10086 来电");
 }
 
+// Parts longer than 140 octets (the simulated card splits a long text
+// evenly, whatever the length): the notice reads each part as the message
+// list does.
+TEST_F(ArrivalOnCard, LongPartsReadByTheirIndexMatchTheList) {
+    start();
+    std::string text;
+    for (int i = 0; text.size() < 330; ++i) text += "Part text " + std::to_string(i) + ". ";
+    ASSERT_TRUE(card->ctl({"sms-long", "sm", "+8613800138000", "2", text}).ok);
+    ASSERT_TRUE(shownCount(2));
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const SmsRecord* listed = sms->recordAt(i);
+        const std::u16string listedText(listed->text);
+        EXPECT_GT(listedText.size(), 140u);
+        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].title, u"来自 Alice 的新短信");
+        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].body, firstLine(listedText)) << i;
+    }
+}
+
 TEST_F(ArrivalOnCard, NotifyOffShowsNothingAndLeavesTheMessageUnread) {
     notifyOn = false;
     start();
