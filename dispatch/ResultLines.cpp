@@ -61,7 +61,8 @@ ResultSpan resultAt(std::string_view text, std::size_t start) {
             lineStart = end;
             end = nextEnd;
         }
-    } else if (first.starts_with("+CUSD:")) {
+    } else if (const atlink::ResultKind* kind = atlink::unsolicitedOf(first);
+               kind && kind->kind == atlink::Unsolicited::Ussd) {
         whole = atlink::cusdResultComplete(first);
         while (!whole && end < text.size()) {
             lineStart = end;

@@ -140,7 +140,9 @@ void ReplyFramer::lineEnded(char terminator) {
         const std::string_view name = answerName(line_);
         if (!ownPrefix_.empty() && !name.empty() && name != ownPrefix_) mismatched_ = true;
     }
-    if (!continued && line_.starts_with("+CUSD:") && !cusdResultComplete(line_)) openCusd_ = line_;
+    if (const ResultKind* row = continued ? nullptr : unsolicitedOf(line_);
+        row && bodyOf(row->kind, line_) == Body::ToClosingQuote)
+        openCusd_ = line_;
     if (sink == Sink::Reply && !isEcho(line_)) answered_ = true;
     lastSink_ = sink;
     classify();
