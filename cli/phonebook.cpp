@@ -161,7 +161,7 @@ int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
         std::copy(value.begin(), value.end(), f.target);
     }
     if (s->simSlot) {
-        e.groupId = static_cast<std::uint32_t>(20 - s->simSlot);
+        e.groupId = simGroupId(s->simSlot);
     } else if (auto g = args.options.find("--group"); g != args.options.end()) {
         char* end = nullptr;
         const long id = std::strtol(g->second.c_str(), &end, 10);

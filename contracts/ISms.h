@@ -19,7 +19,7 @@ struct SmsRecord {
     std::int32_t length;        // characters (octets for 8-bit and 16-bit bodies read from the card)
     char16_t text[162];         // body, at most 161 characters
     std::int32_t concatenated;  // 1 when the message carries a concatenation header
-    std::int32_t reference;     // concatenation reference 0..255
+    std::int32_t reference;  // concatenation reference 0..255, or 0..65535 when received with a 16-bit element
     std::int32_t parts;         // number of parts
     std::int32_t sequence;      // this part's number, from 1
     std::int32_t statusReport;  // requested (sending) or indicated (received)

@@ -9,7 +9,7 @@
 
 namespace korven::dispatch {
 
-// "+CMTI: "SM",7" -> SM, 7. Nothing when the line has no index in 1..65535.
+// "+CMTI: "SM",7" -> SM, 7, by the card link's one rule for a +CMTI.
 std::optional<StoredMessageRef> storedMessageRef(std::string_view line);
 
 // "+CLIP: "13800138000",129,..." -> 13800138000; empty when the line is not

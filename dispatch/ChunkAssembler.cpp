@@ -20,10 +20,13 @@ std::optional<std::string> ChunkAssembler::feed(std::string_view bytes) {
     // the port often cuts right there, and the next result's first piece
     // ("+CMT") then has no line break in front of it.
     const bool framed = continuing || m_atLineStart || text.starts_with("\r\n");
-    if (framed && text.size() < m_limit) {
+    if (framed) {
         const std::size_t end = wholeResultsEnd(text);
-        m_pending = text.substr(end);
-        text.resize(end);
+        // A result that never ends is let go rather than held for ever.
+        if (text.size() - end <= m_limit) {
+            m_pending = text.substr(end);
+            text.resize(end);
+        }
     }
     m_atLineStart = framed && m_pending.empty() && text.ends_with('\n');
     if (onlyLineBreaks(text)) return std::nullopt;

@@ -16,7 +16,8 @@ namespace korven::dispatch {
 
 class ChunkAssembler {
 public:
-    // limit: the longest text handed on; held bytes beyond it are let go.
+    // limit: the longest unfinished result held; one longer is handed on as
+    // it is. Whole results are handed on however many a delivery holds.
     explicit ChunkAssembler(std::size_t limit) : m_limit(limit) {}
 
     // The text to dispatch now, if any.

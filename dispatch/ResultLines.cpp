@@ -1,6 +1,6 @@
 #include "dispatch/ResultLines.h"
 
-#include "link/exchange/ReplyFramer.h"
+#include "link/exchange/ResultKinds.h"
 
 namespace korven::dispatch {
 namespace {
@@ -28,23 +28,12 @@ std::string_view withoutBreaks(std::string_view line) {
     return line;
 }
 
-bool onlyDigitsAndBlanks(std::string_view text) {
-    bool digit = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c != ' ')
-            return false;
-    }
-    return digit;
-}
-
 } // namespace
 
 bool awaitsBodyLine(std::string_view line) {
     line = withoutBreaks(line);
-    if (line.starts_with("+CMT:")) return true;
-    return line.starts_with("+CDS:") && onlyDigitsAndBlanks(line.substr(5));
+    const atlink::ResultKind* kind = atlink::unsolicitedOf(line);
+    return kind && atlink::takesNextLine(atlink::bodyOf(kind->kind, line));
 }
 
 namespace {
@@ -63,9 +52,17 @@ ResultSpan resultAt(std::string_view text, std::size_t start) {
     bool whole = true;
     const std::string_view first = text.substr(start, end - start);
     if (awaitsBodyLine(first)) {
-        lineStart = end;
-        end = lineEnd(text, end);
-    } else if (first.starts_with("+CUSD:")) {
+        // A PDU-mode header whose next line is not hex lost its PDU: that
+        // line is a result of its own.
+        const std::string_view header = withoutBreaks(first);
+        const atlink::Body body = atlink::bodyOf(atlink::unsolicitedOf(header)->kind, header);
+        const std::size_t nextEnd = lineEnd(text, end);
+        if (atlink::fitsBody(body, withoutBreaks(text.substr(end, nextEnd - end)))) {
+            lineStart = end;
+            end = nextEnd;
+        }
+    } else if (const atlink::ResultKind* kind = atlink::unsolicitedOf(first);
+               kind && kind->kind == atlink::Unsolicited::Ussd) {
         whole = atlink::cusdResultComplete(first);
         while (!whole && end < text.size()) {
             lineStart = end;

@@ -6,6 +6,8 @@
 
 #include "dispatch/ArrivalLines.h"
 #include "dispatch/ResultLines.h"
+#include "link/exchange/FieldReader.h"
+#include "link/exchange/ResultKinds.h"
 #include "platform/Profile.h"
 #include "contracts/ISms.h"
 #include "status/StatusModel.h"
@@ -14,7 +16,11 @@
 namespace korven::dispatch {
 namespace {
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+// "+SIND: 6": the call has ended.
+bool callEndIndicator(std::string_view line) {
+    atlink::FieldReader fields(line);
+    return fields.number() == 6;
+}
 
 // A record's text up to its zero, never past its field.
 std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
@@ -25,22 +31,36 @@ std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
 
 } // namespace
 
-Routes routesFor(std::string_view chunk) {
+Routes routesFor(std::string_view result) {
     Routes r;
+    result.remove_prefix(std::min(result.find_first_not_of("\r\n"), result.size()));
+    const std::string_view line = result.substr(0, result.find_first_of("\r\n"));
+    const atlink::ResultKind* kind = atlink::unsolicitedOf(line);
+    // The card's serial number comes as a bare line of 15 digits.
+    r.statusNotification = status::serialNumberLine(result).has_value();
+    if (!kind) return r;
+    using atlink::Unsolicited;
+    switch (kind->kind) {
+    case Unsolicited::SignalQuality: r.signalQuality = true; break;
+    // A network list ("+COPS: (2,...),(...)") is not the operator reply.
+    case Unsolicited::Operator: r.operatorReply = !line.starts_with("+COPS: ("); break;
+    case Unsolicited::Registration: r.registration = true; break;
+    case Unsolicited::Ring:
+    case Unsolicited::CallerId: r.startRinging = true; break;
+    case Unsolicited::NewMessageIndex: r.newMessageIndex = true; break;
+    case Unsolicited::DeliveredMessage: r.deliveredMessage = true; break;
+    case Unsolicited::StatusReport: r.statusReport = true; break;
+    case Unsolicited::CallEnded: r.stopRinging = true; break;
+    case Unsolicited::Indicator:
+        r.stopRinging = callEndIndicator(line);
+        r.statusNotification = true;
+        break;
+    case Unsolicited::SystemInfo:
+    case Unsolicited::RadioMode: r.statusNotification = true; break;
     // A USSD answer is the network's text ("1 RING tones"), read by the USSD
     // dialog from the port itself; none of it is a result of its own.
-    if (chunk.starts_with("+CUSD:")) return r;
-    r.signalQuality = contains(chunk, "+CSQ:");
-    // A network list ("+COPS: (2,...),(...)") is not the operator reply.
-    r.operatorReply = contains(chunk, "+COPS:") && !contains(chunk, "+COPS: (");
-    r.registration = contains(chunk, "+CREG:");
-    r.startRinging = contains(chunk, "+CLIP:") || (contains(chunk, "RING") && !contains(chunk, "WINSTRING"));
-    r.newMessageIndex = contains(chunk, "+CMTI:");
-    r.deliveredMessage = contains(chunk, "+CMT:");
-    r.statusReport = contains(chunk, "+CDS:");
-    r.stopRinging = contains(chunk, "+SIND: 6") || contains(chunk, "NO CARRIER");
-    r.statusNotification = contains(chunk, "^SYSINFO") || status::serialNumberLine(chunk).has_value() ||
-                           contains(chunk, "^MODE") || contains(chunk, "+SIND");
+    case Unsolicited::Ussd: break;
+    }
     return r;
 }
 
@@ -58,11 +78,12 @@ void UnsolicitedDispatcher::onPortData(const char* bytes, std::size_t count) {
 }
 
 void UnsolicitedDispatcher::dispatch(std::string_view received) {
-    m_chunk.fill('\0');
-    std::memcpy(m_chunk.data(), received.data(), std::min(received.size(), kChunkBufferSize - 1));
+    // Receivers read zero-terminated text: a zero byte from the line ends it.
+    // Kept apart from m_last: a message box may let another delivery in.
+    const std::string text(received.substr(0, received.find('\0')));
+    m_last = text;
     ++m_dispatched;
-    const char* text = m_chunk.data();
-    for (const std::string_view result : splitResults(std::string_view(text, std::strlen(text)))) route(result);
+    for (const std::string_view result : splitResults(text)) route(result);
 }
 
 void UnsolicitedDispatcher::route(std::string_view result) {

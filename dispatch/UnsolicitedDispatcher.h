@@ -3,7 +3,6 @@
 // receiver whose result it holds: the status model's hints and
 // notification, the ringing, the SMS library's line parsers and the
 // information window's automatic message load.
-#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -22,8 +21,9 @@ namespace status { class StatusModel; }
 
 namespace korven::dispatch {
 
-// A chunk is cut to what the 1024-byte buffer holds with its terminating zero.
-inline constexpr std::size_t kChunkBufferSize = 1024;
+// An unfinished result longer than this is handed on as it is: one whose
+// end never comes must not hold back what follows it.
+inline constexpr std::size_t kLongestHeldResult = 16 * 1024;
 
 // Which receivers a chunk reaches, in the order they run.
 struct Routes {
@@ -37,8 +37,9 @@ struct Routes {
     bool stopRinging = false;
     bool statusNotification = false;
 };
-// Pure: the substring tests on a chunk already cut and terminated.
-Routes routesFor(std::string_view chunk);
+// Pure: the receivers of one result (its first line and any body), by the
+// kind its first line starts with.
+Routes routesFor(std::string_view result);
 
 // "AutoTest"/"AutoLoadSMS" of KORVEN.ini, default 1, read when a message arrives.
 std::function<int()> autoLoadSmsSetting(std::filesystem::path iniFile);
@@ -59,14 +60,14 @@ public:
     // Message 1226: the received bytes, valid during the call. An
     // unfinished framed line waits for the rest of it.
     void onPortData(const char* bytes, std::size_t count);
-    // One complete text, cut to the chunk buffer; each result in it goes
-    // to its receivers in the order it came.
+    // One complete text, however long; each result in it goes to its
+    // receivers in the order it came.
     void dispatch(std::string_view text);
 
     Ringing& ringing() { return m_ringing; }
-    // How many chunks went to the receivers, and the last of them.
+    // How many texts went to the receivers, and the last of them.
     unsigned long dispatchedCount() const { return m_dispatched; }
-    std::string_view lastDispatched() const { return m_chunk.data(); }
+    std::string_view lastDispatched() const { return m_last; }
 
 private:
     void route(std::string_view result);
@@ -83,8 +84,8 @@ private:
     std::function<std::u16string(unsigned id)> m_text;
     std::u16string localText(unsigned id, const char16_t* builtin) const;
     Ringing m_ringing;
-    ChunkAssembler m_assembler{kChunkBufferSize - 1};
-    std::array<char, kChunkBufferSize> m_chunk{};
+    ChunkAssembler m_assembler{kLongestHeldResult};
+    std::string m_last;
     unsigned long m_dispatched = 0;
 };
 

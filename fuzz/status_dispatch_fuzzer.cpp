@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frame.onCommand = [&frame](unsigned) { frame.infoExists = true; };
     for (const std::string& chunk : fuzz::chunked(bytes, data[0])) {
         dispatcher.onPortData(chunk.data(), chunk.size());
-        fuzz::require(dispatcher.lastDispatched().size() < dispatch::kChunkBufferSize,
-                      "a dispatched text fits the chunk buffer");
+        fuzz::require(dispatcher.lastDispatched().size() <= bytes.size(), "a dispatched text is made of what came");
     }
     return 0;
 }

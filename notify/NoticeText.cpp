@@ -3,34 +3,6 @@
 namespace korven::notify {
 namespace {
 
-struct NumberForm {
-    std::u16string digits;
-    bool international = false;  // began with "+" or "00": digits start with the country code
-};
-
-NumberForm numberForm(std::u16string_view number) {
-    NumberForm form;
-    bool plus = false;
-    for (char16_t c : number) {
-        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') form.digits += c;
-        else if (c == u'+' && form.digits.empty()) plus = true;
-    }
-    if (plus) {
-        form.international = true;
-    } else if (form.digits.starts_with(u"00")) {
-        form.international = true;
-        form.digits.erase(0, 2);
-    } else if (form.digits.starts_with(u"0")) {
-        form.digits.erase(0, 1);  // the trunk prefix of a national number
-    }
-    return form;
-}
-
-// A national number needs this many digits before it is matched against
-// the end of an international one, so short codes never match by chance.
-constexpr std::size_t kShortestNational = 6;
-constexpr std::size_t kLongestCountryCode = 3;
-
 bool isControl(char16_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
 
 std::u16string decimal(int value) {
@@ -39,18 +11,6 @@ std::u16string decimal(int value) {
 }
 
 }  // namespace
-
-bool sameNumber(std::u16string_view a, std::u16string_view b) {
-    const NumberForm x = numberForm(a);
-    const NumberForm y = numberForm(b);
-    if (x.digits.empty() || y.digits.empty()) return false;
-    if (x.international == y.international) return x.digits == y.digits;
-    const NumberForm& full = x.international ? x : y;
-    const NumberForm& national = x.international ? y : x;
-    if (national.digits.size() < kShortestNational || full.digits.size() <= national.digits.size()) return false;
-    if (full.digits.size() - national.digits.size() > kLongestCountryCode) return false;
-    return full.digits.ends_with(national.digits);
-}
 
 std::u16string firstLine(std::u16string_view text, std::size_t maxChars) {
     const auto end = text.find_first_of(u"\r\n");

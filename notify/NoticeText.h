@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "contracts/PhoneNumber.h"
 #include "notify/ArrivedMessage.h"
 #include "notify/Notifier.h"
 
@@ -23,9 +24,8 @@ struct NoticeTexts {
 // The name the phonebook holds for a number; empty when none.
 using NameLookup = std::function<std::u16string(std::u16string_view number)>;
 
-// One number written two ways: "+8613800138000", "008613800138000" and
-// "13800138000" (or with a trunk "0") are the same; separators ignored.
-bool sameNumber(std::u16string_view a, std::u16string_view b);
+// Numbers are compared by the one rule of korven::PhoneNumber.
+using korven::sameNumber;
 
 // The first line of a text, controls turned to spaces, trimmed, cut to
 // maxChars with an ellipsis.

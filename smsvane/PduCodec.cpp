@@ -169,12 +169,23 @@ bool readTimestamp(OctetReader& r, char16_t* out, bool parenthesised) {
     return true;
 }
 
-// 23.040 clause 9.2.3.24.1: UDHL 5, IEI 00 (8-bit reference), IEDL 3.
+// A reference above 255 came from a received message's 16-bit element.
+bool wideReference(const SmsRecord& record) { return record.reference > 0xFF; }
+
+// 23.040 clause 9.2.3.24.1: UDHL 5, IEI 00 (8-bit reference), IEDL 3; for a
+// 16-bit reference clause 9.2.3.24.8: UDHL 6, IEI 08, IEDL 4.
 void writeConcatenationHeader(const SmsRecord& record, HexWriter& w) {
-    w.put(0x05);
-    w.put(0x00);
-    w.put(0x03);
-    w.put(static_cast<std::uint8_t>(record.reference));
+    if (wideReference(record)) {
+        w.put(0x06);
+        w.put(0x08);
+        w.put(0x04);
+        w.put(static_cast<std::uint8_t>((record.reference >> 8) & 0xFF));
+    } else {
+        w.put(0x05);
+        w.put(0x00);
+        w.put(0x03);
+    }
+    w.put(static_cast<std::uint8_t>(record.reference & 0xFF));
     w.put(static_cast<std::uint8_t>(record.parts));
     w.put(static_cast<std::uint8_t>(record.sequence));
 }
@@ -279,9 +290,10 @@ void encodeSubmit(const SmsRecord& record, EncodedSubmit& out) {
     w.put(record.ucs2 ? 0x08 : 0x00);
     w.put(static_cast<std::uint8_t>(validityOctet(record.validity)));
 
-    const std::size_t headerOctets = concatenated ? 6 : 0;
+    const bool wide = concatenated && wideReference(record);
+    const std::size_t headerOctets = concatenated ? (wide ? 7 : 6) : 0;
     if (record.ucs2) {
-        const int limit = concatenated ? kMaxUcs2CharsConcatenated : kMaxUcs2Chars;
+        const int limit = concatenated ? kMaxUcs2CharsConcatenated - (wide ? 1 : 0) : kMaxUcs2Chars;
         int chars = record.length < 0 ? 0 : record.length;
         if (chars > limit) chars = limit;
         w.put(static_cast<std::uint8_t>(chars * 2 + headerOctets));
@@ -292,14 +304,17 @@ void encodeSubmit(const SmsRecord& record, EncodedSubmit& out) {
         }
     } else {
         std::uint8_t septets[kMaxSeptets];
-        const std::size_t cap = concatenated ? kMaxSeptetsConcatenated : kMaxSeptets;
+        const std::size_t cap = concatenated ? kMaxSeptetsConcatenated - (wide ? 1 : 0) : kMaxSeptets;
         const std::size_t count = gsmEncode(record.text, textLength(record.text, 161), septets, cap);
         // The 6-octet header takes 7 septets: 48 bits plus one fill bit
-        // (23.040 clause 9.2.3.24) so the text starts on a septet boundary.
-        w.put(static_cast<std::uint8_t>(count + (concatenated ? 7 : 0)));
+        // (23.040 clause 9.2.3.24) so the text starts on a septet boundary;
+        // the 7-octet one takes 8 septets exactly.
+        const std::size_t headerSeptets = concatenated ? (wide ? 8 : 7) : 0;
+        w.put(static_cast<std::uint8_t>(count + headerSeptets));
         if (concatenated) writeConcatenationHeader(record, w);
         std::uint8_t packed[kMaxSeptets];
-        const std::size_t octets = packSeptets(septets, count, concatenated ? 1 : 0, packed, sizeof packed);
+        const int fillBits = concatenated && !wide ? 1 : 0;
+        const std::size_t octets = packSeptets(septets, count, fillBits, packed, sizeof packed);
         for (std::size_t i = 0; i < octets; ++i) w.put(packed[i]);
     }
     w.finish();

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "link/exchange/FieldReader.h"
+
 namespace korven::sms {
 namespace {
 
@@ -25,6 +27,15 @@ std::optional<int> readNumber(std::string_view s) {
 std::size_t findAfter(std::string_view s, std::string_view prefix, std::size_t from = 0) {
     const std::size_t at = s.find(prefix, from);
     return at == npos ? npos : at + prefix.size();
+}
+
+// The fields of the line that starts with prefix, by the card link's one
+// field reader; nothing without such a line.
+std::optional<atlink::FieldReader> fieldsOfLine(std::string_view reply, std::string_view prefix) {
+    const std::size_t at = reply.find(prefix);
+    if (at == npos) return std::nullopt;
+    const std::size_t end = reply.find_first_of("\r\n", at);
+    return atlink::FieldReader(reply.substr(at, end == npos ? npos : end - at));
 }
 
 // "<number>\r\n<pdu>\r\n" behind a "+CMT:"/"+CDS:"/"+CMGR:" prefix: the
@@ -134,44 +145,38 @@ int textStatus(std::string_view s) {
 } // namespace
 
 std::optional<Capacity> parseCpmsRead(std::string_view reply) {
-    const std::size_t at = findAfter(reply, "+CPMS:");
-    if (at == npos) return std::nullopt;
-    const std::size_t c1 = reply.find(',', at);
-    if (c1 == npos) return std::nullopt;
-    const std::size_t c2 = reply.find(',', c1 + 1);
-    if (c2 == npos) return std::nullopt;
-    std::size_t c3 = reply.find_first_of(",\r", c2 + 1);
-    if (c3 == npos) c3 = reply.size();
-    const auto used = readNumber(reply.substr(c1 + 1, c2 - c1 - 1));
-    const auto total = readNumber(reply.substr(c2 + 1, c3 - c2 - 1));
-    if (!used || !total) return std::nullopt;
+    auto fields = fieldsOfLine(reply, "+CPMS:");
+    if (!fields) return std::nullopt;
+    fields->skip(1);
+    const auto used = fields->number();
+    const auto total = fields->number();
+    if (!used || !total || *used < 0 || *total < 0) return std::nullopt;
     return Capacity{*used, *total};
 }
 
 std::optional<int> parseCregRead(std::string_view reply) {
-    const std::size_t at = findAfter(reply, "+CREG:");
-    if (at == npos) return std::nullopt;
-    const std::size_t comma = reply.find(',', at);
-    if (comma == npos) return std::nullopt;
-    return readNumber(reply.substr(comma + 1));
+    auto fields = fieldsOfLine(reply, "+CREG:");
+    if (!fields) return std::nullopt;
+    fields->skip(1);
+    const auto status = fields->number();
+    if (!status || *status < 0) return std::nullopt;
+    return status;
 }
 
 std::optional<int> parseCmgsReference(std::string_view reply) {
-    const std::size_t at = findAfter(reply, "+CMGS:");
-    if (at == npos) return std::nullopt;
-    const auto reference = readNumber(reply.substr(at));
-    if (!reference || *reference > 255) return std::nullopt;
+    auto fields = fieldsOfLine(reply, "+CMGS:");
+    if (!fields) return std::nullopt;
+    const auto reference = fields->number();
+    if (!reference || *reference < 0 || *reference > 255) return std::nullopt;
     return reference;
 }
 
 std::optional<std::string_view> parseCscaRead(std::string_view reply) {
-    const std::size_t at = findAfter(reply, "+CSCA:");
-    if (at == npos) return std::nullopt;
-    const std::size_t open = reply.find('"', at);
-    if (open == npos) return std::nullopt;
-    const std::size_t close = reply.find('"', open + 1);
-    if (close == npos) return std::nullopt;
-    return reply.substr(open + 1, close - open - 1);
+    auto fields = fieldsOfLine(reply, "+CSCA:");
+    if (!fields) return std::nullopt;
+    const auto field = fields->next();
+    if (!field || field->kind != atlink::Field::Kind::Quoted || !field->closed) return std::nullopt;
+    return field->text;
 }
 
 std::optional<PduLine> parseCmgrPdu(std::string_view reply) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "link/exchange/ArrivalFields.h"
+
 namespace korven::sms {
 namespace {
 
@@ -32,20 +34,10 @@ IndicationScanner::Step IndicationScanner::next(const char* reply, std::size_t l
             return Step::Incomplete;
         }
         next_ = lineEnd + 2;
-        // A line without an index after its comma cannot be queued; skip it.
-        const char* comma = static_cast<const char*>(std::memchr(reply + at, ',', lineEnd - at));
-        if (!comma) continue;
-        const char* p = comma + 1;
-        const char* end = reply + lineEnd;
-        while (p < end && *p == ' ') ++p;
-        int value = 0;
-        bool any = false;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (value < 100000) value = value * 10 + (*p - '0');
-            any = true;
-        }
-        if (!any) continue;
-        index = value;
+        // A line without a valid index cannot be queued; skip it.
+        const auto slot = atlink::newMessageSlotOf(std::string_view(reply + at, lineEnd - at));
+        if (!slot) continue;
+        index = slot->index;
         return Step::Found;
     }
 }

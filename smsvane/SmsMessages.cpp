@@ -16,6 +16,9 @@
 #include "smsvane/SmsInput.h"
 #include "smsvane/SmsService.h"
 
+#include "link/exchange/ArrivalFields.h"
+#include "link/exchange/ResultKinds.h"
+
 namespace korven::sms {
 namespace {
 
@@ -91,6 +94,23 @@ int SmsService::nextPending(int* index) {
     return 1;
 }
 
+namespace {
+
+// True when a reply holds a line other than the command's echo and the
+// final result.
+bool holdsAnswerLines(std::string_view reply) {
+    std::size_t start = 0;
+    while (start < reply.size()) {
+        const std::size_t end = std::min(reply.find_first_of("\r\n", start), reply.size());
+        const std::string_view line = reply.substr(start, end - start);
+        if (!line.empty() && !line.starts_with("AT") && !atlink::finalResultOf(line)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 int SmsService::listAll(int* count) {
     std::lock_guard guard(lock_);
     if (count) *count = 0;
@@ -145,7 +165,9 @@ int SmsService::listAll(int* count) {
     const ListContext context{storage_, ansiDecoder, &references_};
     const int parsed = mode_ == 0 ? parseCmglPdu(reply, records_.get(), slots_, context)
                                   : parseCmglText(reply, records_.get(), slots_, context);
-    if (parsed < 0) {
+    // Lines that make no entry at all are not an empty list: the card said
+    // something else, and showing "no messages" would hide it.
+    if (parsed < 0 || (parsed == 0 && holdsAnswerLines(reply))) {
         fail(kSmsErrListAll, mode_ == 0 ? "!! ParseAllSMS_PDU Failed !!\r\n" : "!! ParseAllSMS_TXT Failed !!\r\n");
         return 0;
     }
@@ -163,33 +185,32 @@ SmsRecord* SmsService::recordAt(int i) {
 
 int SmsService::readOne(int index, SmsRecord* out) {
     std::lock_guard guard(lock_);
-    if (index <= 0 || !out) {
+    if (!atlink::isMessageIndex(index) || !out) {
         fail(kSmsErrReadOne, "!! ReadSMS Fail !!\r\n");
         return 0;
     }
     const int n = std::snprintf(command_, sizeof command_, "AT+CMGR=%d\r\n", index);
-    if (!exchange(command_, static_cast<std::size_t>(n), settings_.readOneTimeout)) {
+    // One message's reply is sized as one entry of a list: a part with 140
+    // octets of text is longer than the command buffer.
+    std::string reply;
+    const Collected collected = run({command_, static_cast<std::size_t>(n)}, settings_.readOneTimeout,
+                                    kListBytesPerSlot, false, reply, nullptr);
+    replyLength_ = std::min(reply.size(), kBufferSize);
+    std::memcpy(reply_, reply.data(), replyLength_);
+    reply_[replyLength_] = '\0';
+    if (collected != Collected::Success) {
         fail(kSmsErrReadOne, "!! ReadSMS Fail !!\r\n");
         return 0;
     }
     *out = SmsRecord{};
-    const ListContext context{storage_, ansiDecoder, &references_};
+    // The reply answers like one entry of a list, and is read by the list's
+    // own parser: a message reads the same whichever way it is fetched.
+    const std::size_t at = reply.find("+CMGR:");
     bool parsed = false;
-    if (mode_ == 0) {
-        const auto line = parseCmgrPdu(reply());
-        parsed = line && decodePdu(line->pdu.data(), line->pdu.size(), line->tpduLength, *out, ansiDecoder);
-        if (parsed) {
-            if (out->concatenated) references_.markSeen(out->reference);
-            out->status = line->status;
-        }
-    } else {
-        // Text mode answers like one list entry.
-        std::string entry(reply());
-        const std::size_t at = entry.find("+CMGR:");
-        if (at != std::string::npos) {
-            entry.replace(at, 6, "+CMGL: " + std::to_string(index) + ",");
-            parsed = parseCmglText(entry, out, 1, context) == 1;
-        }
+    if (at != std::string::npos) {
+        reply.replace(at, 6, "+CMGL: " + std::to_string(index) + ",");
+        const ListContext context{storage_, ansiDecoder, &references_};
+        parsed = (mode_ == 0 ? parseCmglPdu(reply, out, 1, context) : parseCmglText(reply, out, 1, context)) == 1;
     }
     if (!parsed) {
         *out = SmsRecord{};

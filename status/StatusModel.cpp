@@ -196,6 +196,11 @@ void StatusModel::applyRegistration(std::u16string_view text) {
     }
     m_texts.serviceStatus = row ? m_strings(row->id) : std::u16string();
     if (row && row->enablesSync) m_frame.setSyncEnabled(1);
+    // Registered, roaming: shown as ^SYSINFO's roaming is (pane 2 keeps it).
+    if (registration.status == u'5') {
+        m_texts.roaming = m_strings(IdRoaming);
+        m_frame.setPaneText(PaneRoaming, m_strings(IdRoamingPane), kDefaultColour);
+    }
     if (registration.accessTechnology) {
         for (const auto& cell : kRegistrationCell) {
             if (cell.act == *registration.accessTechnology)

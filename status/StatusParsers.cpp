@@ -2,7 +2,10 @@
 
 #include <array>
 #include <climits>
+#include <string>
 #include <vector>
+
+#include "link/exchange/FieldReader.h"
 
 namespace korven::status {
 namespace {
@@ -82,28 +85,31 @@ OperatorReply parseOperatorReply(std::u16string_view line) {
 
 namespace {
 
-std::u16string_view trimmed(std::u16string_view field) {
-    const auto first = field.find_first_not_of(u' ');
-    if (first == npos) return {};
-    return field.substr(first, field.find_last_not_of(u' ') - first + 1);
-}
+struct LineField {
+    std::u16string_view text;  // without quotes or blanks around it
+    bool bare = false;  // not quoted: a code or a number
+};
 
 // A registration status or presentation setting: one unquoted decimal digit.
-bool isCode(std::u16string_view field) {
-    field = trimmed(field);
-    return field.size() == 1 && field[0] >= u'0' && field[0] <= u'9';
+bool isCode(const LineField& field) {
+    return field.bare && field.text.size() == 1 && field.text[0] >= u'0' && field.text[0] <= u'9';
 }
 
-std::vector<std::u16string_view> fieldsAfterColon(std::u16string_view line) {
-    std::vector<std::u16string_view> fields;
-    const auto colon = line.find(u':');
-    std::u16string_view rest = colon == npos ? std::u16string_view{} : line.substr(colon + 1);
-    for (;;) {
-        const auto comma = rest.find(u',');
-        fields.push_back(trimmed(rest.substr(0, comma)));
-        if (comma == npos) break;
-        rest = rest.substr(comma + 1);
+// The fields behind the result's name, by the card link's one field
+// reader; at least one (empty) field.
+std::vector<LineField> fieldsAfterColon(std::u16string_view line) {
+    // The card's lines are ASCII; anything else cannot end a field.
+    std::string narrow(line.size(), '?');
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] < 0x80) narrow[i] = static_cast<char>(line[i]);
+    std::vector<LineField> fields;
+    atlink::FieldReader reader(narrow);
+    while (const auto field = reader.next()) {
+        const auto at = static_cast<std::size_t>(field->text.data() - narrow.data());
+        fields.push_back({field->text.empty() ? std::u16string_view{} : line.substr(at, field->text.size()),
+                          field->kind == atlink::Field::Kind::Bare});
     }
+    if (fields.empty()) fields.emplace_back();
     return fields;
 }
 
@@ -111,7 +117,7 @@ std::vector<std::u16string_view> fieldsAfterColon(std::u16string_view line) {
 // fields), "<n>,<stat>,<lac>,<ci>" (4), "+<AcT>" (5), "+<cause_type>,
 // <reject_cause>" (7); the notification has 1, 3, 4 or 6 fields. With four
 // fields the second tells them apart: a status code, or a location area code.
-bool isReadReply(const std::vector<std::u16string_view>& fields) {
+bool isReadReply(const std::vector<LineField>& fields) {
     switch (fields.size()) {
     case 2:
     case 5:
@@ -128,12 +134,12 @@ bool isReadReply(const std::vector<std::u16string_view>& fields) {
 
 Registration parseRegistration(std::u16string_view line) {
     Registration result;
-    const std::vector<std::u16string_view> fields = fieldsAfterColon(line);
+    const std::vector<LineField> fields = fieldsAfterColon(line);
     const std::size_t statusAt = isReadReply(fields) ? 1 : 0;
-    if (fields[statusAt].empty()) return result;
-    result.status = fields[statusAt].front();
+    if (fields[statusAt].text.empty()) return result;
+    result.status = fields[statusAt].text.front();
     // Status, area and cell: the access technology follows them.
-    if (fields.size() > statusAt + 3) result.accessTechnology = leadingInt(fields[statusAt + 3]);
+    if (fields.size() > statusAt + 3) result.accessTechnology = leadingInt(fields[statusAt + 3].text);
     return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include "contracts/MemoEntry.h"
 #include "contracts/PhonebookEntry.h"
+#include "contracts/StorageLocation.h"
 #include "contracts/IGroups.h"
 #include "store/CategoryTable.h"
 #include "store/MessageEntry.h"
@@ -25,8 +26,7 @@ namespace korven::store {
 
 inline constexpr std::uint16_t kAllStorages = 0xFFFF;
 inline constexpr std::uint32_t kGroupStorageCard = 2;
-// Group ids the program gives SIM1..SIM4: 19, 18, 17, 16.
-constexpr std::uint32_t simGroupId(int sim) { return std::uint32_t(20 - sim); }
+using korven::simGroupId;
 
 // The kinds of record a view may point at.
 enum class RecordKind { Entry, Memo, Message };

@@ -28,15 +28,7 @@ work::Task<WriteOutcome> writeToCard(const TransferContext& c, PhonebookEntry& e
     co_return WriteOutcome::Refused;
 }
 
-int simSlotOf(std::uint16_t location) {
-    switch (location) {
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    }
-    return 0;
-}
+int simSlotOf(std::uint16_t location) { return korven::simSlotOf(location); }
 
 std::uint32_t defaultGroupId(const store::CInfoStore& store) {
     constexpr int kGroupsForDefault = 5;

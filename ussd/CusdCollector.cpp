@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "link/exchange/ReplyFramer.h"
+#include "link/exchange/ResultKinds.h"
 
 namespace korven::ussd {
 
@@ -15,7 +15,8 @@ std::vector<std::string> CusdCollector::feed(std::string_view bytes) {
             continue;
         }
         if (line_.empty()) {
-            if (!result_.empty()) breaks_ += c;
+            // Blank lines inside an open text are kept, up to the bound.
+            if (!result_.empty() && breaks_.size() < kMaxResult) breaks_ += c;
             continue;
         }
         lineEnded(done);
@@ -29,13 +30,15 @@ void CusdCollector::lineEnded(std::vector<std::string>& done) {
     if (!result_.empty()) {
         result_ += breaks_.empty() ? std::string("\n") : breaks_;
         result_ += line;
-    } else if (line.starts_with("+CUSD:")) {
+    } else if (const atlink::ResultKind* kind = atlink::unsolicitedOf(line);
+               kind && kind->kind == atlink::Unsolicited::Ussd) {
         result_ = std::move(line);
     } else {
         return;
     }
     breaks_.clear();
-    if (atlink::cusdResultComplete(result_) || result_.size() >= kMaxResult) done.push_back(std::exchange(result_, {}));
+    if (atlink::bodyOf(atlink::Unsolicited::Ussd, result_) == atlink::Body::None || result_.size() >= kMaxResult)
+        done.push_back(std::exchange(result_, {}));
 }
 
 void CusdCollector::reset() {

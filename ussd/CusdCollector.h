@@ -17,7 +17,8 @@ public:
     // Forgets a half-received line (a new session starts).
     void reset();
 
-    // A result that never closes its quote ends at this many bytes.
+    // A result that never closes its quote ends at this many bytes (the
+    // card link's bound for one USSD text).
     static constexpr std::size_t kMaxResult = 4096;
 
 private:

@@ -17,27 +17,6 @@ using namespace korven::store;
 
 namespace {
 
-constexpr std::size_t kTailDigits = 7;
-
-std::u16string digitsOf(std::u16string_view number) {
-    std::u16string d;
-    for (char16_t c : number)
-        if ((c >= u'0' && c <= u'9') || c == u'*' || c == u'#') d += c;
-    return d;
-}
-
-std::u16string tailOf(const std::u16string& digits) {
-    return digits.size() > kTailDigits ? digits.substr(digits.size() - kTailDigits) : digits;
-}
-
-bool sameDigits(const std::u16string& a, const std::u16string& b) {
-    if (a.empty() || b.empty()) return false;
-    if (a == b) return true;
-    const std::u16string& shorter = a.size() < b.size() ? a : b;
-    const std::u16string& longer = a.size() < b.size() ? b : a;
-    return shorter.size() >= kTailDigits && longer.ends_with(shorter);
-}
-
 // The body of a cell: line breaks of a message would break the row.
 std::u16string oneLine(std::u16string text) {
     for (char16_t& c : text)
@@ -58,7 +37,7 @@ std::u16string withCount(std::u16string text, std::size_t count) {
 // text sent twice stays two messages.
 std::vector<StoredMessage*> withoutCardTwins(const std::vector<StoredMessage*>& sent) {
     const auto keyOf = [](const StoredMessage& m) {
-        return tailOf(digitsOf(textOf(m.record.address))) + u'\n' + wholeText(m);
+        return std::u16string(PhoneNumber(textOf(m.record.address)).tail()) + u'\n' + wholeText(m);
     };
     std::unordered_multimap<std::u16string, const StoredMessage*> unpaired;
     for (const StoredMessage* m : sent)
@@ -123,27 +102,25 @@ std::u16string wholeText(const StoredMessage& first) {
     return text;
 }
 
-bool sameNumber(std::u16string_view a, std::u16string_view b) { return sameDigits(digitsOf(a), digitsOf(b)); }
-
 NameBook::NameBook(const CInfoStore& store) {
     const int count = store.entryCount();
     for (int i = 0; i < count; ++i) {
         const PhonebookEntry* e = store.entry(i);
         for (std::u16string_view number : {textOf(e->mobile), textOf(e->office), textOf(e->home)}) {
-            std::u16string digits = digitsOf(number);
-            if (digits.empty() || e->name[0] == 0) continue;
-            std::vector<Known>& same = byTail_[tailOf(digits)];
-            same.push_back({std::move(digits), std::u16string(textOf(e->name))});
+            PhoneNumber known(number);
+            if (known.empty() || e->name[0] == 0) continue;
+            std::vector<Known>& same = byTail_[std::u16string(known.tail())];
+            same.push_back({std::move(known), std::u16string(textOf(e->name))});
         }
     }
 }
 
 std::u16string NameBook::nameOf(std::u16string_view number) const {
-    const std::u16string digits = digitsOf(number);
-    const auto it = byTail_.find(tailOf(digits));
+    const PhoneNumber wanted(number);
+    const auto it = byTail_.find(std::u16string(wanted.tail()));
     if (it == byTail_.end()) return {};
     for (const Known& k : it->second)
-        if (sameDigits(k.digits, digits)) return k.name;
+        if (k.number.sameAs(wanted)) return k.name;
     return {};
 }
 
@@ -204,14 +181,9 @@ std::vector<StoredMessage*> readMessages(const std::vector<StoredMessage*>& rows
 }
 
 int smsStorageOf(std::uint16_t location) {
-    switch (location) {
-    case kStoragePhoneMemory: return 0;
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    }
-    return -1;
+    if (location == kStoragePhoneMemory) return 0;
+    const int slot = simSlotOf(location);
+    return slot != 0 ? slot : -1;
 }
 
 }  // namespace korven::browser

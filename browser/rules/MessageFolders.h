@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/rules/ListRows.h"
+#include "contracts/PhoneNumber.h"
 #include "store/MessageEntry.h"
 
 namespace korven::store {
@@ -41,10 +42,8 @@ std::vector<StoredMessage*> partsOf(const StoredMessage* first);
 // The whole text of a long message, its parts joined.
 std::u16string wholeText(const StoredMessage& first);
 
-// Numbers as people and cards write them: digits compared, "+", spaces and
-// dashes ignored, and a national number matches its international form
-// when the shorter has at least 7 digits (13800138000 = +8613800138000).
-bool sameNumber(std::u16string_view a, std::u16string_view b);
+// Numbers are compared by the one rule of korven::PhoneNumber.
+using korven::sameNumber;
 
 // Phonebook names by number, built once per fill of the list.
 class NameBook {
@@ -56,10 +55,10 @@ public:
 
 private:
     struct Known {
-        std::u16string digits;
+        PhoneNumber number;
         std::u16string name;
     };
-    // By the last 7 digits (or all of a shorter number), in store order.
+    // By PhoneNumber::tail, in store order.
     std::unordered_map<std::u16string, std::vector<Known>> byTail_;
 };
 

@@ -17,31 +17,24 @@ namespace {
 constexpr std::size_t kEntryReplyBytes = 4096;
 constexpr int kMaxRangeEntries = 1000;
 
-// The reply of a range read is bounded by the entries asked for, never by
+// Entries a range read may bring beyond the count the card reported, for
+// one written meanwhile.
+constexpr int kUsedMargin = 20;
+
+// The reply of a range read is bounded by the entries it can hold (those the
+// card says are used, with a margin, never more than the range), never by
 // what the card goes on sending.
-std::size_t rangeReplyBound(const PhonebookLimits& limits) {
-    const int entries = std::clamp(limits.last - limits.first + 1, 1, kMaxRangeEntries);
+std::size_t rangeReplyBound(const PhonebookLimits& limits, int used) {
+    const int entries = std::clamp(std::min(limits.last - limits.first + 1, used + kUsedMargin), 1, kMaxRangeEntries);
     return static_cast<std::size_t>(entries) * kEntryReplyBytes + 1024;
 }
 
 constexpr int kTypeInternational = 145;
 constexpr int kTypeUnknown = 129;
 
-// SIM slot 1..4 of a storage flag, 0 for the card memory or anything else.
-int simSlotOf(int location) {
-    switch (location) {
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    default: return 0;
-    }
-}
+int simSlotOf(int location) { return korven::simSlotOf(static_cast<std::uint16_t>(location)); }
 
 bool isCardLocation(int location) { return location == kStoragePhoneMemory || simSlotOf(location) != 0; }
-
-// The fixed group of each SIM's entries: 19 for SIM1 down to 16 for SIM4.
-std::uint32_t simGroupId(int slot) { return static_cast<std::uint32_t>(20 - slot); }
 
 std::string ascii(std::u16string_view text) { return std::string(text.begin(), text.end()); }
 std::u16string wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
@@ -159,10 +152,10 @@ int PhonebookComponent::selectStorage(int location) {
     return 1;
 }
 
-bool PhonebookComponent::readMemory(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out) {
+bool PhonebookComponent::readMemory(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
     if (!send("AT##MMI70=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
-              rangeReplyBound(limits)))
+              rangeReplyBound(limits, used)))
         return false;
     for (const auto& payload : mmi::mmiPayloads(reply)) {
         auto bytes = mmi::fromHex(payload);
@@ -176,10 +169,10 @@ bool PhonebookComponent::readMemory(const PhonebookLimits& limits, std::vector<P
     return true;
 }
 
-bool PhonebookComponent::readSim(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out) {
+bool PhonebookComponent::readSim(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
     if (!send("AT+CPBR=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
-              rangeReplyBound(limits)))
+              rangeReplyBound(limits, used)))
         return false;
     const int slot = simSlotOf(location_);
     for (const auto& line : reply.lines) {
@@ -221,8 +214,8 @@ int PhonebookComponent::read(int* used, int* capacity, int loadEntries) {
         for (const auto& line : test.lines)
             if (!limits) limits = parseCpbrTest(line);
         std::vector<PhonebookEntry> loaded;
-        const bool ok = limits && (location_ == kStoragePhoneMemory ? readMemory(*limits, loaded)
-                                                                    : readSim(*limits, loaded));
+        const bool ok = limits && (location_ == kStoragePhoneMemory ? readMemory(*limits, status->used, loaded)
+                                                                    : readSim(*limits, status->used, loaded));
         if (!ok) {
             fail("ReadPB fail");
             return 0;

@@ -78,8 +78,9 @@ private:
     std::optional<StorageScope> enterStorage(int location);
     bool send(const std::string& command, mmi::Reply* reply = nullptr,
               std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply);
-    bool readMemory(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);
-    bool readSim(const PhonebookLimits& limits, std::vector<PhonebookEntry>& out);
+    // used: the entries the card reported, which bound the reply.
+    bool readMemory(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out);
+    bool readSim(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out);
     // False (and a log line) when a number holds more than dial-string
     // characters: nothing of it may reach a command line.
     bool checkNumbers(const PhonebookEntry& entry, const char* operation);

@@ -9,6 +9,8 @@
 #include "dispatch/ResultLines.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "dispatch/tests/FakeSms.h"
+#include "link/exchange/CardExchange.h"
+#include "link/tests/FakePort.h"
 #include "status/StatusModel.h"
 
 namespace korven::dispatch::test {
@@ -50,8 +52,13 @@ TEST(Routes, EveryMatchingTestRuns) {
         {"serialNumber", "861234567890123\r\nOK\r\n", {"status"}},
         {"fourteenDigits", "86123456789012\r\nOK\r\n", {}},
         {"sixteenDigits", "8612345678901234\r\nOK\r\n", {}},
-        {"severalInOneChunk", "\r\n+CSQ: 20,99\r\n\r\n+CREG: 1\r\n\r\nRING\r\n\r\n^MODE:3\r\n", {"csq", "creg", "ring", "status"}},
-        {"operatorAndListTogether", "+COPS: 0,2,\"46000\",2\r\n+COPS: (1,\"x\")", {}},
+        // A result is known by how its line starts, never by a word inside it.
+        {"ringInsideAnAnswer", "\r\n+CPBR: 1,\"10086\",129,\"RING +CSQ:\"\r\n", {}},
+        {"textModeReport",
+         "\r\n+CDS: 6,12,\"+8613800138000\",145,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n",
+         {"cds"}},
+        {"ussdMenuSaysRing", "\r\n+CUSD: 1,\"1 RING tones\",15\r\n", {}},
+        {"otherIndicator", "\r\n+SIND: 60\r\n", {"status"}},
     };
     for (const auto& row : rows) EXPECT_EQ(routeNames(routesFor(row.chunk)), row.routes) << row.name;
 }
@@ -71,7 +78,10 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
         {"unframedPassesAtOnce", {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}, {"+CSQ: 20,99", "^SYSINFO:2,3,0,15,1"}},
         {"framingAloneIsDropped", {"\r\n", "RING\r\n"}, {"RING\r\n"}},
         {"echoAndReply", {"AT\r\r\nOK\r\n"}, {"AT\r\r\nOK\r\n"}},
-        {"overLongIsNotHeld", {"\r\n" + std::string(1100, 'x')}, {"\r\n" + std::string(1100, 'x')}},
+        {"overLongIsNotHeld",
+         {"\r\n" + std::string(kLongestHeldResult + 1, 'x')},
+         {"\r\n" + std::string(kLongestHeldResult + 1, 'x')}},
+        {"longDeliveryIsHeldWhole", {"\r\n" + std::string(1100, 'x'), "\r\n"}, {std::string(1100, 'x') + "\r\n"}},
         {"messageHeaderWaitsForItsPdu",
          {"\r\n+CSQ: 20,99\r\n\r\n+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
          {"\r\n+CSQ: 20,99\r\n\r\n", "+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
@@ -84,7 +94,7 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
          {"\r\nRING\r\n", "\r\n+CLIP: \"13800138000\",129\r\n"}},
     };
     for (const auto& row : rows) {
-        ChunkAssembler assembler(kChunkBufferSize - 1);
+        ChunkAssembler assembler(kLongestHeldResult);
         std::vector<std::string> got;
         for (const auto& delivery : row.deliveries) {
             if (auto text = assembler.feed(delivery)) got.push_back(*text);
@@ -102,7 +112,7 @@ TEST(ChunkAssembler, MessageHeaderWaitsWhereverTheLineIsCut) {
     // At line speed the port hands over whatever has arrived; wherever the
     // cut falls, header and PDU reach the receivers together and once.
     for (std::size_t cut = 1; cut < kDeliverChunk.size(); ++cut) {
-        ChunkAssembler assembler(kChunkBufferSize - 1);
+        ChunkAssembler assembler(kLongestHeldResult);
         std::string dispatched;
         int withHeader = 0;
         for (const auto& piece : {kDeliverChunk.substr(0, cut), kDeliverChunk.substr(cut)}) {
@@ -181,7 +191,7 @@ TEST(ResultLines, QuotedUssdTextIsOneResult) {
 TEST(ChunkAssembler, OpenUssdTextWaitsForItsClosingQuote) {
     const std::string answer = "\r\n+CUSD: 1,\"Tones\r\n1 RING tones\r\n2 OK\",15\r\n";
     for (std::size_t cut = 1; cut < answer.size(); ++cut) {
-        ChunkAssembler assembler(kChunkBufferSize - 1);
+        ChunkAssembler assembler(kLongestHeldResult);
         std::vector<std::string> got;
         for (const auto& piece : {answer.substr(0, cut), answer.substr(cut), std::string("\r\nRING\r\n")}) {
             if (auto text = assembler.feed(piece)) {
@@ -234,16 +244,35 @@ TEST_F(DispatchFixture, SplitResultReachesTheModelWhole) {
     EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane3=(TD-SCDMA)", "sync=1", "pane1= "}));
 }
 
-TEST_F(DispatchFixture, ChunkIsCutTo1023Bytes) {
-    send(std::string(1020, 'x') + "RING");  // "RING" would end at byte 1024
-    send(std::string(1019, 'x') + "+CSQ: 20,99");
-    EXPECT_TRUE(frame.calls.empty());
-    ASSERT_EQ(hints.size(), 0u);
-    send(std::string(1019, 'x') + "RING");
-    EXPECT_TRUE(dispatcher.ringing().isRinging());
-    send(std::string(1000, ' ') + "+CSQ: 20,99" + std::string(100, ' '));
+struct CountingListener : IArrivalListener {
+    std::vector<int> stored;
+    void onStoredMessage(const StoredMessageRef& ref) override { stored.push_back(ref.index); }
+    void onDeliveredMessage(const SmsRecord&) override {}
+    void onIncomingCall(std::string_view) override {}
+    void onCallEnded() override {}
+    std::u16string senderLabel(std::u16string_view) override { return {}; }
+};
+
+// 200 new messages at once, as a card sends them after the network held
+// them: every one is told, in order, however the port cuts the bytes.
+TEST_F(DispatchFixture, ABurstOfIndicationsLosesNone) {
+    CountingListener listener;
+    dispatcher.setArrivalListener(&listener);
+    std::string burst;
+    std::vector<int> expected;
+    for (int i = 1; i <= 200; ++i) {
+        burst += "\r\n+CMTI: \"SM\"," + std::to_string(i) + "\r\n";
+        expected.push_back(i);
+    }
+    for (const std::size_t piece : {burst.size(), std::size_t{1000}, std::size_t{333}}) {
+        listener.stored.clear();
+        for (std::size_t at = 0; at < burst.size(); at += piece) send(burst.substr(at, piece));
+        EXPECT_EQ(listener.stored, expected) << "pieces of " << piece;
+    }
+    // One result longer than the old 1,024-byte buffer reaches its receiver whole.
+    send("\r\n+CSQ: 20,99" + std::string(1100, ' ') + "\r\n");
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0].second.size(), 1023u);
+    EXPECT_EQ(hints[0].second.size(), 1113u);
 }
 
 TEST_F(DispatchFixture, EveryResultOfAChunkRunsInOrderAndTheNewestWins) {
@@ -327,6 +356,26 @@ TEST_F(DispatchFixture, NewMessageIndexFollowsAutoLoad) {
 TEST_F(DispatchFixture, WindowThatDoesNotOpenGetsNoLoadCommand) {
     send("\r\n+CMTI: \"SM\",3\r\n");
     EXPECT_EQ(frame.described(), (std::vector<std::string>{"pane1=收到新短信", "command=32773", "pane1= "}));
+}
+
+// A message's header reached the dispatcher just before a command and its
+// PDU came inside that command's reply: the exchange hands the PDU back, the
+// message is read whole once, and the next message is not paired with a
+// stale header.
+TEST_F(DispatchFixture, AMessageSplitAroundACommandArrivesWhole) {
+    // The example delivery of the dreamfabric.com/sms PDU tutorial.
+    const std::string pdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
+    sms.text = u"hellohello";
+    send("\r\n+CMT: ,27\r\n");
+    link::test::FakePort port;
+    port.opened = true;
+    port.replies = {{"AT+CPMS=?\r\n", {pdu + "\r\n\r\n+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\")\r\n\r\nOK\r\n"}}};
+    const auto result = atlink::exchange(port, "AT+CPMS=?\r\n", atlink::ExchangeBudget{});
+    EXPECT_EQ(result.reply, "\r\n+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\")\r\n\r\nOK\r\n");
+    send(port.handedBack);
+    send("\r\n+CMT: ,27\r\n" + pdu + "\r\n");
+    EXPECT_EQ(sms.parsed,
+              (std::vector<std::string>{"cmt:+CMT: ,27\r\n" + pdu + "\r\n", "cmt:+CMT: ,27\r\n" + pdu + "\r\n"}));
 }
 
 TEST_F(DispatchFixture, DeliveredMessagesAndReportsShowBoxes) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/exchange/FieldReader.h"
+
 namespace korven::mmi {
 
 // Removes prefix from text when text starts with it, ignoring ASCII case.
@@ -35,28 +37,22 @@ struct AtArg {
     bool quoted = false;
 };
 
-// Splits "1,\"a,b\",129" at commas outside quotes. An unterminated quote
-// gives nullopt.
+// Splits "1,\"a,b\",129" at commas outside quotes and parentheses, by the
+// card link's one field reader; a list keeps its parentheses. An
+// unterminated quote gives nullopt.
 inline std::optional<std::vector<AtArg>> splitArgs(std::string_view text) {
     std::vector<AtArg> args;
-    AtArg current;
-    bool inQuotes = false;
-    for (char c : text) {
-        if (inQuotes) {
-            if (c == '"') inQuotes = false;
-            else current.text.push_back(c);
-        } else if (c == '"') {
-            inQuotes = true;
-            current.quoted = true;
-        } else if (c == ',') {
-            args.push_back(std::move(current));
-            current = {};
-        } else if (c != ' ') {
-            current.text.push_back(c);
-        }
+    atlink::FieldReader fields(text);
+    while (auto field = fields.next()) {
+        if (!field->closed && field->kind == atlink::Field::Kind::Quoted) return std::nullopt;
+        AtArg arg;
+        arg.quoted = field->kind == atlink::Field::Kind::Quoted;
+        arg.text = field->kind == atlink::Field::Kind::List
+                       ? "(" + std::string(field->text) + (field->closed ? ")" : "")
+                       : std::string(field->text);
+        args.push_back(std::move(arg));
     }
-    if (inQuotes) return std::nullopt;
-    args.push_back(std::move(current));
+    if (args.empty()) args.emplace_back();
     return args;
 }
 

@@ -15,10 +15,13 @@ using Clock = std::chrono::steady_clock;
 
 // A line quiet this long holds no more of a late reply.
 constexpr int kQuietMs = 30;
+// The tail of a line cut off is waited for in slices of this.
+constexpr int kCutLineSliceMs = 100;
 // A card that never stops talking holds a command back no longer than this.
 constexpr int kDrainLimitMs = 1000;
-// The LF of a final "OK\r" is a byte time away at any supported speed.
-constexpr int kTrailingLfWaitMs = 20;
+// The LF of a final "OK\r" or the blank of a "> " prompt is a byte time
+// away at any supported speed.
+constexpr int kTrailingByteWaitMs = 20;
 constexpr int kChunk = 4096;
 constexpr long long kSlowestBytesPerSecond = 9600 / 10;
 // Once a reply has begun, it must keep up a tenth of the slowest line we
@@ -111,25 +114,34 @@ int overallForReply(int readWaitMs, std::size_t maxReply) {
     return static_cast<int>(std::min<long long>(std::max(readWaitMs, 0) + lineMs + 1000, INT_MAX));
 }
 
-void drainStale(IPort& port) {
+void drainStale(IPort& port) { takeStale(port); }
+
+std::string takeStale(IPort& port) {
     char buffer[kChunk];
     int count = 0;
-    if (!port.read(buffer, kChunk, &count, 0) || count <= 0) return;
+    if (!port.read(buffer, kChunk, &count, 0) || count <= 0) return {};
     std::string stale(buffer, static_cast<std::size_t>(count));
     if (!onlyLineEnds(stale)) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
-        for (int left = kDrainLimitMs; left > 0; left = millisLeft(deadline)) {
+        // A read that brings nothing has waited its time: counted as spent,
+        // so a port that answers "nothing" at once ends the drain as soon.
+        int waited = 0;
+        for (int left = kDrainLimitMs; left > 0; left = std::min(millisLeft(deadline), kDrainLimitMs - waited)) {
             count = 0;
             const bool cut = endsInsideLine(stale);
-            if (!port.read(buffer, kChunk, &count, cut ? left : std::min(kQuietMs, left))) break;
+            const int waitMs = std::min(cut ? kCutLineSliceMs : kQuietMs, left);
+            if (!port.read(buffer, kChunk, &count, waitMs)) break;
             if (count <= 0) {
+                waited += waitMs;
                 if (cut) continue;  // a slow line, not a quiet one
                 break;
             }
             stale.append(buffer, static_cast<std::size_t>(count));
         }
     }
-    if (!onlyLineEnds(stale)) handBack(port, stale);
+    if (onlyLineEnds(stale)) return {};
+    handBack(port, stale);
+    return stale;
 }
 
 ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBudget& budget,
@@ -138,10 +150,10 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
     out.status = ExchangeStatus::Closed;
     if (command.empty() || !port.isOpen() || tRunningExchanges > 0) return out;
     PortHold hold(port);
-    drainStale(port);
+    const Body owedBody = bodyAwaitedAfter(takeStale(port));
     if (!port.write(command.data(), static_cast<int>(command.size()), 0)) return out;
 
-    ReplyFramer framer(command, {budget.promptEnds, budget.separateUnsolicited});
+    ReplyFramer framer(command, {budget.promptEnds, budget.separateUnsolicited, owedBody});
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(budget.overallMs, 0));
     const int readWaitMs = std::max(budget.readWaitMs, 0);
     // A watched exchange waits in slices, so its watcher runs while the card thinks.
@@ -193,18 +205,14 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
         if (belowFloor(*firstByte, received)) break;  // NoAnswer: the card drips
     }
     out.final = framer.result();
-    out.reply = framer.reply();
-    if (framer.lfMayFollow() && behind.empty()) {
+    if (framer.tailMayFollow() != 0 && behind.empty()) {
         int count = 0;
-        if (port.read(buffer, kChunk, &count, kTrailingLfWaitMs) && count > 0) {
-            std::string_view next(buffer, static_cast<std::size_t>(count));
-            if (next.front() == '\n') {
-                out.reply += '\n';
-                next.remove_prefix(1);
-            }
-            behind.append(next);
+        if (port.read(buffer, kChunk, &count, kTrailingByteWaitMs) && count > 0) {
+            const std::string_view next(buffer, static_cast<std::size_t>(count));
+            behind.append(next.substr(framer.feed(next).value_or(0)));
         }
     }
+    out.reply = framer.reply();
     std::string owed = framer.takeUnsolicited();
     owed += behind;
     handBack(port, owed);

@@ -59,5 +59,7 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
 // notification target; when something was there, goes on until the line
 // has been quiet for a moment, so the tail of a late reply goes too.
 void drainStale(IPort& port);
+// The same, returning the bytes it handed back.
+std::string takeStale(IPort& port);
 
 } // namespace korven::atlink

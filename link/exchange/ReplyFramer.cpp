@@ -7,38 +7,6 @@
 namespace korven::atlink {
 namespace {
 
-struct FinalResultRow {
-    std::string_view text;
-    bool prefix;  // "+CME ERROR: 10" ends a reply as much as "+CME ERROR:"
-    FinalResult result;
-};
-
-// Whole lines only: "ERROR" inside a message body or "OK" inside an
-// answer line ends nothing. NO CARRIER is not here: the program never
-// dials, and the card sends it on its own when a caller hangs up.
-constexpr FinalResultRow kFinalResults[] = {
-    {"OK", false, FinalResult::Ok},
-    {"ERROR", false, FinalResult::Error},
-    {"+CME ERROR:", true, FinalResult::CmeError},
-    {"+CMS ERROR:", true, FinalResult::CmsError},
-};
-
-struct UnsolicitedRow {
-    std::string_view prefix;
-    bool pduFollows;
-};
-
-// What the card sends on its own (the prefixes the program dispatches on).
-constexpr UnsolicitedRow kUnsolicited[] = {
-    {"+CSQ:", false},  {"+COPS:", false},     {"+CREG:", false}, {"^SYSINFO", false}, {"^MODE", false},
-    {"+SIND", false},  {"+CMTI:", false},     {"+CMT:", true},   {"+CDS:", true},     {"RING", false},
-    {"+CLIP:", false}, {"NO CARRIER", false}, {"+CUSD:", false},
-};
-
-// Lines of one +CUSD text kept together at most: a card that never closes
-// its quote cannot swallow the rest of the line.
-constexpr std::size_t kMaxCusdBytes = 4096;
-
 // Answer lines of the message commands whose next line, in text mode, is
 // the message text, which may read "OK" or "RING". (A PDU line is hex and
 // can never be mistaken for a result.)
@@ -48,12 +16,12 @@ bool startsWithName(std::string_view line, std::string_view prefix) {
     return line.starts_with(prefix) && (line.size() == prefix.size() || line[prefix.size()] == ':');
 }
 
-const UnsolicitedRow* unsolicitedRow(std::string_view line, const std::string& own) {
+const ResultKind* unsolicitedRow(std::string_view line, const std::string& own) {
     if (!own.empty() && startsWithName(line, own)) return nullptr;
-    for (const auto& row : kUnsolicited)
-        if (line.starts_with(row.prefix)) return &row;
-    return nullptr;
+    return unsolicitedOf(line);
 }
+
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 // A text-mode header carries a quoted address behind the quoted status
 // ("+CMGL: 1,"REC READ","+8613...",...); a status report carries a number
@@ -90,26 +58,28 @@ std::string_view answerName(std::string_view line) {
 
 } // namespace
 
-std::optional<FinalResult> finalResultOf(std::string_view line) {
-    for (const auto& row : kFinalResults)
-        if (row.prefix ? line.starts_with(row.text) : line == row.text) return row.result;
-    return std::nullopt;
-}
-
-bool cusdResultComplete(std::string_view text) {
-    const auto open = text.find('"');
-    if (open == std::string_view::npos) return true;
-    const auto close = text.rfind('"');
-    if (close == open) return false;
-    std::string_view tail = text.substr(close + 1);
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.back()))) tail.remove_suffix(1);
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.front()))) tail.remove_prefix(1);
-    if (tail.empty()) return true;
-    if (tail.front() != ',') return false;
-    tail.remove_prefix(1);
-    while (!tail.empty() && std::isspace(static_cast<unsigned char>(tail.front()))) tail.remove_prefix(1);
-    return !tail.empty() &&
-           std::all_of(tail.begin(), tail.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+Body bodyAwaitedAfter(std::string_view bytes) {
+    Body owed = Body::None;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        if (isLineBreak(bytes[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < bytes.size() && !isLineBreak(bytes[end])) ++end;
+        if (end == bytes.size()) return Body::None;  // a line still being sent
+        const std::string_view line = bytes.substr(start, end - start);
+        const Body awaited = std::exchange(owed, Body::None);
+        if (!fitsBody(awaited, line)) {
+            if (const ResultKind* row = unsolicitedOf(line)) {
+                const Body body = bodyOf(row->kind, line);
+                if (takesNextLine(body)) owed = body;
+            }
+        }
+        start = end;
+    }
+    return owed;
 }
 
 std::string answerPrefixOf(std::string_view command) {
@@ -128,7 +98,13 @@ std::string answerPrefixOf(std::string_view command) {
 }
 
 ReplyFramer::ReplyFramer(std::string_view command, FramerOptions options)
-    : ownPrefix_(answerPrefixOf(command)), options_(options) {}
+    : ownPrefix_(answerPrefixOf(command)), options_(options) {
+    command_ = command;
+    while (!command_.empty() && (isLineBreak(command_.back()) || command_.back() == '\x1a')) command_.pop_back();
+    if (options_.separateUnsolicited && takesNextLine(options_.owedBody)) owed_ = options_.owedBody;
+}
+
+bool ReplyFramer::isEcho(std::string_view line) const { return !command_.empty() && line == command_; }
 
 void ReplyFramer::classify() {
     std::string& sink = lastSink_ == Sink::Reply ? reply_ : unsolicited_;
@@ -146,22 +122,28 @@ void ReplyFramer::lineEnded(char terminator) {
         openCusd_ += line_;
         if (cusdResultComplete(openCusd_) || openCusd_.size() > kMaxCusdBytes) openCusd_.clear();
         sink = lastSink_;
-    } else if (pduLines_ > 0) {
-        --pduLines_;
+    } else if (fitsBody(std::exchange(owed_, Body::None), line_)) {
         sink = Sink::Unsolicited;
     } else if (bodyLines_ > 0) {
         --bodyLines_;
     } else if (auto final = finalResultOf(line_)) {
         result_ = final;
-    } else if (const UnsolicitedRow* row = options_.separateUnsolicited ? unsolicitedRow(line_, ownPrefix_) : nullptr) {
+    } else if (const ResultKind* row = options_.separateUnsolicited ? unsolicitedRow(line_, ownPrefix_) : nullptr) {
         sink = Sink::Unsolicited;
-        if (row->pduFollows) pduLines_ = 1;
+        if (const Body body = bodyOf(row->kind, line_); takesNextLine(body)) owed_ = body;
+    } else if (options_.separateUnsolicited && !answered_ && pduShaped(line_) && !isEcho(line_)) {
+        // The PDU of a message whose header the card sent just before the
+        // command, and which went to the notification target already.
+        sink = Sink::Unsolicited;
     } else {
         if (hasBody(line_)) bodyLines_ = 1;
         const std::string_view name = answerName(line_);
         if (!ownPrefix_.empty() && !name.empty() && name != ownPrefix_) mismatched_ = true;
     }
-    if (!continued && line_.starts_with("+CUSD:") && !cusdResultComplete(line_)) openCusd_ = line_;
+    if (const ResultKind* row = continued ? nullptr : unsolicitedOf(line_);
+        row && bodyOf(row->kind, line_) == Body::ToClosingQuote)
+        openCusd_ = line_;
+    if (sink == Sink::Reply && !isEcho(line_)) answered_ = true;
     lastSink_ = sink;
     classify();
     (sink == Sink::Reply ? reply_ : unsolicited_) += terminator;
@@ -169,7 +151,15 @@ void ReplyFramer::lineEnded(char terminator) {
 }
 
 std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
-    if (result_) return 0;
+    if (result_) {
+        // The LF or blank that completes the final result, in a later read.
+        if (bytes.empty() || tail_ == 0) return 0;
+        const bool completes = bytes.front() == tail_;
+        tail_ = 0;
+        if (!completes) return 0;
+        reply_ += bytes.front();
+        return 1;
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\n' && afterCr_) {
@@ -190,7 +180,7 @@ std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
             std::size_t end = i + 1;
             if (c == '\r') {
                 if (end < bytes.size() && bytes[end] == '\n') reply_ += bytes[end++];
-                else if (end == bytes.size()) lfMayFollow_ = true;
+                else if (end == bytes.size()) tail_ = '\n';
             }
             return end;
         }
@@ -199,6 +189,7 @@ std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
         if (options_.promptEnds && line_ == ">" && bodyLines_ == 0) {
             std::size_t end = i + 1;
             if (end < bytes.size() && bytes[end] == ' ') line_ += bytes[end++];
+            else if (end == bytes.size()) tail_ = ' ';
             lastSink_ = Sink::Reply;
             classify();
             line_.clear();

@@ -11,13 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "link/exchange/ResultKinds.h"
+
 namespace korven::atlink {
-
-enum class FinalResult { Ok, Error, CmeError, CmsError, Prompt };
-
-// The final result a complete line (without its terminator) stands for.
-std::optional<FinalResult> finalResultOf(std::string_view line);
-inline bool isSuccess(FinalResult r) { return r == FinalResult::Ok || r == FinalResult::Prompt; }
 
 struct FramerOptions {
     // The send prompt "> " ends the reply (AT+CMGS); elsewhere a line that
@@ -26,6 +22,10 @@ struct FramerOptions {
     // Unsolicited lines are taken out of the reply; false keeps every byte
     // in it (the port's raw commands).
     bool separateUnsolicited = true;
+    // A message header went to the notification target before the command
+    // and its body line has not come yet: the reply's first line is that
+    // body when it fits (bodyAwaitedAfter tells which).
+    Body owedBody = Body::None;
 };
 
 class ReplyFramer {
@@ -52,35 +52,41 @@ public:
     bool mismatched() const { return mismatched_; }
     // The final line ended with CR as the last byte fed: its LF may still
     // come in the next bytes.
-    bool lfMayFollow() const { return lfMayFollow_; }
+    bool lfMayFollow() const { return tail_ == '\n'; }
+    // The byte that may still complete the final result in the next bytes:
+    // the LF of a final line ended by CR, the blank of a prompt, or 0.
+    char tailMayFollow() const { return tail_; }
 
 private:
     enum class Sink { Reply, Unsolicited };
     void lineEnded(char terminator);
     void classify();
 
+    bool isEcho(std::string_view line) const;
+
     std::string ownPrefix_;  // "+CSQ" for AT+CSQ; empty for other commands
+    std::string command_;  // the command without its line end
     FramerOptions options_;
     std::string line_;       // content of the line being received
     std::string gap_;        // line ends before the line being received
     Sink lastSink_ = Sink::Reply;
     bool afterCr_ = false;   // the last byte ended a line with CR
     int bodyLines_ = 0;      // lines that follow a message header are data
-    int pduLines_ = 0;       // lines that follow an unsolicited +CMT:/+CDS:
+    Body owed_ = Body::None;  // the body line an unsolicited +CMT:/+CDS: awaits
+    bool answered_ = false;  // a line of the reply other than the echo came
     std::string openCusd_;  // a +CUSD result whose quoted text goes on
     std::string reply_;
     std::string unsolicited_;
     std::optional<FinalResult> result_;
     bool mismatched_ = false;
-    bool lfMayFollow_ = false;
+    char tail_ = 0;
 };
 
-// A USSD answer may hold line breaks inside its quotes ("+CUSD: 1,"Menu:\n
-// 1 Balance",15"): true once the text of a +CUSD result read so far is
-// whole (no quote, or a closing quote with or without the coding behind).
-bool cusdResultComplete(std::string_view text);
+// The body line still awaited after these bytes, handed to the
+// notification target, when they end with a message header without it.
+Body bodyAwaitedAfter(std::string_view bytes);
 
 // "AT+CSQ\r\n" -> "+CSQ": the prefix of a command's own answer lines.
 std::string answerPrefixOf(std::string_view command);
 
-} // namespace korven::atlink
+}  // namespace korven::atlink

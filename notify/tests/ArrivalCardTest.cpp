@@ -11,6 +11,7 @@
 #include "cardhost/testkit/SimulatedCard.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
+#include "link/exchange/CardExchange.h"
 #include "contracts/Port.h"
 #include "notify/ArrivalWatch.h"
 #include "notify/RecordingNotifier.h"
@@ -42,6 +43,7 @@ struct ArrivalOnCard : ::testing::Test {
     std::unique_ptr<SimulatedCard> card;
     IPort* port = nullptr;
     std::unique_ptr<sms::SmsService> sms;
+    int baud = 115200;
 
     void start(nlohmann::json smsState = nlohmann::json::object()) {
         platform::installEventLoop(&loop);
@@ -53,7 +55,7 @@ struct ArrivalOnCard : ::testing::Test {
         });
         CardOptions options;
         options.state = {{"sms", smsState}};
-        options.baud = 115200;  // replies and results arrive in pieces, as from a card
+        options.baud = baud;  // replies and results arrive in pieces, as from a card
         options.registerForDiscovery = false;
         card = std::make_unique<SimulatedCard>(options);
         ASSERT_TRUE(card->started()) << card->error();
@@ -61,7 +63,7 @@ struct ArrivalOnCard : ::testing::Test {
         PortAttr attr{};
         for (std::size_t i = 0; i < card->devicePath().size() && i + 1 < std::size(attr.ComName); ++i)
             attr.ComName[i] = static_cast<char16_t>(card->devicePath()[i]);
-        attr.BaudRate = 115200;
+        attr.BaudRate = static_cast<std::uint32_t>(baud);
         ASSERT_TRUE(port->open(&attr));
         sms::SmsSettings settings;
         settings.retryTimes = 3;
@@ -135,6 +137,74 @@ TEST_F(ArrivalOnCard, MessagesAndCallsAreShownWithTheSendersName) {
     ASSERT_TRUE(shownCount(5));
     EXPECT_EQ(notifier.shown[4].title, u"10086 来电");
 }
+
+// Parts longer than 140 octets (the simulated card splits a long text
+// evenly, whatever the length): the notice reads each part as the message
+// list does.
+TEST_F(ArrivalOnCard, LongPartsReadByTheirIndexMatchTheList) {
+    start();
+    std::string text;
+    for (int i = 0; text.size() < 330; ++i) text += "Part text " + std::to_string(i) + ". ";
+    ASSERT_TRUE(card->ctl({"sms-long", "sm", "+8613800138000", "2", text}).ok);
+    ASSERT_TRUE(shownCount(2));
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) {
+        const SmsRecord* listed = sms->recordAt(i);
+        const std::u16string listedText(listed->text);
+        EXPECT_GT(listedText.size(), 140u);
+        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].title, u"来自 Alice 的新短信");
+        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].body, firstLine(listedText)) << i;
+    }
+}
+
+struct ArrivalAtSpeed : ArrivalOnCard, ::testing::WithParamInterface<int> {};
+
+// The card's results after every line of a list's reply (korven-cardsim's
+// "storm": signal, registration, system information, RING and a +CMTI),
+// at the slowest and a fast line: the list is right, and each result
+// reaches the dispatcher exactly once.
+TEST_P(ArrivalAtSpeed, ResultsInsideAListArriveOnce) {
+    baud = GetParam();
+    notifyOn = false;  // the +CMTI are only counted
+    start();
+    ASSERT_TRUE(card->ctl({"sms-new", "sm", "+8613800138000", "first"}).ok);
+    ASSERT_TRUE(card->ctl({"sms-new", "sm", "10086", "second"}).ok);
+    ASSERT_EQ(sms->selectStorage(1), 1);
+    // The plain reply's lines (not the echo), each of which the storm follows
+    // (and precedes the first).
+    atlink::ExchangeBudget raw;
+    raw.separateUnsolicited = false;
+    const auto plain = atlink::exchange(*port, "AT+CMGL=4\r\n", raw);
+    ASSERT_TRUE(plain.succeeded());
+    int storms = 1;
+    for (std::size_t at = 0; at < plain.reply.size();) {
+        const std::size_t end = std::min(plain.reply.find('\n', at), plain.reply.size());
+        const std::string_view line = std::string_view(plain.reply).substr(at, end - at);
+        if (line.find_first_not_of("\r\n") != std::string_view::npos && !line.starts_with("AT")) ++storms;
+        at = end + 1;
+    }
+    const auto indications = [&] {
+        int n = 0;
+        for (const auto& c : frame.calls) n += dispatch::describe(c) == "pane1=收到新短信";
+        return n;
+    };
+    ASSERT_TRUE(runUntil([&] { return indications() == 2; }));
+    frame.calls.clear();
+    ASSERT_TRUE(card->ctl({"storm", "AT+CMGL", "1"}).ok);
+    int count = 0;
+    ASSERT_EQ(sms->listAll(&count), 1);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(std::u16string(sms->recordAt(0)->text), u"first");
+    EXPECT_EQ(std::u16string(sms->recordAt(1)->text), u"second");
+    EXPECT_TRUE(runUntil([&] { return indications() >= storms; })) << indications() << " of " << storms;
+    loop.runFor(300ms);
+    EXPECT_EQ(indications(), storms);
+    EXPECT_TRUE(dispatcher.ringing().isRinging());
+}
+
+INSTANTIATE_TEST_SUITE_P(LineSpeeds, ArrivalAtSpeed, ::testing::Values(9600, 115200));
 
 TEST_F(ArrivalOnCard, NotifyOffShowsNothingAndLeavesTheMessageUnread) {
     notifyOn = false;

@@ -31,6 +31,8 @@ TEST(NoticeText, NumbersMatchAcrossTheirWritings) {
         {u"138001380", u"+99913800138000", false},  // more than a country code in front
         {u"", u"", false},
         {u"*123#", u"*123#", true},
+        {u"1234567", u"+99991234567", false},  // four digits in front are no country code
+        {u"138 0013 8000", u"0086-138-0013-8000", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sameNumber(c.a, c.b), c.same) << std::string(c.a, c.a + std::char_traits<char16_t>::length(c.a));

@@ -196,8 +196,25 @@ TEST(DecodePdu, BrokenDigitsGiveAShorterBody) {
 
 TEST(PduRoundTrip, DecodeThenEncodeGivesTheSameHex) {
     for (const char* hex : {"0011000B916407281553F80000AA0AE8329BFD4697D9EC37",
-                            "0051000591" "2143F5" "0000A7" "0A" "050003070302" "C2E231",
-                            "0011000581" "0180F6" "0008A7" "04" "4F60597D"}) {
+                            "0051000591"
+                            "2143F5"
+                            "0000A7"
+                            "0A"
+                            "050003070302"
+                            "C2E231",
+                            "0011000581"
+                            "0180F6"
+                            "0008A7"
+                            "04"
+                            "4F60597D",
+                            // A 16-bit concatenation reference (23.040 9.2.3.24.8, built by
+                            // hand): reference 0x1234 stays whole, not its low byte.
+                            "0051000591"
+                            "2143F5"
+                            "0000A7"
+                            "0A"
+                            "06080412340302"
+                            "C834"}) {
         const std::string in = hex;
         SmsRecord r;
         ASSERT_TRUE(decodePdu(in.data(), in.size(), static_cast<int>(in.size() / 2) - 1, r)) << hex;

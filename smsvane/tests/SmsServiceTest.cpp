@@ -386,6 +386,21 @@ TEST_F(List, EmptyStorageSendsNoListCommand) {
     EXPECT_EQ(sent("AT+CMGL"), 0);
 }
 
+// The card says it holds messages and answers the list with lines that are
+// no entry: that is a failure, never an empty list.
+TEST_F(List, AReplyThatParsesAsNothingFails) {
+    for (const char* reply : {"\r\nGARBAGE 12,ab\r\n\r\nOK\r\n", "\r\n0791AB\r\n\r\nOK\r\n"}) {
+        ScriptedPort p;
+        p.answer("AT+CPMS?", {kCpms3});
+        p.answer("AT+CMGL=4", {reply});
+        sms->setPort(&p);
+        int count = -1;
+        EXPECT_EQ(sms->listAll(&count), 0) << reply;
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(sms->lastError(), kSmsErrListAll);
+    }
+}
+
 TEST_F(List, MessagesAndAStatusReportEntryInPieces) {
     port.answer("AT+CPMS?", {kCpms3});
     port.answer("AT+CMGL=4", {"\r\n+CMGL: 1,1,,28\r\n07917283010010F5040BC87238880900F1000099309251",

@@ -169,14 +169,17 @@ TEST(MessageCommands, EnablingAndTheContextMenu) {
     EXPECT_EQ(infoCommandEnabled(kCmdDeleteReadMessages, s), false) << "only in a message folder";
 }
 
-TEST(MessageNumbers, NationalAndInternationalFormsMatchOnlyWithEnoughDigits) {
+TEST(MessageNumbers, NationalAndInternationalFormsMatchByTheOneRule) {
     struct Case {
         const char16_t *a, *b;
         bool same;
     };
     for (const Case& c : {Case{u"13800138000", u"+8613800138000", true}, Case{u"138-0013 8000", u"13800138000", true},
                           Case{u"10086", u"10086", true}, Case{u"086", u"10086", false},
-                          Case{u"+4912345", u"12345", false}, Case{u"", u"", false}})
+                          Case{u"+4912345", u"12345", false}, Case{u"", u"", false},
+                          // The list names a sender as the notice does: a trunk "0" is not
+                          // a digit of the number, and a country code has at most 3 digits.
+                          Case{u"+4930123456", u"030123456", true}, Case{u"1234567", u"+99991234567", false}})
         EXPECT_EQ(sameNumber(c.a, c.b), c.same) << std::string(c.a, c.a + std::char_traits<char16_t>::length(c.a));
 }
 

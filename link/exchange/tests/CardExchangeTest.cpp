@@ -42,6 +42,42 @@ TEST(CardExchange, AStaleLineCutOffGoesBackWholeBeforeTheCommand) {
     EXPECT_EQ(port.handedBack, "\r\n+CSQ: 20,99\r\n");
 }
 
+// A stale line whose tail never comes holds the command back for the drain's
+// limit as the port counts it: a port that says "nothing" at once (a test
+// double, a fuzzer's) is asked a handful of times, not spun for a second.
+TEST(CardExchange, ACutLineThatNeverEndsIsWaitedForByThePortsTime) {
+    FakePort port;
+    port.opened = true;
+    port.chunks = {"\r\n+CS"};
+    port.replies = {{"AT\r\n", {"\r\nOK\r\n"}}};
+    const ExchangeResult result = exchange(port, "AT\r\n", ExchangeBudget{});
+    EXPECT_EQ(result.status, ExchangeStatus::Ok);
+    EXPECT_EQ(port.handedBack, "\r\n+CS");
+    EXPECT_LE(port.reads, 15);
+}
+
+// A delivered message's header waited on the line, its PDU came inside the
+// reply of the next command: both go back, the reply is the command's own.
+TEST(CardExchange, AMessageSplitAroundTheCommandGoesBackWhole) {
+    const std::string pdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
+    const std::string cpms = "\r\n+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")\r\n\r\nOK\r\n";
+    const std::pair<std::string, std::string> messages[] = {
+        {"\r\n+CMT: ,27\r\n", pdu},
+        // 27.005 text mode: the body is the message's text.
+        {"\r\n+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\n", "Hi"},
+    };
+    for (const auto& [header, body] : messages) {
+        FakePort port;
+        port.opened = true;
+        port.chunks = {header};
+        port.replies = {{"AT+CPMS=?\r\n", {body.substr(0, 1), body.substr(1) + "\r\n" + cpms}}};
+        const ExchangeResult result = exchange(port, "AT+CPMS=?\r\n", ExchangeBudget{});
+        EXPECT_EQ(result.status, ExchangeStatus::Ok) << body;
+        EXPECT_EQ(result.reply, cpms) << body;
+        EXPECT_EQ(port.handedBack, header + body + "\r\n") << body;
+    }
+}
+
 TEST(CardExchange, UnsolicitedLinesInsideTheReplyGoBackInOrder) {
     FakePort port;
     port.opened = true;

@@ -27,13 +27,8 @@ TEST_P(Framing, FindsTheEndOfTheReply) {
     const auto& row = GetParam();
     ReplyFramer framer(row.command, {row.promptEnds, false});
     std::string behind;
-    for (const auto& chunk : row.chunks) {
-        if (framer.result()) {
-            behind += chunk;
-            continue;
-        }
+    for (const auto& chunk : row.chunks)
         if (auto end = framer.feed(chunk)) behind += chunk.substr(*end);
-    }
     EXPECT_EQ(framer.result(), row.result);
     EXPECT_EQ(framer.reply(), row.reply);
     EXPECT_EQ(behind, row.behind);
@@ -49,27 +44,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FramingRow{"Ok", {"\r\nOK\r\n"}, FinalResult::Ok, "\r\nOK\r\n", ""},
         FramingRow{"EchoThenOk", {"AT\r\r\nOK\r\n"}, FinalResult::Ok, "AT\r\r\nOK\r\n", ""},
-        FramingRow{"InfoThenOk", {"\r\n+CSQ: 20,99\r\n\r\nOK\r\n"}, FinalResult::Ok, "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", ""},
+        FramingRow{
+            "InfoThenOk", {"\r\n+CSQ: 20,99\r\n\r\nOK\r\n"}, FinalResult::Ok, "\r\n+CSQ: 20,99\r\n\r\nOK\r\n", ""},
         FramingRow{"SplitInsideTheResult", {"\r\nMM", "I\r\nO", "K\r\n"}, FinalResult::Ok, "\r\nMMI\r\nOK\r\n", ""},
-        FramingRow{"OneByteAtATime", {"\r", "\n", "O", "K", "\r", "\n"}, FinalResult::Ok, "\r\nOK\r", "\n", true},
+        FramingRow{"OneByteAtATime", {"\r", "\n", "O", "K", "\r", "\n"}, FinalResult::Ok, "\r\nOK\r\n", ""},
         FramingRow{"Error", {"\r\nERROR\r\n"}, FinalResult::Error, "\r\nERROR\r\n", ""},
         FramingRow{"CmeError", {"\r\n+CME ERROR: 10\r\n"}, FinalResult::CmeError, "\r\n+CME ERROR: 10\r\n", ""},
         FramingRow{"CmsError", {"\r\n+CMS ERROR: 500\r\n"}, FinalResult::CmsError, "\r\n+CMS ERROR: 500\r\n", ""},
-        FramingRow{"Prompt", {"AT+CMGS=23\r\r\n> "}, FinalResult::Prompt, "AT+CMGS=23\r\r\n> ", "", false,
-                   "AT+CMGS=23\r\n", true},
+        FramingRow{"Prompt",
+                   {"AT+CMGS=23\r\r\n> "},
+                   FinalResult::Prompt,
+                   "AT+CMGS=23\r\r\n> ",
+                   "",
+                   false,
+                   "AT+CMGS=23\r\n",
+                   true},
+        // Where the reply ends does not depend on how the reads split.
+        FramingRow{"PromptBlankInTheNextRead",
+                   {"AT+CMGS=23\r\r\n>", " "},
+                   FinalResult::Prompt,
+                   "AT+CMGS=23\r\r\n> ",
+                   "",
+                   false,
+                   "AT+CMGS=23\r\n",
+                   true},
+        FramingRow{"PromptWithoutBlank",
+                   {"\r\n>", "\r\n+CSQ: 5,99\r\n"},
+                   FinalResult::Prompt,
+                   "\r\n>",
+                   "\r\n+CSQ: 5,99\r\n",
+                   false,
+                   "AT+CMGS=23\r\n",
+                   true},
         FramingRow{"PromptOnlyWhereAsked", {"\r\n> x\r\nOK\r\n"}, FinalResult::Ok, "\r\n> x\r\nOK\r\n", ""},
-        FramingRow{"BytesBehindTheResultStayOut", {"\r\nOK\r\n\r\n+CSQ: 5,99\r\n"}, FinalResult::Ok, "\r\nOK\r\n",
+        FramingRow{"BytesBehindTheResultStayOut",
+                   {"\r\nOK\r\n\r\n+CSQ: 5,99\r\n"},
+                   FinalResult::Ok,
+                   "\r\nOK\r\n",
                    "\r\n+CSQ: 5,99\r\n"},
         FramingRow{"CrAtTheEndOfAChunk", {"\r\nOK\r"}, FinalResult::Ok, "\r\nOK\r", "", true},
-        FramingRow{"OkInsideALineIsNotFinal", {"\r\n+CMGR: \"OK\"\r\nOKAY\r\n"}, std::nullopt,
-                   "\r\n+CMGR: \"OK\"\r\nOKAY\r\n", ""},
+        FramingRow{"OkInsideALineIsNotFinal",
+                   {"\r\n+CMGR: \"OK\"\r\nOKAY\r\n"},
+                   std::nullopt,
+                   "\r\n+CMGR: \"OK\"\r\nOKAY\r\n",
+                   ""},
         FramingRow{"NoCarrierDoesNotEndAReply", {"\r\nNO CARRIER\r\n"}, std::nullopt, "\r\nNO CARRIER\r\n", ""},
         FramingRow{"NothingYet", {"\r\nver2,05\r\nMMI\r\n"}, std::nullopt, "\r\nver2,05\r\nMMI\r\n", ""},
         // A stored text message reading "ERROR" or "OK" is a message, not the end of the list.
         FramingRow{"TextBodiesAreData", {kTextList}, FinalResult::Ok, kTextList, "", false, "AT+CMGL=\"ALL\"\r\n"},
         // A text-mode status report has no text line: the OK behind it ends the list.
-        FramingRow{"StatusReportHasNoBody", {"\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n"}, FinalResult::Ok,
-                   "\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n", "", false, "AT+CMGL=\"ALL\"\r\n"}),
+        FramingRow{"StatusReportHasNoBody",
+                   {"\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n"},
+                   FinalResult::Ok,
+                   "\r\n+CMGL: 4,\"REC READ\",6,12\r\n\r\nOK\r\n",
+                   "",
+                   false,
+                   "AT+CMGL=\"ALL\"\r\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
@@ -103,6 +133,14 @@ TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
         {"cusdBeforeTheOkOfAtCusd", "\r\n+CUSD: 0,\"Balance\r\nOK\",15\r\n\r\nOK\r\n", "AT+CUSD=1,\"*100#\",15\r\n",
          "\r\n+CUSD: 0,\"Balance\r\nOK\",15\r\n\r\nOK\r\n", ""},
         {"cusdWithoutText", "\r\n+CUSD: 2\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n", "\r\n+CUSD: 2\r\n"},
+        // A status report in text mode (27.005 3.4.1 layout) is whole in its
+        // line: the OK behind it ends the reply.
+        {"textModeCdsHasNoBody",
+         "\r\n+CDS: 6,12,\"+8613800138000\",145,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n\r\nOK\r\n",
+         "AT+CPMS?\r\n", "\r\nOK\r\n",
+         "\r\n+CDS: 6,12,\"+8613800138000\",145,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n"},
+        {"pduModeCdsTakesItsPdu", "\r\n+CDS: 25\r\n0791AB\r\n\r\nOK\r\n", "AT\r\n", "\r\nOK\r\n",
+         "\r\n+CDS: 25\r\n0791AB\r\n"},
     };
     for (const auto& row : rows) {
         ReplyFramer framer(row.command);
@@ -111,6 +149,67 @@ TEST(UnsolicitedLines, LeaveTheReplyAndKeepTheirOrder) {
         EXPECT_EQ(framer.takeUnsolicited(), row.expectedUnsolicited) << row.name;
         EXPECT_FALSE(framer.mismatched()) << row.name;
     }
+}
+
+// The delivered-message example of the widely copied PDU tutorial
+// (dreamfabric.com/sms: "hellohello" from +27838890001).
+constexpr const char* kTutorialPdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
+
+// A message header that went to the notification target just before the
+// command: its body line comes first in the reply and is not the reply's.
+TEST(ReplyFramer, ABodyWhoseHeaderCameBeforeTheCommandLeavesTheReply) {
+    const std::string pdu = kTutorialPdu;
+    const std::string cpms = "\r\n+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")\r\n\r\nOK\r\n";
+    struct Row {
+        const char* name;
+        Body owed;
+        std::string reply;
+        std::string expectedReply;
+        std::string expectedUnsolicited;
+        std::string command = "AT+CPMS=?\r\n";
+    };
+    const Row rows[] = {
+        {"pduKnownOwed", Body::PduLine, pdu + "\r\n" + cpms, cpms, pdu + "\r\n"},
+        {"pduSeenByItsShape", Body::None, "\r\n" + pdu + "\r\n" + cpms, cpms, "\r\n" + pdu + "\r\n"},
+        {"pduBehindTheEcho", Body::None, "AT+CPMS=?\r" + pdu + "\r\n" + cpms, "AT+CPMS=?\r" + cpms, pdu + "\r\n"},
+        {"textBodyKnownOwed", Body::TextLine, "Hello OK\r\n" + cpms, cpms, "Hello OK\r\n"},
+        // Not a body: hex behind an answer line, and a sent PDU echoed.
+        // A PDU owed but a result came: the header lost its PDU.
+        {"owedPduNeverCame", Body::PduLine, "\r\n+CMTI: \"SM\",3\r\n" + cpms, cpms, "\r\n+CMTI: \"SM\",3\r\n"},
+        {"pduOfARead", Body::None, "\r\n+CMGR: 1,,27\r\n" + pdu + "\r\n\r\nOK\r\n",
+         "\r\n+CMGR: 1,,27\r\n" + pdu + "\r\n\r\nOK\r\n", "", "AT+CMGR=1\r\n"},
+        {"echoOfASentPdu", Body::None, pdu + "\r\n\r\n+CMGS: 5\r\n\r\nOK\r\n", pdu + "\r\n\r\n+CMGS: 5\r\n\r\nOK\r\n",
+         "", pdu + "\x1a"},
+    };
+    for (const auto& row : rows) {
+        ReplyFramer framer(row.command, {false, true, row.owed});
+        framer.feed(row.reply);
+        EXPECT_EQ(framer.result(), FinalResult::Ok) << row.name;
+        EXPECT_EQ(framer.reply(), row.expectedReply) << row.name;
+        EXPECT_EQ(framer.takeUnsolicited(), row.expectedUnsolicited) << row.name;
+    }
+}
+
+TEST(ReplyFramer, KnowsWhenHandedBackBytesStillOweABody) {
+    struct Row {
+        const char* bytes;
+        Body owed;
+    };
+    const Row rows[] = {
+        {"\r\n+CMT: ,27\r\n", Body::PduLine},
+        {"\r\n+CMT: \"Alice, home\",27\r\n", Body::PduLine},
+        {"\r\n+CSQ: 5,99\r\n\r\n+CDS: 25\r\n", Body::PduLine},
+        // 27.005 text mode, with and without the header's extra fields (AT+CSDH=1).
+        {"\r\n+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\"\r\n", Body::TextLine},
+        {"\r\n+CMT: \"+8613800138000\",,\"24/01/02,10:00:00+32\",145,4,0,0,\"+8613800100500\",145,5\r\n",
+         Body::TextLine},
+        {"\r\n+CMT: ,27\r\n0791AB\r\n", Body::None},
+        {"\r\n+CMT: ,27\r\n+CMT: ,27\r\n", Body::PduLine},  // the first lost its PDU
+        {"\r\n+CDS: 6,12,\"+8613800138000\",145\r\n", Body::None},
+        {"\r\n+CMT: ,2", Body::None},  // still being sent: the drain waits for it
+        {"\r\nRING\r\n", Body::None},
+    };
+    for (const auto& row : rows) EXPECT_EQ(bodyAwaitedAfter(row.bytes), row.owed) << row.bytes;
 }
 
 TEST(ReplyFramer, UssdResultIsWholeOnceItsQuoteCloses) {
