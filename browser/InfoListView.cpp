@@ -304,10 +304,8 @@ void CInfoListView::startDrag(Qt::DropActions) {
         drag->setHotSpot(QPoint(-10, -14));
     }
     // The drop only queues its copy: nothing of the card runs in the drag's loop.
-    if (dragRunner_)
-        dragRunner_(*drag);
-    else
-        drag->exec(Qt::CopyAction);
+    if (dragRunner_) dragRunner_(*drag);
+    else drag->exec(Qt::CopyAction);
 }
 
 void CInfoListView::copySelection() {

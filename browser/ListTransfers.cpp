@@ -141,7 +141,8 @@ void CListTransfers::importMemos() {
         c.show(transfer::kTextTooManyFiles);
         return;
     }
-    doc_.operations().run({}, [this, files] { return fileWork([this, files] { transfer::importMemos(context(), files); }); });
+    doc_.operations().run(
+        {}, [this, files] { return fileWork([this, files] { transfer::importMemos(context(), files); }); });
 }
 
 void CListTransfers::exportVCards(const std::vector<ListRow>& rows) {
@@ -181,7 +182,8 @@ void CListTransfers::importICalendar() {
     std::vector<std::filesystem::path> files;
     for (const QString& f : chosen) files.push_back(toPath(QFileInfo(f).absoluteFilePath()));
     if (files.empty()) return;
-    doc_.operations().run({}, [this, files] { return fileWork([this, files] { transfer::importICalendar(context(), files); }); });
+    doc_.operations().run(
+        {}, [this, files] { return fileWork([this, files] { transfer::importICalendar(context(), files); }); });
 }
 
 }  // namespace korven::browser

@@ -93,7 +93,8 @@ constexpr int kMessagesSettleMs = 400;
 }  // namespace
 
 void CSMSDoc::downloadPhonebook() {
-    if (ui_ && env_.card) operations_.run(QStringLiteral("phonebook"), [this] { return download(Download::Phonebook); });
+    if (ui_ && env_.card)
+        operations_.run(QStringLiteral("phonebook"), [this] { return download(Download::Phonebook); });
 }
 void CSMSDoc::downloadMemos() {
     if (ui_ && env_.card) operations_.run(QStringLiteral("memos"), [this] { return download(Download::Memos); });
@@ -103,7 +104,8 @@ void CSMSDoc::downloadGroups() {
 }
 void CSMSDoc::downloadMessages() {
     if (ui_ && env_.card)
-        operations_.run(QStringLiteral("messages"), [this] { return download(Download::Messages); }, kMessagesSettleMs);
+        operations_.run(
+            QStringLiteral("messages"), [this] { return download(Download::Messages); }, kMessagesSettleMs);
 }
 void CSMSDoc::downloadAll() {
     if (ui_ && env_.card) operations_.run(QStringLiteral("all"), [this] { return download(Download::All); });

@@ -107,7 +107,8 @@ int runPhonebookCopy(const Invocation& inv) {
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
     std::vector<PhonebookEntry> copies;
     for (const PhonebookEntry* e : sources) copies.push_back(*e);
-    const transfer::TransferResult r = work::runNow(transfer::copyEntries(context, std::move(copies), target->location));
+    const transfer::TransferResult r =
+        work::runNow(transfer::copyEntries(context, std::move(copies), target->location));
     endProgressBeforeResult();
     const bool ok = r.ran && !r.stopped;
     if (inv.json) {

@@ -17,10 +17,8 @@ ArrivalWatch::ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts
 bool ArrivalWatch::noticesWanted() const { return m_notifier && m_enabled && m_enabled(); }
 
 void ArrivalWatch::later(std::function<void()> work) {
-    if (m_later)
-        m_later(std::move(work));
-    else
-        work();
+    if (m_later) m_later(std::move(work));
+    else work();
 }
 
 void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {

@@ -138,10 +138,9 @@ int SmsService::listAll(int* count) {
     std::string reply;
     // Nothing is dispatched while the list is read: the port delivers what
     // came meanwhile once the exchange has let go of it.
-    const Collected result = run(command, settings_.readAllTimeout, bufferSize, false, reply,
-                                 [this](std::size_t received) {
-                                     progress(platform::kProgressStep, static_cast<long>(received));
-                                 });
+    const Collected result =
+        run(command, settings_.readAllTimeout, bufferSize, false, reply,
+            [this](std::size_t received) { progress(platform::kProgressStep, static_cast<long>(received)); });
     progress(platform::kProgressEnd, static_cast<long>(bufferSize));
 
     switch (result) {

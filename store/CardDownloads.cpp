@@ -242,8 +242,9 @@ work::Task<DownloadResult> CardDownloads::memosBody() {
     // The card says no count before the memos themselves: the window only
     // keeps painting meanwhile (the list let go of the memos just removed
     // when the store removed them).
-    const bool read =
-        memo && co_await card([&] { return memo->selectStorage(kStoragePhoneMemory) && memo->read(&count, &capacity); });
+    const bool read = memo && co_await card([&] {
+                          return memo->selectStorage(kStoragePhoneMemory) && memo->read(&count, &capacity);
+                      });
     if (!read) {
         // Reported like a storage of the phonebook, never as a success.
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
@@ -281,8 +282,8 @@ work::Task<DownloadResult> CardDownloads::groupsBody() {
     store_.removeDeviceGroups();
     int count = 0, capacity = 0;
     const bool read = groups && co_await card([&] {
-        return groups->selectStorage(int(kGroupStorageCard)) && groups->read(&count, &capacity);
-    });
+                          return groups->selectStorage(int(kGroupStorageCard)) && groups->read(&count, &capacity);
+                      });
     if (!read) {
         addFailure(r, text(kStrPhoneMemory, u"手机存储器"));
         count = 0;
@@ -369,10 +370,8 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
             if (!sms->selectStorage(storage) || !sms->listAll(&count)) return false;
             records.reserve(std::size_t(count > 0 ? count : 0));
             for (int i = 0; i < count; ++i) {
-                if (const SmsRecord* rec = sms->recordAt(i))
-                    records.push_back(*rec);
-                else
-                    ++unread;
+                if (const SmsRecord* rec = sms->recordAt(i)) records.push_back(*rec);
+                else ++unread;
             }
             return true;
         });

@@ -57,9 +57,9 @@ public:
     // Each suspends while the card answers (see CardModules::runner); the
     // object must outlive the task.
     work::Task<DownloadResult> downloadPhonebook();  // command 32806
-    work::Task<DownloadResult> downloadMemos();      // command 32807
-    work::Task<DownloadResult> downloadGroups();     // command 32808
-    work::Task<DownloadResult> downloadMessages();   // command 32785
+    work::Task<DownloadResult> downloadMemos();  // command 32807
+    work::Task<DownloadResult> downloadGroups();  // command 32808
+    work::Task<DownloadResult> downloadMessages();  // command 32785
 
     // Texts by string id in the selected language; unset, or an id it
     // lacks, gives the built-in Chinese text.

@@ -54,7 +54,7 @@ public:
     // Phonebook, kept in name-key order.
     PhonebookEntry* addEntry(const PhonebookEntry& entry);
     int removeEntry(const PhonebookEntry* entry);  // the new count
-    void removeDeviceEntries();                    // all but the computer's
+    void removeDeviceEntries();  // all but the computer's
     int entryCount(std::uint16_t storage = kAllStorages) const;
     PhonebookEntry* entry(int i) const;            // null out of range
     // After an editor changed an entry's name: moves it to its new place.
@@ -63,13 +63,13 @@ public:
     // Memos, in insertion order.
     MemoEntry* addMemo(const MemoEntry& memo);
     bool removeMemo(const MemoEntry* memo);
-    void removeDeviceMemos();                      // storage 2 or 4
+    void removeDeviceMemos();  // storage 2 or 4
     int memoCount(std::uint16_t storage = kAllStorages) const;
     MemoEntry* memo(int i) const;
 
     // Groups, in insertion order.
     GroupRecord* addGroup(const GroupRecord& group);
-    void removeDeviceGroups();                     // storage field 2
+    void removeDeviceGroups();  // storage field 2
     int groupCount(std::uint32_t storage = kAllStorages) const;
     // Out of range gives the first group; null only when there is none.
     GroupRecord* group(int i) const;

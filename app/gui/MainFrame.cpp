@@ -157,10 +157,8 @@ void CMainFrame::createTray() {
     tray_->setToolTip(text(kStrAppTitle));
     setTrayIcon(kIconNoDevice);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Context)
-            showTrayMenu();
-        else if (reason == QSystemTrayIcon::DoubleClick)
-            onTrayDoubleClick();
+        if (reason == QSystemTrayIcon::Context) showTrayMenu();
+        else if (reason == QSystemTrayIcon::DoubleClick) onTrayDoubleClick();
     });
     // Without a notification area (offscreen, bare X servers) the program
     // simply runs without the icon.
@@ -307,8 +305,7 @@ void CMainFrame::showTrayMenu() {
 }
 
 void CMainFrame::onTrayDoubleClick() {
-    if (stopRinging_)
-        stopRinging_();
+    if (stopRinging_) stopRinging_();
     openFromTray();
     activateWindow();
 }

@@ -66,8 +66,8 @@ public:
 
     void ask(QWidget* parent, const QString& caption, const QString& message, BoxButtons buttons, BoxIcon icon,
              Answered answered) override {
-        waiting_.push_back({QPointer<QWidget>(parent), parent != nullptr, caption, message, buttons, icon,
-                            std::move(answered)});
+        waiting_.push_back(
+            {QPointer<QWidget>(parent), parent != nullptr, caption, message, buttons, icon, std::move(answered)});
         if (!open_) showNext();
     }
 
@@ -92,16 +92,16 @@ private:
         made.box->setAttribute(Qt::WA_DeleteOnClose);
         made.box->setWindowModality(q.parent ? Qt::WindowModal : Qt::ApplicationModal);
         open_ = true;
-        QObject::connect(made.box, &QMessageBox::finished, made.box,
-                         [this, box = made.box, accept = made.accept, buttons = q.buttons,
-                          answered = std::move(q.answered)] {
-                             open_ = false;
-                             if (answered) answered(answerOf(*box, accept, buttons));
-                             // The next box after this one has gone.
-                             QTimer::singleShot(0, qApp, [this] {
-                                 if (!open_) showNext();
-                             });
-                         });
+        QObject::connect(
+            made.box, &QMessageBox::finished, made.box,
+            [this, box = made.box, accept = made.accept, buttons = q.buttons, answered = std::move(q.answered)] {
+                open_ = false;
+                if (answered) answered(answerOf(*box, accept, buttons));
+                // The next box after this one has gone.
+                QTimer::singleShot(0, qApp, [this] {
+                    if (!open_) showNext();
+                });
+            });
         made.box->show();
     }
 

@@ -245,7 +245,8 @@ bool CMemoDialog::write(MemoEntry& record, bool isNew) {
     if (!context_.cardAnswers()) return false;
     IMemo* memo = context_.memo;
     const bool written = memo && context_.onCard([&] {
-        return memo->selectStorage(kStoragePhoneMemory) && (isNew ? memo->addEntry(&record) : memo->modifyEntry(&record));
+        return memo->selectStorage(kStoragePhoneMemory) &&
+               (isNew ? memo->addEntry(&record) : memo->modifyEntry(&record));
     });
     if (written) return true;
     warn(isNew ? kStrAddFailed : kStrModifyFailed);

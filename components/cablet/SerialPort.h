@@ -74,7 +74,7 @@ private:
     int holds_ = 0;
     bool deliveryPosted_ = false;
     std::string pending_;      // received, owed to the notification target
-    std::string unfinished_;   // received by the watch after the last line end
+    std::string unfinished_;  // received by the watch after the last line end
     std::string reply_;        // sendCommand's answer, valid until the next call
     std::shared_ptr<Line> line_;
 };

@@ -46,10 +46,8 @@ auto onThisThread(CardRunner* runner, F&& call) -> std::invoke_result_t<F&> {
 
 // Runs task on the window's thread: later with a runner, at once without.
 inline void atHome(CardRunner* runner, std::function<void()> task) {
-    if (runner)
-        runner->toHome(std::move(task));
-    else
-        task();
+    if (runner) runner->toHome(std::move(task));
+    else task();
 }
 
 namespace detail {
@@ -75,10 +73,8 @@ public:
 private:
     void take() noexcept {
         try {
-            if constexpr (std::is_void_v<R>)
-                call_();
-            else
-                result_.emplace(call_());
+            if constexpr (std::is_void_v<R>) call_();
+            else result_.emplace(call_());
         } catch (...) {
             error_ = std::current_exception();
         }

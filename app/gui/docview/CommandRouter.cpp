@@ -42,7 +42,8 @@ CommandState CCommandRouter::state(unsigned id) const {
 bool CCommandRouter::execute(unsigned id) { return state(id).enabled && dispatch(id); }
 
 void CCommandRouter::post(unsigned id) {
-    QMetaObject::invokeMethod(this, [this, id] { execute(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { execute(id); }, Qt::QueuedConnection);
 }
 
 bool CCommandRouter::dispatch(unsigned id) {

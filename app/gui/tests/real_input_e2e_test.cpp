@@ -54,30 +54,29 @@ json memo(int index, int minute, const char* title) {
 }
 
 json entry(int index, const char* name, const char* mobile) {
-    return {{"index", index}, {"name", name}, {"mobile", mobile}, {"office", ""}, {"home", ""},
-            {"fax", ""},      {"email", ""},  {"group", 0}};
+    return {{"index", index}, {"name", name}, {"mobile", mobile}, {"office", ""},
+            {"home", ""},     {"fax", ""},    {"email", ""},      {"group", 0}};
 }
 
 CardOptions cardOptions() {
     CardOptions options;
-    options.state = {{"card", {{"mmiText", "ver2,05"}}},
-                     {"phonebook",
-                      {{"me", {{"entries", {entry(1, "张伟", "13800138000"), entry(2, "Anna", "+7916")}}}},
-                       {"sim1", {{"entries", {entry(1, "Li", "139"), entry(2, "Wu", "137")}}}}}},
-                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}},
-                     {"sms",
-                      {{"storages",
-                        {{"ME",
-                          {{"capacity", 50},
-                           {"messages",
-                            {{{"index", 1},
-                              {"status", 1},
-                              {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance A",
-                                                               "261215093000")}},
-                             {{"index", 2},
-                              {"status", 1},
-                              {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance B",
-                                                               "261215093000")}}}}}}}}}}};
+    options.state = {
+        {"card", {{"mmiText", "ver2,05"}}},
+        {"phonebook",
+         {{"me", {{"entries", {entry(1, "张伟", "13800138000"), entry(2, "Anna", "+7916")}}}},
+          {"sim1", {{"entries", {entry(1, "Li", "139"), entry(2, "Wu", "137")}}}}}},
+        {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}},
+        {"sms",
+         {{"storages",
+           {{"ME",
+             {{"capacity", 50},
+              {"messages",
+               {{{"index", 1},
+                 {"status", 1},
+                 {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance A", "261215093000")}},
+                {{"index", 2},
+                 {"status", 1},
+                 {"pdu", cardsim::sms::deliverPdu("+8613800250500", "10086", u"Balance B", "261215093000")}}}}}}}}}}};
     return options;
 }
 
