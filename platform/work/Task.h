@@ -90,6 +90,15 @@ public:
     }
     T await_resume() { return h_.promise().take(); }
 
+    // Runs the task to its end on this thread, where none of its waits
+    // suspends it (korvenctl and the tests run card calls inline); its
+    // result, or its exception.
+    T runInline() {
+        h_.resume();
+        if (!h_.done()) throw std::logic_error("runNow: the task waited");
+        return h_.promise().take();
+    }
+
 private:
     Handle h_;
 };
@@ -148,15 +157,7 @@ Task<void> drop(Task<T> task) {
 // card calls inline) and gives its result.
 template <class T>
 T runNow(Task<T> task) {
-    std::optional<T> out;
-    start<T>(std::move(task), [&out](T v) { out.emplace(std::move(v)); });
-    if (!out) throw std::logic_error("runNow: the task waited");
-    return std::move(*out);
-}
-inline void runNow(Task<void> task) {
-    bool finished = false;
-    start(std::move(task), [&finished] { finished = true; });
-    if (!finished) throw std::logic_error("runNow: the task waited");
+    return task.runInline();
 }
 
 }  // namespace korven::work

@@ -186,6 +186,41 @@ TEST_F(CabletEndToEnd, UnsolicitedWhileIdleArrivesExactlyOnce) {
     EXPECT_EQ(target.all(), "\r\n+CSQ: 20,99\r\n\r\nRING\r\n");
 }
 
+// A line the card is still sending when the watch reads: only whole lines
+// go to the target, and a command that starts before the line's end reads
+// its start first, so the line reaches the target whole, after the reply.
+TEST_F(CabletEndToEnd, ALineCutByAPauseReachesTheTargetWholeEvenWhenACommandStartsInIt) {
+    SimulatedCard card = echoOffCard();
+    ASSERT_TRUE(card.started()) << card.error();
+    auto port = makePort();
+    auto attr = attrFor(card.devicePath());
+    ASSERT_EQ(port->open(&attr), 1);
+    RecordingTarget target;
+    ASSERT_EQ(port->setNotification(&target, 0, 0, platform::kMsgPortData), 1);
+
+    ASSERT_TRUE(card.send("\r\n+CM"));
+    loop_.runFor(150ms);  // the watch has read the start
+    EXPECT_EQ(target.all(), "\r\n") << "half a line went out";
+    ASSERT_TRUE(card.send("TI: \"SM\",1\r\n"));
+    runUntilDeliveries(target, 2);
+    EXPECT_EQ(target.all(), "\r\n+CMTI: \"SM\",1\r\n");
+
+    // Again, with a command started while the line is cut.
+    target.deliveries.clear();
+    ASSERT_TRUE(card.send("\r\n+CM"));
+    loop_.runFor(150ms);
+    std::thread rest([&] {
+        std::this_thread::sleep_for(50ms);
+        card.send("TI: \"SM\",2\r\n");
+    });
+    const char* reply = port->sendCommand("AT\r\n", 2000, 0);
+    rest.join();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_STREQ(reply, "\r\nOK\r\n");
+    runUntilDeliveries(target, 2);
+    EXPECT_EQ(target.all(), "\r\n+CMTI: \"SM\",2\r\n");
+}
+
 TEST_F(CabletEndToEnd, UnsolicitedDuringACommandIsDeliveredAfterIt) {
     SimulatedCard card = echoOffCard();
     ASSERT_TRUE(card.started()) << card.error();
