@@ -11,7 +11,9 @@
 #   - start-up to first paint, process launch included, against a bare Qt window;
 #   - unsolicited results through the program's main window, offscreen and
 #     connected to the simulated card, against the dispatcher alone;
-#   - the PDU decoder against a peer decoder (libgammu-dev) when installed.
+#   - the PDU decoder against a peer decoder (libgammu-dev) when installed;
+#   - then the information window's longest gap between two frames while the
+#     phonebook loads at 115200 and 9600 baud and while 10,000 results arrive.
 #   scripts/bench.sh [ROUNDS]
 # KORVEN_BENCH_TREE=build runs it on another configured tree instead (the
 # table then says which build type it measured): a check of the script, not
@@ -32,6 +34,7 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
 targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
 grep -q "^build bin/startup_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(startup_bench)
 grep -q "^build bin/dispatch_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(dispatch_bench)
+grep -q "^build bin/frame_gap_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(frame_gap_bench)
 grep -q "^build bin/pdu_peer_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(pdu_peer_bench)
 cmake --build "$tree" -j "$(nproc)" --target "${targets[@]}" >/dev/null
 bin=$PWD/$tree/bin
@@ -112,3 +115,10 @@ awk -F'\t' '{
   if ($11 == 0) { printf "%-25s %s\n", $2, $3; next }
   printf "%-25s %-22s %-18s %8.1fms %8.1fms %8.1fms %8.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $5 * 1000, $6 * 1000, $7 * 1000, $8 * 1000, $9, $10, $11
 }' "$rows"
+
+# The information window's longest gap between two frames while the card
+# works: its own table (milliseconds, not ratios).
+if [ -x "$bin/frame_gap_bench" ]; then
+  echo
+  "$bin/frame_gap_bench" "$rounds"
+fi
