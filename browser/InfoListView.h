@@ -5,6 +5,7 @@
 // later; their commands keep their rules and stay disabled until then.
 #include <QTableView>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "app/gui/docview/View.h"
@@ -54,12 +55,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supported) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void registerCommands();
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
+    void fitColumns();
     int countSelectedRows() const;
     bool deleteRecord(const ListRow& row);
     std::vector<ListRow> selectedRecords() const;
@@ -72,6 +75,10 @@ private:
     std::function<void(const QString&)> caption_;
     std::uint32_t category_ = 0xFF;
     std::int64_t columnKind_ = -1;
+    // Columns whose width the user set; the others follow their content.
+    std::set<int> userSized_;
+    bool sizingColumns_ = false;
+    static constexpr int kMessageTimeColumn = 2;
     int reselect_ = -1;
     int selectedCount_ = 0;
 };

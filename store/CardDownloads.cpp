@@ -373,6 +373,8 @@ DownloadResult CardDownloads::messagesBody() {
         ui_.progress(platform::kProgressStart, total);
         int done = 0;
         std::vector<StoredMessage*> parts;
+        const StatusReportTexts reportTexts{text(kIdStatusReportReceived, kTextStatusReportReceived),
+                                            text(kIdStatusReportPrefix, kTextStatusReportPrefix)};
         for (const auto& message : gatherMessages(records)) {
             ui_.pumpPending();
             if (!card_.isConnected()) {
@@ -380,7 +382,8 @@ DownloadResult CardDownloads::messagesBody() {
                 break;
             }
             parts.clear();
-            for (std::size_t k : message) parts.push_back(store_.addMessage(messageFromSms(records[k], storage)));
+            for (std::size_t k : message)
+                parts.push_back(store_.addMessage(messageFromSms(records[k], storage, reportTexts)));
             CInfoStore::linkParts(parts);
             r.added += int(parts.size());
             done += int(parts.size());

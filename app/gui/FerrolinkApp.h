@@ -12,6 +12,8 @@
 #include "browser/InfoEnvironment.h"
 #include "notify/Notifier.h"
 
+class QTranslator;
+
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
 }
@@ -65,6 +67,9 @@ public:
     bool initInstance();
     // Windows first, then the core's exit path. Safe to call twice.
     void exitInstance();
+    // A signal asked the program to end: the windows go without questions
+    // (unsaved data is kept in a recovery copy) and the event loop ends.
+    void quitUnattended();
 
     AppCore& core() { return *core_; }
     CFerrolinkDoc& document() { return *doc_; }
@@ -92,6 +97,7 @@ private:
 
     AppOptions options_;
     std::unique_ptr<MessageBoxService> boxes_;
+    std::unique_ptr<QTranslator> qtTranslation_;
     std::unique_ptr<AppCore> core_;
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<CCommandRouter> router_;

@@ -1,6 +1,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "app/gui/LongReportBox.h"
 #include "app/gui/MessageBoxService.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -14,6 +15,11 @@ class QtMessageBoxService final : public MessageBoxService {
 public:
     BoxResult show(QWidget* parent, const QString& caption, const QString& message, BoxButtons buttons,
                    BoxIcon icon) override {
+        // A report longer than the screen scrolls in a box that fits it.
+        if (buttons == BoxButtons::Ok && needsLongReportBox(message, parent)) {
+            showLongReport(parent, caption, message, text(resources::kStrButtonOk));
+            return BoxResult::Ok;
+        }
         QMessageBox box(parent);
         box.setWindowTitle(caption);
         box.setText(message);

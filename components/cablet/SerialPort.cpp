@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "components/cablet/OpenPorts.h"
 #include "link/exchange/CardExchange.h"
 #include "platform/MessageTarget.h"
 #include "platform/OwnTerminal.h"
@@ -166,6 +167,7 @@ bool SerialPort::openDevice(const std::string& path, std::uint32_t baud) {
     ::tcflush(fd, TCIOFLUSH);  // what waited before we came belongs to nobody
     fd_ = fd;
     foundSettings_ = found;
+    rememberOpenPort(fd, found);
     return true;
 }
 
@@ -336,6 +338,7 @@ int SerialPort::close() {
     // Leave the terminal as we found it, and clear the exclusive flag we set
     // (it outlives our descriptor while anyone else holds the device, as the
     // simulated card does); open refused a flag that someone else had set.
+    forgetOpenPort(fd_);
     if (foundSettings_) ::tcsetattr(fd_, TCSANOW, &*foundSettings_);
     foundSettings_.reset();
     ::ioctl(fd_, TIOCNXCL);
@@ -352,6 +355,7 @@ void SerialPort::hangUp() {
     if (fd_ < 0) return;
     stopWatch();
     foundSettings_.reset();  // the device is gone with its settings
+    forgetOpenPort(fd_);
     ::close(fd_);
     fd_ = -1;
     log_.flush();
