@@ -37,12 +37,16 @@ public:
 
 std::unique_ptr<FileDialogs> makeQtFileDialogs();
 
+class RecentFiles;
+
 struct InfoEnvironment {
     store::CInfoStore* store = nullptr;
     store::CardState* card = nullptr;
     store::CardModules modules;
     gui::MessageBoxService* boxes = nullptr;
     FileDialogs* dialogs = nullptr;
+    // The File menu's list of files last opened or saved; none when null.
+    RecentFiles* recent = nullptr;
     int calendarEnable = 0;
     // [Setting] ShowMessages: the message folders, their commands and the
     // compose dialog; 0 leaves the window without them.

@@ -14,6 +14,7 @@ class InfoListModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    // New rows in the store's order, then sorted as the last sort() asked.
     void reset(std::vector<ListRow> rows, std::vector<store::Column> columns, RowTextContext context);
     // Before the store frees records: the rows of that record (or of every
     // record of that kind, when record is null) go first.
@@ -30,9 +31,19 @@ public:
     // only from items that say so.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // By a column's texts (numbers in them compared as numbers); column -1
+    // is the store's own order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
 
 private:
+    // The rows in the order given, with their places in the store's order.
+    void arrange();
+
     std::vector<ListRow> rows_;
+    std::vector<std::size_t> storeOrder_;  // of each row in rows_
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::vector<store::Column> columns_;
     RowTextContext context_;
 };

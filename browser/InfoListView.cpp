@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMimeData>
@@ -70,9 +71,18 @@ CInfoListView::CInfoListView(CSMSDoc& doc, store::DownloadUi& ui, QWidget* paren
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setSectionsClickable(false);
+    // Columns the user can widen, and a click on a header sorts by it (a
+    // second click turns the order round); no sort is the store's order.
+    horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+    setSortingEnabled(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!sizingColumns_) userSized_.insert(column);
+    });
     // Rows are dragged onto the category tree, never within the list.
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
@@ -141,8 +151,12 @@ void CInfoListView::fill(std::uint32_t code) {
     model_.reset(listRows(s, code), std::move(columns), std::move(context));
     if (newColumns) {
         columnKind_ = categoryKind(code);
-        for (int i = 0; i < int(model_.columns().size()); ++i) setColumnWidth(i, model_.columns()[std::size_t(i)].width);
+        userSized_.clear();
+        // Messages newest first; other lists in the store's order.
+        if (columnKind_ == kKindMessages) horizontalHeader()->setSortIndicator(kMessageTimeColumn, Qt::DescendingOrder);
+        else horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     }
+    fitColumns();
     if (reselect_ >= 0 && reselect_ < model_.rowCount()) {
         const QModelIndex index = model_.index(reselect_, 0);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -151,6 +165,19 @@ void CInfoListView::fill(std::uint32_t code) {
         reselect_ = -1;
     }
     emit doc_.commandStateChanged();
+}
+
+void CInfoListView::fitColumns() {
+    // As wide as the laid-out width, the header and the widest text (of the
+    // rows Qt measures); a column the user sized keeps its width.
+    sizingColumns_ = true;
+    const int last = int(model_.columns().size()) - 1;
+    for (int i = 0; i < last; ++i) {
+        if (userSized_.count(i)) continue;
+        const int content = std::max(sizeHintForColumn(i), horizontalHeader()->sectionSizeHint(i));
+        setColumnWidth(i, std::max(model_.columns()[std::size_t(i)].width, content));
+    }
+    sizingColumns_ = false;
 }
 
 void CInfoListView::setCaption(std::uint32_t code) {
@@ -237,6 +264,18 @@ void CInfoListView::showSelectedCount() {
 void CInfoListView::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     showSelectedCount();
+}
+
+void CInfoListView::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+A and Ctrl+C are the Edit menu's commands, not the table's own
+    // (which copies one cell and leaves the count unsaid).
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy)) {
+        doc_.commands().execute(event->matches(QKeySequence::Copy) ? kCmdCopy : kCmdSelectAll);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+    showSelectedCount();  // Shift with the arrows selects too
 }
 
 void CInfoListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 
 class QDrag;
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "app/gui/docview/View.h"
@@ -61,12 +62,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supported) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void registerCommands();
     void onCurrentChanged(const QModelIndex& current);
     void showSelectedCount();
+    void fitColumns();
     int countSelectedRows() const;
     // The confirmed deletion, as an operation of the window.
     work::Task<void> deleteRecords(std::vector<transfer::RecordToDelete> records, std::vector<int> order);
@@ -82,6 +85,10 @@ private:
     std::function<void(const QString&)> caption_;
     std::uint32_t category_ = 0xFF;
     std::int64_t columnKind_ = -1;
+    // Columns whose width the user set; the others follow their content.
+    std::set<int> userSized_;
+    bool sizingColumns_ = false;
+    static constexpr int kMessageTimeColumn = 2;
     int reselect_ = -1;
     int selectedCount_ = 0;
 };

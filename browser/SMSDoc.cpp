@@ -1,5 +1,8 @@
 #include "browser/SMSDoc.h"
 
+#include <QFileInfo>
+
+#include "browser/RecentFiles.h"
 #include "browser/rules/InfoCommands.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
@@ -64,7 +67,10 @@ void CSMSDoc::registerCommands() {
     router_.setHandler(kCmdLoadMemos, [this] { downloadMemos(); }, rule(kCmdLoadMemos));
     router_.setHandler(kCmdLoadGroups, [this] { downloadGroups(); }, rule(kCmdLoadGroups));
     router_.setHandler(kCmdLoadMessages, [this] { downloadMessages(); }, rule(kCmdLoadMessages));
-    router_.setHandler(kCmdFileOpen, [this] { openFile(); });
+    // What is unsaved is asked about before a file's records join it.
+    router_.setHandler(kCmdFileOpen, [this] {
+        if (saveModified()) openFile();
+    });
     router_.setHandler(kCmdFileSave, [this] { saveFile(); });
     router_.setHandler(kCmdFileSaveAs, [this] { saveFile(); });
 }
@@ -123,11 +129,24 @@ void CSMSDoc::onClose() {
     if (!r.ok && !r.message.empty()) showFileFailure(r.message);
 }
 
+bool CSMSDoc::closeUnattended(const std::filesystem::path& recoveryFile) {
+    // No box: nobody is there to answer it, and it would hold up the logout.
+    bool saved = false;
+    if (modified_ && env_.store) {
+        std::error_code ignored;
+        std::filesystem::create_directories(recoveryFile.parent_path(), ignored);
+        saved = store::writeMessageStore(env_.store, recoveryFile).ok;
+    }
+    if (!env_.presetWrite.empty()) store::writePresetFile(env_.store, env_.presetWrite);
+    return saved;
+}
+
 bool CSMSDoc::saveModified() {
     if (!modified_ || !env_.boxes) return true;
     const gui::BoxResult answer =
         env_.boxes->show(window_, text(kStrInfoSync), text(kStrSavePrompt), gui::BoxButtons::YesNo, gui::BoxIcon::None);
-    if (answer == gui::BoxResult::Yes) saveFile();
+    // A cancelled or failed save keeps the data, so the caller must not go on.
+    if (answer == gui::BoxResult::Yes) return saveFile();
     return true;
 }
 
@@ -137,6 +156,10 @@ bool CSMSDoc::openFile(const QString& given) {
     if (path.isEmpty()) return false;
     const store::FileResult r = store::readMessageStore(env_.store, toPath(path));
     if (!r.ok && !r.message.empty()) showFileFailure(r.message);
+    if (env_.recent) {
+        if (r.ok) env_.recent->add(path);
+        else if (!QFileInfo::exists(path)) env_.recent->remove(path);
+    }
     // Whatever the reader left in the store is shown.
     updateAllViews(nullptr, store::kHintSelectCategory, &category_);
     return r.ok;
@@ -152,6 +175,7 @@ bool CSMSDoc::saveFile(const QString& given) {
         return false;
     }
     modified_ = false;
+    if (env_.recent) env_.recent->add(path);
     return true;
 }
 

@@ -41,10 +41,15 @@ public:
 
     // Reads the preset file into the store (creation and a new document).
     void readPresets();
-    // Asks to save when modified; false when the window must stay open.
+    // Asks to save when modified; false when the user chose to save and the
+    // save was cancelled or failed (the data is still unsaved).
     bool saveModified();
     // Writes the preset file (the document is closing).
     void onClose();
+    // The session ends with nobody to ask (a signal, a logout): unsaved data
+    // goes to recoveryFile instead of a question, then the preset file is
+    // written. True when a recovery copy was written.
+    bool closeUnattended(const std::filesystem::path& recoveryFile);
 
     // Open and save of a message store file; empty path: ask with a dialog.
     bool openFile(const QString& path = {});

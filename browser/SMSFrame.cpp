@@ -15,7 +15,9 @@
 #include "browser/ContentView.h"
 #include "browser/CoolBar.h"
 #include "browser/InfoListView.h"
+#include "browser/InfoWindowPlacement.h"
 #include "browser/MessageActions.h"
+#include "browser/RecentFiles.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSView.h"
 #include "resources/Images.h"
@@ -133,6 +135,7 @@ void CSMSFrame::createMenu() {
         QMenu* popup = menuBar()->addMenu(text(entry.textId));
         fillMenu(popup, entry.popup, router, this);
         router.watchMenu(popup);
+        if (!entry.popup.empty() && entry.popup.front().command == kCmdFileOpen) watchRecentFiles(popup);
     }
     router.setHandler(kCmdToggleCategoryBar, [this] { toggleBar(categoryBar_); },
                       [this](gui::CommandState& s) { s.checked = categoryBar_->isVisible(); });
@@ -141,6 +144,31 @@ void CSMSFrame::createMenu() {
         s.enabled = contentBarVisibleFor(view_->lastCategory()).value_or(false);
     });
     router.refresh();
+}
+
+// The files last opened or saved, "&1 path" to "&4 path", at the end of
+// the File menu whenever it opens.
+void CSMSFrame::watchRecentFiles(QMenu* file) {
+    connect(file, &QMenu::aboutToShow, this, [this, file] {
+        for (QAction* a : file->actions()) {
+            if (!a->property("recentFile").isValid()) continue;
+            file->removeAction(a);
+            a->deleteLater();
+        }
+        RecentFiles* recent = doc_.env().recent;
+        const std::vector<QString> files = recent ? recent->files() : std::vector<QString>{};
+        if (files.empty()) return;
+        QAction* separator = file->addSeparator();
+        separator->setProperty("recentFile", true);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            QAction* a = file->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]));
+            a->setProperty("recentFile", true);
+            const QString path = files[i];
+            connect(a, &QAction::triggered, this, [this, path] {
+                if (doc_.saveModified()) doc_.openFile(path);
+            });
+        }
+    });
 }
 
 // The message commands and loads: a menu of their own and two tool-bar
@@ -233,8 +261,7 @@ void CSMSFrame::placeBelow(const QWidget* mainWindow) {
         resize(695, kHeight);
         return;
     }
-    const QRect outer = mainWindow->frameGeometry();
-    setGeometry(outer.left(), outer.bottom() + 1, outer.width(), kHeight);
+    placeInfoWindow(*this, *mainWindow);
 }
 
 void CSMSFrame::toggleBar(QDockWidget* bar) {

@@ -16,6 +16,8 @@ namespace korven::shell {
 class CSkinStatusBar;
 }
 
+class QMenu;
+
 namespace korven::browser {
 
 class CSMSDoc;
@@ -71,6 +73,7 @@ protected:
 private:
     void createToolBar();
     void createMenu();
+    void watchRecentFiles(QMenu* file);
     void createStatusBar();
     void createCategoryBar();
     void createInner();

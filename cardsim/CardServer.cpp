@@ -197,6 +197,7 @@ int CardServer::run() {
         fds.push_back({signalFd_, POLLIN, 0});
         fds.push_back({listenFd_, POLLIN, 0});
         fds.push_back({pty_.master(), static_cast<short>(POLLIN | (canWrite ? POLLOUT : 0)), 0});
+        fds.push_back({pty_.hostWatch(), POLLIN, 0});
         for (auto& [fd, client] : clients_)
             fds.push_back({fd, static_cast<short>(POLLIN | (client.out.empty() ? 0 : POLLOUT)), 0});
         if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
@@ -210,7 +211,8 @@ int CardServer::run() {
         }
         if (fds[1].revents & POLLIN) acceptClients();
         if (pty_.isOpen() && (fds[2].revents & POLLIN)) readFromHost();
-        for (size_t i = 3; i < fds.size(); ++i)
+        if (pty_.isOpen() && (fds[3].revents & POLLIN)) pty_.serviceHosts();
+        for (size_t i = 4; i < fds.size(); ++i)
             if (fds[i].revents) serviceClient(fds[i].fd, fds[i].revents);
     }
     return 0;

@@ -33,10 +33,13 @@ bool PseudoTerminal::open(std::string* why) {
     if (::tcsetattr(heldSlave_, TCSANOW, &tio) != 0) return fail("tcsetattr");
     int flags = ::fcntl(master_, F_GETFL);
     if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) return fail("fcntl");
+    // Without the watch the card still works; only a killed host's flag stays.
+    hosts_.start(slavePath_, heldSlave_);
     return true;
 }
 
 void PseudoTerminal::close() {
+    hosts_.stop();
     if (heldSlave_ >= 0) ::close(heldSlave_);
     if (master_ >= 0) ::close(master_);
     heldSlave_ = master_ = -1;

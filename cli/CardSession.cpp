@@ -4,6 +4,7 @@
 
 #include "core/CardConnection.h"
 #include "core/FactoryLookup.h"
+#include "core/TerminationSignals.h"
 #include "cli/console/Language.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"
@@ -55,6 +56,7 @@ CardSession::~CardSession() {
     parts_->core->exitInstance();
     parts_->connection.reset();
     parts_->core.reset();
+    restoreTerminationSignals();
     platform::installEventLoop(nullptr);
 }
 
@@ -83,6 +85,9 @@ bool CardSession::connect(bool prepareServices) {
         error_ = localizedBuiltin(startupFailureText(started));
         return false;
     }
+    // Killed, stopped with Ctrl+C or by a logout, korvenctl gives the port
+    // back as close does, so the next run finds it free.
+    stopOnTerminationSignals(findPortRelease());
     p.connection = std::make_unique<CardConnection>(*p.core);
     p.frame.target = &p.target;
     p.connection->setFrame(&p.frame);

@@ -17,6 +17,7 @@
 
 #include "core/AppCore.h"
 #include "core/CardConnection.h"
+#include "core/TerminationSignals.h"
 #include "core/FactoryLookup.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
@@ -253,6 +254,8 @@ int runMonitor(const Invocation& inv) {
         return 0;
     });
 
+    // Until the loop below runs, a signal gives the port back at once.
+    stopOnTerminationSignals(findPortRelease());
     CardConnection connection(core);
     connection.setFrame(&frame);
 
@@ -271,6 +274,7 @@ int runMonitor(const Invocation& inv) {
     action.sa_handler = onInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal closed: the same orderly end
 
     while (!g_interrupted && !gone) {
         // Shorter turns while a command runs: its output is drained and its

@@ -23,7 +23,12 @@ ProbeResult probePortExclusive(const std::string& path, PortHolderScan& holders)
     if (platform::isOwnTerminal(before.st_rdev)) return {EPERM, path + " is the terminal this program runs in"};
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == EBUSY) return {EBUSY, path + " is held exclusively by another program"};
+    if (fd < 0 && errno == EBUSY) {
+        // Refused for its exclusive flag: the user still learns who has it
+        // when the holder is one of the processes they may look into.
+        if (auto holder = holders.find(path)) return {EBUSY, holderText(path, *holder), std::move(holder)};
+        return {EBUSY, path + " is held exclusively by another program"};
+    }
     if (fd < 0) return errno;
     ProbeResult result;
     struct stat opened {};

@@ -29,9 +29,11 @@ install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/korvenctl.1 DESTINATION share/m
 if(TARGET korven)
   install(TARGETS korven RUNTIME DESTINATION bin COMPONENT korven)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/korven.desktop DESTINATION share/applications COMPONENT korven)
-  # The card icon of the connected state, 32 by 32.
-  install(FILES ${CMAKE_BINARY_DIR}/resources/images/icon158.png
-          DESTINATION share/icons/hicolor/32x32/apps RENAME korven.png COMPONENT korven)
+  # The program's own icon, drawn at each size.
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${CMAKE_BINARY_DIR}/resources/images/program${size}.png
+            DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME korven.png COMPONENT korven)
+  endforeach()
 endif()
 
 if(TARGET korven-cardsim)

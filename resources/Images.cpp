@@ -24,4 +24,10 @@ QPixmap bitmap(unsigned id) { return load(QStringLiteral("bitmap%1.png").arg(id)
 
 QPixmap banner() { return load(QStringLiteral("banner.png")); }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) icon.addPixmap(load(QStringLiteral("program%1.png").arg(size)));
+    return icon;
+}
+
 } // namespace korven::resources

@@ -23,5 +23,8 @@ QIcon icon(unsigned id);
 QPixmap bitmap(unsigned id);
 // The About box's 380 x 110 banner.
 QPixmap banner();
+// The program's own icon (windows, the About box, the desktop entry), in
+// every drawn size; the tray shows the card's state instead.
+QIcon programIcon();
 
 } // namespace korven::resources

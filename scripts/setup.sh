@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libsystemd-dev libicu-dev
-          fonts-wqy-microhei groff-base dbus-daemon
+          fonts-wqy-microhei groff-base dbus-daemon qt6-translations-l10n
           clang libclang-rt-14-dev clang-format clang-tidy)
 
 # quietly DESCRIPTION COMMAND...: says what it does, keeps the output in a log

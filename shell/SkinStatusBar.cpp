@@ -10,7 +10,6 @@
 namespace korven::shell {
 namespace {
 constexpr int kLeftMargin = 2;
-constexpr int kPaneGap = 2;
 constexpr int kBarHeight = 26;
 const QColor kBarColour(232, 232, 232);
 } // namespace
@@ -38,6 +37,12 @@ void CSkinStatusBar::setPanes(const std::vector<int>& widths) {
     for (size_t i = 0; i < widths.size(); ++i)
         panes_[i].width = widths[i];
     update();
+}
+
+int CSkinStatusBar::textWidth(const QString& text) const {
+    // The first pane's text starts 2 pixels in; every pane keeps a pixel of
+    // its frame on each side clear.
+    return QFontMetrics(font()).horizontalAdvance(text) + 6;
 }
 
 void CSkinStatusBar::setPaneColour(int index, quint32 colour) {

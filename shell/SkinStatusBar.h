@@ -20,6 +20,9 @@ public:
 
     // Fixed pane widths in pixels; every colour starts at 0 (black).
     void setPanes(const std::vector<int>& widths);
+    // The width a pane needs to show text whole, in the bar's font.
+    int textWidth(const QString& text) const;
+    static constexpr int kPaneGap = 2;
     int paneCount() const { return int(panes_.size()); }
     // colour: 0x00BBGGRR, 0 = black. Stored; drawn at the next paint.
     void setPaneColour(int index, quint32 colour);

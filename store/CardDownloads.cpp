@@ -385,13 +385,16 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
         ui_.progress(platform::kProgressStart, total);
         int done = 0;
         std::vector<StoredMessage*> parts;
+        const StatusReportTexts reportTexts{text(kIdStatusReportReceived, kTextStatusReportReceived),
+                                            text(kIdStatusReportPrefix, kTextStatusReportPrefix)};
         for (const auto& message : gatherMessages(records)) {
             if (!card_.isConnected()) {
                 r.cardLost = true;
                 break;
             }
             parts.clear();
-            for (std::size_t k : message) parts.push_back(store_.addMessage(messageFromSms(records[k], storage)));
+            for (std::size_t k : message)
+                parts.push_back(store_.addMessage(messageFromSms(records[k], storage, reportTexts)));
             CInfoStore::linkParts(parts);
             r.added += int(parts.size());
             done += int(parts.size());

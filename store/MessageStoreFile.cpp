@@ -16,8 +16,11 @@
 namespace korven::store {
 namespace {
 
-// The first 172 bytes of an older phonebook record hold every field read.
-constexpr std::uint32_t kOldPhonebookMinBytes = 172;
+// An older phonebook record is read as far as it goes (the fields it does
+// not reach stay empty); one that does not even hold the 20 bytes before
+// the name is no record, and a huge count of such slivers would only cost
+// memory.
+constexpr std::uint32_t kOldPhonebookMinBytes = 20;
 
 FileResult writeFailure(const AtomicFile& file) { return FileResult::failure(systemErrorText(file.error())); }
 

@@ -45,7 +45,7 @@ std::uint16_t stateOfSmsStatus(int status) {
     return (status >= 0 && status < 4) ? kStates[status] : 0;
 }
 
-MessageEntry messageFromSms(const SmsRecord& r, int storage) {
+MessageEntry messageFromSms(const SmsRecord& r, int storage, const StatusReportTexts& texts) {
     MessageEntry m{};
     m.location = locationOfSmsStorage(storage);
     m.state = stateOfSmsStatus(r.status);
@@ -56,7 +56,7 @@ MessageEntry messageFromSms(const SmsRecord& r, int storage) {
     std::u16string_view text = textOf(r.text);
     if (isDecodedStatusReport(r)) {
         // Status 00: received by the recipient (23.040 clause 9.2.3.15).
-        setText(m.text, text == u"00" ? std::u16string(kTextStatusReportReceived) : u"状态报告:" + std::u16string(text));
+        setText(m.text, text == u"00" ? texts.received : texts.prefix + std::u16string(text));
         // "yy-MM-dd(hh:mm:ss)" in the form of every other entry.
         std::u16string stamp(textOf(r.timestamp));
         std::erase(stamp, u')');
@@ -69,10 +69,8 @@ MessageEntry messageFromSms(const SmsRecord& r, int storage) {
     // for its text; 0 means delivered.
     const bool statusReportEntry = r.statusReport && textOf(r.address).empty();
     if (statusReportEntry && text.size() == 1 && text[0] >= u'0' && text[0] <= u'5') {
-        if (text[0] == u'0')
-            setText(m.text, kTextStatusReportReceived);
-        else
-            setText(m.text, std::u16string(u"状态报告:") + text[0]);
+        if (text[0] == u'0') setText(m.text, texts.received);
+        else setText(m.text, texts.prefix + text[0]);
     } else {
         setText(m.text, text);
     }

@@ -4,6 +4,7 @@
 // MessageEntry.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "contracts/ISms.h"
@@ -12,6 +13,15 @@
 namespace korven::store {
 
 inline constexpr char16_t kTextStatusReportReceived[] = u"状态报告:已收到";
+inline constexpr char16_t kTextStatusReportPrefix[] = u"状态报告:";
+inline constexpr unsigned kIdStatusReportReceived = 64326;
+inline constexpr unsigned kIdStatusReportPrefix = 64327;
+
+// The texts a status report is stored with, in the window's language.
+struct StatusReportTexts {
+    std::u16string received = kTextStatusReportReceived;  // delivered (status 0)
+    std::u16string prefix = kTextStatusReportPrefix;  // before any other status
+};
 
 // Groups the list's records into messages, in list order of their first
 // record found. A part of a message of two or more parts gathers every
@@ -27,6 +37,6 @@ std::uint16_t locationOfSmsStorage(int storage);
 std::uint16_t stateOfSmsStatus(int status);
 
 // The store's entry for one listed record of storage 0..4.
-MessageEntry messageFromSms(const SmsRecord& record, int storage);
+MessageEntry messageFromSms(const SmsRecord& record, int storage, const StatusReportTexts& texts = {});
 
 } // namespace korven::store

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "dispatch/UnsolicitedDispatcher.h"
@@ -16,6 +19,7 @@
 #include "app/gui/MessageBoxService.h"
 #include "app/gui/ProgramVersion.h"
 #include "app/gui/QtEventLoop.h"
+#include "app/gui/QtTranslations.h"
 #include "app/gui/UssdDialog.h"
 #include "app/gui/docview/CommandRouter.h"
 #include "contracts/StorageLocation.h"
@@ -97,6 +101,13 @@ bool CFerrolinkApp::initInstance() {
         if (IPort* port = core_->mainPort()) port->hold(hold ? 1 : 0);
     });
     platform::installEventLoop(&cardThread_->loop());
+
+    // Qt's own dialogs in the language in use (Chinese when the chosen
+    // library is missing).
+    qtTranslation_ = installQtTranslation(g_language ? core_->settings().lang : 0);
+
+    // Every window (information window, dialogs) carries the program's icon.
+    QGuiApplication::setWindowIcon(resources::programIcon());
 
     // The main document and its commands.
     router_ = std::make_unique<CCommandRouter>();
@@ -234,7 +245,7 @@ void CFerrolinkApp::openNotice(const notify::Notice& notice) {
 
 void CFerrolinkApp::openAboutBox() {
     shell::CAboutBox box(text(resources::kStrAppTitle), programVersionStrings(),
-                         resources::iconPixmap(resources::kIconNoDevice), resources::banner(), frame_.get());
+                         resources::programIcon().pixmap(32, 32), resources::banner(), frame_.get());
     box.exec();
 }
 
@@ -248,6 +259,12 @@ void CFerrolinkApp::openUssdDialog() {
 }
 
 CUssdDialog* CFerrolinkApp::ussdDialog() const { return ussd_.get(); }
+
+void CFerrolinkApp::quitUnattended() {
+    if (infoHost_) infoHost_->closeUnattended();
+    core_->log().WriteText(1, u"ending on a signal");
+    QCoreApplication::quit();
+}
 
 void CFerrolinkApp::exitInstance() {
     if (exited_)
@@ -279,6 +296,10 @@ void CFerrolinkApp::exitInstance() {
     loop_.reset();
     resources::setLanguage(nullptr);
     g_language = nullptr;
+    if (qtTranslation_) {
+        QCoreApplication::removeTranslator(qtTranslation_.get());
+        qtTranslation_.reset();
+    }
 }
 
 } // namespace korven::gui

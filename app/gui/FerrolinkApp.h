@@ -15,6 +15,8 @@
 #include "notify/Notifier.h"
 #include "platform/work/CardThread.h"
 
+class QTranslator;
+
 namespace korven::dispatch {
 class UnsolicitedDispatcher;
 }
@@ -68,6 +70,9 @@ public:
     bool initInstance();
     // Windows first, then the core's exit path. Safe to call twice.
     void exitInstance();
+    // A signal asked the program to end: the windows go without questions
+    // (unsaved data is kept in a recovery copy) and the event loop ends.
+    void quitUnattended();
 
     AppCore& core() { return *core_; }
     CFerrolinkDoc& document() { return *doc_; }
@@ -97,6 +102,7 @@ private:
 
     AppOptions options_;
     std::unique_ptr<MessageBoxService> boxes_;
+    std::unique_ptr<QTranslator> qtTranslation_;
     std::unique_ptr<AppCore> core_;
     std::unique_ptr<QtEventLoop> loop_;
     std::unique_ptr<work::CardThread> cardThread_;

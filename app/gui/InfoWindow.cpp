@@ -1,5 +1,6 @@
 #include "app/gui/InfoWindow.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 
 #include "core/CardConnection.h"
@@ -9,11 +10,13 @@
 #include "browser/CategoryView.h"
 #include "browser/InfoListView.h"
 #include "browser/MessageActions.h"
+#include "browser/RecentFiles.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "link/ConnectLogic.h"
 #include "link/MmiHandshake.h"
 #include "link/MmiReply.h"
+#include "platform/ProgramPaths.h"
 #include "browser/rules/MessageFolders.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
@@ -46,7 +49,10 @@ struct CInfoWindow::Card final : store::CardState {
 };
 
 CInfoWindow::CInfoWindow(CFerrolinkApp& app, std::unique_ptr<browser::FileDialogs> dialogs)
-    : app_(app), dialogs_(dialogs ? std::move(dialogs) : browser::makeQtFileDialogs()), card_(std::make_unique<Card>(app, [this] { onCardChanged(); })) {
+    : app_(app),
+      dialogs_(dialogs ? std::move(dialogs) : browser::makeQtFileDialogs()),
+      recent_(std::make_unique<browser::RecentFiles>()),
+      card_(std::make_unique<Card>(app, [this] { onCardChanged(); })) {
     QObject::connect(&app_.document(), &CDocument::commandStateChanged, &app_.document(), [this] { onCardChanged(); });
 }
 
@@ -74,6 +80,7 @@ bool CInfoWindow::open() {
     env.modules = {core.sms(), core.groups(), core.phonebook(), core.memo(), app_.cardRunner()};
     env.boxes = &app_.messageBoxes();
     env.dialogs = dialogs_.get();
+    env.recent = recent_.get();
     env.calendarEnable = core.settings().calendarEnable;
     env.showMessages = core.settings().showMessages;
     env.simMask = [&core] { return core.device().simMask; };
@@ -135,6 +142,19 @@ bool CInfoWindow::openMessage(std::uint16_t location, std::uint32_t index) {
         if (frame_) frame_->listView()->selectMessage(location, index);
     });
     return true;
+}
+
+void CInfoWindow::closeUnattended() {
+    if (!doc_) return;
+    // Beside the logs, named by the time, so no earlier copy is overwritten.
+    const std::filesystem::path base = platform::logBaseFor(app_.core().programPath()).parent_path();
+    const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    const std::filesystem::path file = base / ("korven-unsaved-" + stamp + ".msf");
+    if (doc_->closeUnattended(file)) app_.core().log().WriteText(1, u"unsaved information kept in " + file.u16string());
+    // Not taken apart here: a download may be running below this call; the
+    // exit path does it.
+    doc_->setModified(false);
+    frame_->hide();
 }
 
 void CInfoWindow::discard() {

@@ -14,6 +14,7 @@ namespace korven::browser {
 class CSMSDoc;
 class CSMSFrame;
 class FileDialogs;
+class RecentFiles;
 } // namespace korven::browser
 
 namespace korven::gui {
@@ -31,6 +32,7 @@ public:
     void sendCommand(unsigned command) override;
     void statusReport(const SmsRecord& report) override;
     bool openMessage(std::uint16_t location, std::uint32_t index) override;
+    void closeUnattended() override;
 
     browser::CSMSFrame* frame() const { return frame_.get(); }
     store::CInfoStore* store() const { return store_.get(); }
@@ -43,6 +45,7 @@ private:
 
     CFerrolinkApp& app_;
     std::unique_ptr<browser::FileDialogs> dialogs_;
+    std::unique_ptr<browser::RecentFiles> recent_;
     std::unique_ptr<Card> card_;
     std::unique_ptr<store::CInfoStore> store_;
     std::unique_ptr<browser::CSMSDoc> doc_;

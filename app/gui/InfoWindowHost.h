@@ -29,6 +29,9 @@ public:
     // index of that storage (a StorageLocation flag) selected, loading the
     // card's messages when it is not known yet. False when it is not found.
     virtual bool openMessage(std::uint16_t /*location*/, std::uint32_t /*index*/) { return false; }
+    // The program ends with nobody to ask (a signal, a logout): the window
+    // goes without questions, its unsaved data kept in a recovery copy.
+    virtual void closeUnattended() {}
 };
 
 } // namespace korven::gui

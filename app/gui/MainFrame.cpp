@@ -15,14 +15,18 @@
 #include "app/gui/MSInfoView.h"
 #include "app/gui/MessageBoxService.h"
 #include "app/gui/docview/CommandRouter.h"
+#include "browser/InfoWindowPlacement.h"
 #include "platform/Messages.h"
 #include "resources/Images.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "shell/PaneWidths.h"
 #include "shell/PictureStatic.h"
 #include "shell/SkinStatusBar.h"
 #include "shell/SkinToolBar.h"
+#include "status/StatusModel.h"
+#include "status/StatusStrings.h"
 
 namespace korven::gui {
 
@@ -52,7 +56,7 @@ CMainFrame::CMainFrame(CFerrolinkDoc& doc, CCommandRouter& router, MessageBoxSer
       boxes_(boxes),
       settings_(settings) {
     setWindowTitle(text(kStrAppTitle));
-    setWindowIcon(resources::icon(kIconNoDevice));
+    setWindowIcon(resources::programIcon());
     setFixedSize(kWidth, kHeight);
 
     views_ = new QStackedWidget(this);
@@ -113,7 +117,24 @@ void CMainFrame::createToolBar(int syncEnable) {
 
 void CMainFrame::createStatusBar() {
     statusBar_ = new shell::CSkinStatusBar(this);
-    statusBar_->setPanes({83, 207, 50, 105, 40, 60});
+    // The laid-out widths fit the Chinese texts; English and Russian ones
+    // are longer, so each pane takes the width of the widest text it shows
+    // and the message pane gives way.
+    const std::vector<int> laidOut{83, 207, 50, 105, 40, 60};
+    std::vector<int> needed(laidOut.size(), 0);
+    auto widest = [&](int pane, const std::u16string& shown) {
+        needed[std::size_t(pane)] =
+            std::max(needed[std::size_t(pane)], statusBar_->textWidth(QString::fromStdU16String(shown)));
+    };
+    widest(status::PaneRoaming, resources::string(status::IdRoamingPane));
+    for (unsigned name : {status::IdChinaMobile, status::IdChinaUnicom})
+        for (int radio : {0, 1, 2, 3})
+            widest(status::PaneOperator, status::operatorPaneText(resources::string(name), radio, &resources::string));
+    widest(kPaneConnection, resources::string(kStrNoDevice));
+    widest(kPaneConnection, resources::string(kStrDeviceConnected));
+    constexpr int kGripRoom = 14;  // the drawn size grip at the right end
+    statusBar_->setPanes(
+        shell::fitPaneWidths(laidOut, needed, kWidth - kGripRoom, shell::CSkinStatusBar::kPaneGap, kPaneMessage, 60));
     setStatusBar(statusBar_);
     setPaneText(kPaneConnection, resources::string(kStrNoDevice), kRed);
     setSignalIcon(status::kSignalIconNone);
@@ -344,9 +365,8 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
         return;
     // The information window hangs directly below the main window.
     QWidget* info = infoHost_->window();
-    QRect frame = frameGeometry();
     info->setAttribute(Qt::WA_ShowWithoutActivating);
-    info->setGeometry(frame.left(), frame.bottom() + 1, frame.width(), 300);
+    browser::placeInfoWindow(*info, *this);
     info->show();
 }
 

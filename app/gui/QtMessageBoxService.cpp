@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <deque>
 
+#include "app/gui/LongReportBox.h"
 #include "app/gui/MessageBoxService.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -58,6 +60,11 @@ class QtMessageBoxService final : public MessageBoxService {
 public:
     BoxResult show(QWidget* parent, const QString& caption, const QString& message, BoxButtons buttons,
                    BoxIcon icon) override {
+        // A report longer than the screen scrolls in a box that fits it.
+        if (buttons == BoxButtons::Ok && needsLongReportBox(message, parent)) {
+            showLongReport(parent, caption, message, text(resources::kStrButtonOk));
+            return BoxResult::Ok;
+        }
         const Made made = makeBox(parent, caption, message, buttons, icon);
         std::unique_ptr<QMessageBox> owned(made.box);
         made.box->exec();
@@ -88,21 +95,35 @@ private:
         if (waiting_.empty()) return;
         Question q = std::move(waiting_.front());
         waiting_.pop_front();
+        open_ = true;
+        if (q.buttons == BoxButtons::Ok && needsLongReportBox(q.message, q.parent)) {
+            QDialog* report = makeLongReport(q.parent, q.caption, q.message, text(resources::kStrButtonOk));
+            report->setAttribute(Qt::WA_DeleteOnClose);
+            report->setWindowModality(q.parent ? Qt::WindowModal : Qt::ApplicationModal);
+            QObject::connect(report, &QDialog::finished, report, [this, answered = std::move(q.answered)] {
+                closed(answered, BoxResult::Ok);
+            });
+            report->show();
+            return;
+        }
         const Made made = makeBox(q.parent, q.caption, q.message, q.buttons, q.icon);
         made.box->setAttribute(Qt::WA_DeleteOnClose);
         made.box->setWindowModality(q.parent ? Qt::WindowModal : Qt::ApplicationModal);
-        open_ = true;
         QObject::connect(
             made.box, &QMessageBox::finished, made.box,
             [this, box = made.box, accept = made.accept, buttons = q.buttons, answered = std::move(q.answered)] {
-                open_ = false;
-                if (answered) answered(answerOf(*box, accept, buttons));
-                // The next box after this one has gone.
-                QTimer::singleShot(0, qApp, [this] {
-                    if (!open_) showNext();
-                });
+                closed(answered, answerOf(*box, accept, buttons));
             });
         made.box->show();
+    }
+
+    void closed(const Answered& answered, BoxResult answer) {
+        open_ = false;
+        if (answered) answered(answer);
+        // The next box after this one has gone.
+        QTimer::singleShot(0, qApp, [this] {
+            if (!open_) showNext();
+        });
     }
 
     std::deque<Question> waiting_;

@@ -91,6 +91,15 @@ CUssdDialog::CUssdDialog(IPort* port, QWidget* parent, std::chrono::milliseconds
 
 CUssdDialog::~CUssdDialog() = default;
 
+void CUssdDialog::done(int result) {
+    if (session_) {
+        const ussd::SessionState state = session_->state();
+        if (state == ussd::SessionState::Waiting || state == ussd::SessionState::ReplyWanted) session_->cancel();
+        showState();
+    }
+    QDialog::done(result);
+}
+
 void CUssdDialog::onPortData(std::string_view bytes) {
     if (!session_) return;
     session_->onPortData(bytes);

@@ -37,6 +37,12 @@ public:
     QPlainTextEdit* answerView() const { return answer_; }
     QLabel* statusLabel() const { return status_; }
 
+protected:
+    // Closing (its button, Escape, the window's own close) ends an open
+    // session: the network would otherwise keep waiting for a menu answer
+    // and take the next code as one.
+    void done(int result) override;
+
 private:
     void sendText(const QString& text);
     void showState();

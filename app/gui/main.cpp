@@ -5,6 +5,7 @@
 
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/ModuleFactoryTable.h"
+#include "app/gui/SignalQuit.h"
 #include "cardhost/RegistryPortSource.h"
 #include "platform/ProgramPaths.h"
 
@@ -41,8 +42,13 @@ int main(int argc, char** argv) {
     if (!program.initInstance())
         return 1;
     // Closing the main window (after its rules) ends the program; minimising
-    // to the tray only hides it.
-    int code = app.exec();
-    program.exitInstance();
+    // to the tray only hides it. A signal (kill, Ctrl+C, logout) ends it
+    // without questions within a second.
+    int code = 0;
+    {
+        korven::gui::SignalQuit quitOnSignals(program, std::chrono::milliseconds(900));
+        code = app.exec();
+        program.exitInstance();
+    }
     return code;
 }

@@ -49,11 +49,11 @@ EditorContext EntryEditing::context() const {
     return c;
 }
 
-std::vector<std::u16string> EntryEditing::groupNames(bool loadWhenNone) {
+std::vector<std::u16string> EntryEditing::groupNames(unsigned loadWhenNone) {
     CInfoStore& s = doc_.store();
-    if (s.groupCount() == 0 && loadWhenNone && doc_.cardReady()) {
+    if (s.groupCount() == 0 && loadWhenNone != 0 && doc_.cardReady()) {
         WaitCursor wait;
-        doc_.commands().dispatch(kCmdLoadPhonebook);
+        doc_.commands().dispatch(loadWhenNone);
     }
     std::vector<std::u16string> names;
     names.reserve(std::size_t(s.groupCount()));
@@ -73,7 +73,7 @@ void EntryEditing::afterPhonebookChange() {
 }
 
 void EntryEditing::newPhonebookEntry(int storageIndex) {
-    const std::vector<std::u16string> names = groupNames(true);
+    const std::vector<std::u16string> names = groupNames(kCmdLoadPhonebook);
     CPhonebookEntryDialog dialog(context(), nullptr, names, storageIndex, &list_);
     if (dialog.exec() == QDialog::Accepted) {
         doc_.setModified();
@@ -106,8 +106,10 @@ void EntryEditing::edit() {
     const std::uint32_t code = list_.category();
     if (PhonebookEntry* e = row->entry) {
         // Loading the phonebook replaces the card's entries: only an entry
-        // on the computer outlives it.
-        const std::vector<std::u16string> names = groupNames(e->location == kStorageComputer);
+        // on the computer outlives it, so for a card entry only the groups
+        // are loaded and its record stays where it is.
+        const std::vector<std::u16string> names =
+            groupNames(e->location == kStorageComputer ? kCmdLoadPhonebook : kCmdLoadGroups);
         const std::uint32_t formerGroup = e->groupId;
         CPhonebookEntryDialog dialog(context(), e, names, 0, &list_);
         if (dialog.exec() == QDialog::Accepted) {

@@ -27,7 +27,9 @@ public:
 
 private:
     EditorContext context() const;
-    std::vector<std::u16string> groupNames(bool loadWhenNone);
+    // The known groups' names; when none is known and the card is ready,
+    // the load command given (0: none) runs first.
+    std::vector<std::u16string> groupNames(unsigned loadWhenNone);
     void afterPhonebookChange();
 
     CInfoListView& list_;

@@ -166,8 +166,10 @@ void CMemoDialog::showUsedFree() {
 platform::LocalTime CMemoDialog::cardNow() const { return cardTime(platform::localNow(), context_.clockOffset); }
 
 void CMemoDialog::setStartToNow(const platform::LocalTime& now) {
-    start_->setDate(QDate(now.year, now.month, now.day));
-    alarm_->setTime(QTime(now.hour, now.minute));
+    const NewMemoTimes times = newMemoTimes(now);
+    start_->setDate(dateOf(times.start));
+    end_->setDate(dateOf(times.end));
+    alarm_->setTime(QTime(times.hour, times.minute));
 }
 
 void CMemoDialog::onComputerChosen() {

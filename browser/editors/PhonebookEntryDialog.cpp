@@ -124,9 +124,20 @@ void CPhonebookEntryDialog::readCardCounts() {
         if (!isCardStorageIndex(index)) continue;
         int used = 0;
         int total = 0;
-        if (context_.onCard([&] { return pb->selectStorage(storageFlagOfIndex(index)) && pb->read(&used, &total, 0); }))
-            fills_[std::size_t(index)] = StorageFill{used, total};
+        int limits[3] = {};
+        const bool read = context_.onCard([&] {
+            if (!pb->selectStorage(storageFlagOfIndex(index)) || !pb->read(&used, &total, 0)) return false;
+            if (!pb->limits(0, limits)) limits[0] = 0;
+            return true;
+        });
+        if (read) fills_[std::size_t(index)] = StorageFill{used, total};
+        if (read && limits[0] > 0) nameLimits_[std::size_t(index)] = limits[0];
     }
+}
+
+int CPhonebookEntryDialog::nameLimitOf(int index) const {
+    const bool known = index >= 0 && index < kStorageIndexCount && nameLimits_[std::size_t(index)];
+    return known ? *nameLimits_[std::size_t(index)] : context_.nameLimit;
 }
 
 bool CPhonebookEntryDialog::chooseStorage(int index) {
@@ -147,6 +158,8 @@ void CPhonebookEntryDialog::applyStorage(int index) {
     WaitCursor wait;
     const std::optional<StorageFill> fill = fillOf(index);
     usedFree_->setText(fill ? qs(usedFreeText(resources::string(kStrUsedFree), fill->used, fill->total)) : QString());
+    // A SIM takes shorter names than the card's memory.
+    name_->setLimit(nameLimitOf(index));
     if (groupNames_.empty()) return;
     const GroupChoice choice = groupChoiceFor(index, groupNames_, context_.simCount(), group_->currentIndex());
     if (index != 0) {
@@ -191,6 +204,12 @@ void CPhonebookEntryDialog::accept() {
         mobile_->setFocus();
         return;
     case EntryCheck::Ok: break;
+    }
+    if (const int limit = nameLimitOf(index); !nameFits(f.name, limit)) {
+        name_->setFocus();
+        name_->selectAll();
+        warn(editorText(kStrNameTooLong).replace(QStringLiteral("%d"), QString::number(limit)));
+        return;
     }
     std::uint32_t groupId = 1;
     if (!groupNames_.empty() && context_.store)

@@ -48,6 +48,7 @@ private:
     void build();
     void readCardCounts();
     void applyStorage(int index);
+    int nameLimitOf(int index) const;
     int currentStorage() const;
     EntryFields fields() const;
     std::optional<StorageFill> fillOf(int index) const;
@@ -59,6 +60,8 @@ private:
     PhonebookEntry* entry_;
     std::vector<std::u16string> groupNames_;
     std::array<std::optional<StorageFill>, kStorageIndexCount> fills_{};
+    // The longest name each card storage takes, as it reported it.
+    std::array<std::optional<int>, kStorageIndexCount> nameLimits_{};
     int startStorage_ = 0;
     PhonebookEntry* result_ = nullptr;
 

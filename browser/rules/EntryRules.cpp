@@ -98,6 +98,11 @@ GroupChoice groupChoiceFor(int storageIndex, const std::vector<std::u16string>& 
     return choice;
 }
 
+bool nameFits(std::u16string_view name, int limit) {
+    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+    return static_cast<int>(name.size()) <= (wide ? limit / 2 : limit);
+}
+
 EntryCheck checkEntry(const EntryFields& fields, bool isNew, int storageIndex, std::optional<StorageFill> target) {
     if (!isValidNumber(fields.mobile)) return EntryCheck::BadMobile;
     if (!isValidNumber(fields.home)) return EntryCheck::BadHome;

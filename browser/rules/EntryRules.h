@@ -66,6 +66,11 @@ struct StorageFill {
 
 enum class EntryCheck { Ok, BadMobile, BadHome, BadOffice, CardMemoryFull, SimFull, NoNumber };
 
+// Whether a name fits a storage that holds names of at most limit
+// characters: half as many once it holds a character above U+00FF, as the
+// card stores such names in two bytes a character.
+bool nameFits(std::u16string_view name, int limit);
+
 // The checks of OK in their order: numbers (mobile, home, office), a new
 // entry into a full card storage, then at least one number or address.
 EntryCheck checkEntry(const EntryFields& fields, bool isNew, int storageIndex, std::optional<StorageFill> target);

@@ -69,6 +69,14 @@ platform::LocalTime cardTime(const platform::LocalTime& computer, std::chrono::s
 
 bool dayBoxesEnabled(int cycle) { return cycle == kCycleWeekly; }
 
+NewMemoTimes newMemoTimes(const platform::LocalTime& now) {
+    constexpr std::int64_t kStep = 5 * 60;
+    const std::int64_t ahead = wallSeconds(now) - now.second + kStep;
+    const platform::LocalTime alarm = wallTime((ahead + kStep - 1) / kStep * kStep);
+    const MemoDate day{alarm.year, alarm.month, alarm.day};
+    return {day, day, alarm.hour, alarm.minute};
+}
+
 MemoStorage memoStorageAtOpen(bool wantCard, bool memoInCard, bool cardAnswers, std::optional<StorageFill> fill) {
     if (!cardAnswers) return {false, false};
     if (memoInCard) return {true, true};

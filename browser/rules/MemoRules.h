@@ -44,6 +44,17 @@ platform::LocalTime cardTime(const platform::LocalTime& computer, std::chrono::s
 
 bool dayBoxesEnabled(int cycle);
 
+// What a new memo starts with, from the chosen storage's clock: the alarm on
+// the next whole five minutes at least five minutes ahead (a one-time
+// reminder is refused unless it lies two minutes past the card's time when
+// OK is pressed) and start and end on the alarm's day, so OK accepts it.
+struct NewMemoTimes {
+    MemoDate start, end;
+    int hour = 0;
+    int minute = 0;
+};
+NewMemoTimes newMemoTimes(const platform::LocalTime& now);
+
 // The storage radios when the dialog opens.
 struct MemoStorage {
     bool card = false;

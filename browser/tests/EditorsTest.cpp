@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimeEdit>
 
 #include "app/gui/tests/GuiTestSupport.h"
@@ -141,9 +142,23 @@ TEST(MemoDialog, WithoutACardTheCardRadioIsOff) {
     EXPECT_EQ(dialog.cycleList()->count(), 6);
     EXPECT_EQ(dialog.startDate()->minimumDate(), QDate(1980, 1, 1));
     EXPECT_EQ(dialog.startDate()->maximumDate(), QDate(2099, 12, 31));
-    EXPECT_EQ(dialog.startDate()->date(), QDate::currentDate());
+    // A few minutes ahead, which can be tomorrow just before midnight.
+    EXPECT_LE(QDate::currentDate().daysTo(dialog.startDate()->date()), 1);
+    EXPECT_GE(QDate::currentDate().daysTo(dialog.startDate()->date()), 0);
+    EXPECT_EQ(dialog.endDate()->date(), dialog.startDate()->date());
     EXPECT_EQ(dialog.titleField()->limit(), 50);
     for (int d = 0; d < 7; ++d) EXPECT_FALSE(dialog.dayBox(d)->isEnabled());
+}
+
+TEST(MemoDialog, ANewMemoIsAcceptedAsItOpens) {
+    Editors e;
+    CMemoDialog dialog(e.context, nullptr, false, nullptr);
+    dialog.show();
+    QTest::keyClicks(dialog.titleField(), QStringLiteral("Call"));
+    QTest::keyClick(dialog.titleField(), Qt::Key_Return);
+    EXPECT_TRUE(e.boxes.shown.empty()) << e.lastBox().toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(e.store.memoCount(), 1);
 }
 
 TEST(MemoDialog, WeeklyEnablesTheDaysAndAnotherCycleClearsThem) {

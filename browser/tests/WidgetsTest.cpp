@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QTest>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -18,6 +21,7 @@
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "shell/SkinStatusBar.h"
+#include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/tests/StoreTestSupport.h"
 
@@ -116,4 +120,89 @@ TEST(SkinMenu, ItemsAreTwentyPixelsAndSeparatorsEight) {
         for (int x = r.left(); x <= r.right(); ++x)
             if (QColor(image.pixel(x, y)) == QColor(128, 128, 128)) grey = true;
     EXPECT_TRUE(grey);
+}
+
+TEST(InfoListView, CtrlAAndCtrlCActAsTheEditMenu) {
+    Window w;
+    for (const char16_t* name : {u"Anna", u"Bob", u"Carl"})
+        w.store.addEntry(store::test::makeEntry(name, kStorageComputer, u"123"));
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x10001));
+    CInfoListView* list = w.frame->listView();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    EXPECT_EQ(w.frame->skinStatusBar()->paneText(0), QStringLiteral("已选择条目：3"));
+
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << "every selected row, not the current cell";
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Anna")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Carl")));
+
+    // Shift with an arrow changes the selection: the count follows.
+    QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(w.frame->skinStatusBar()->paneText(0), QStringLiteral("已选择条目：2"));
+}
+
+namespace {
+
+std::vector<QString> column(CInfoListView* list, int c) {
+    std::vector<QString> texts;
+    for (int r = 0; r < list->listModel().rowCount(); ++r)
+        texts.push_back(list->listModel().index(r, c).data().toString());
+    return texts;
+}
+
+void clickHeader(CInfoListView* list, int section) {
+    QHeaderView* header = list->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+TEST(InfoListView, ColumnsFitTheirTextsAndAHeaderClickSorts) {
+    Window w;
+    w.store.addEntry(store::test::makeEntry(u"Carl", kStorageComputer, u"300"));
+    w.store.addEntry(store::test::makeEntry(u"anna", kStorageComputer, u"+79161234567890123456"));
+    w.store.addEntry(store::test::makeEntry(u"Bob", kStorageComputer, u"10"));
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x10001));
+    CInfoListView* list = w.frame->listView();
+    EXPECT_GE(list->columnWidth(2), list->fontMetrics().horizontalAdvance(QStringLiteral("+79161234567890123456")));
+    EXPECT_GE(list->columnWidth(0), list->fontMetrics().horizontalAdvance(QStringLiteral("手机存储器")) / 2);
+    EXPECT_EQ(list->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+    EXPECT_EQ(column(list, 1), (std::vector<QString>{"anna", "Bob", "Carl"})) << "the store's order";
+
+    clickHeader(list, 1);
+    clickHeader(list, 1);
+    EXPECT_EQ(column(list, 1), (std::vector<QString>{"Carl", "Bob", "anna"})) << "second click: descending";
+    w.store.removeEntry(w.store.entry(0));  // the list follows the store, still sorted
+    clickHeader(list, 2);
+    EXPECT_EQ(column(list, 2).size(), 2U);
+
+    // A width the user set stays through a refresh.
+    list->horizontalHeader()->resizeSection(1, 33);
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x10001));
+    EXPECT_EQ(list->columnWidth(1), 33);
+}
+
+TEST(InfoListView, NumbersSortAsNumbersAndTheInboxNewestFirst) {
+    Window w;
+    for (const char16_t* number : {u"300", u"2", u"10"})
+        w.store.addEntry(store::test::makeEntry(u"N", kStorageComputer, number));
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x10001));
+    CInfoListView* list = w.frame->listView();
+    clickHeader(list, 2);
+    EXPECT_EQ(column(list, 2), (std::vector<QString>{"2", "10", "300"}));
+
+    // Messages: the inbox opens with the newest on top.
+    for (const char16_t* stamp : {u"24-05-17 09:30:00", u"25-01-02 08:00:00", u"24-12-31 23:59:59"}) {
+        MessageEntry m = store::test::makeMessage(stamp, kStoragePhoneMemory);
+        store::setText(m.timestamp, stamp);
+        w.store.addMessage(m);
+    }
+    list->refresh(0x10);
+    EXPECT_EQ(column(list, 2), (std::vector<QString>{"25-01-02 08:00:00", "24-12-31 23:59:59", "24-05-17 09:30:00"}));
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "components/cablet/OpenPorts.h"
 #include "link/exchange/CardExchange.h"
 #include "platform/MessageTarget.h"
 #include "platform/OwnTerminal.h"
@@ -173,6 +174,7 @@ bool SerialPort::openDevice(const std::string& path, std::uint32_t baud) {
     ::tcflush(fd, TCIOFLUSH);  // what waited before we came belongs to nobody
     fd_ = fd;
     foundSettings_ = found;
+    rememberOpenPort(fd, found);
     return true;
 }
 
@@ -368,6 +370,7 @@ int SerialPort::close() {
     // Leave the terminal as we found it, and clear the exclusive flag we set
     // (it outlives our descriptor while anyone else holds the device, as the
     // simulated card does); open refused a flag that someone else had set.
+    forgetOpenPort(fd_);
     if (foundSettings_) ::tcsetattr(fd_, TCSANOW, &*foundSettings_);
     foundSettings_.reset();
     ::ioctl(fd_, TIOCNXCL);
@@ -385,6 +388,7 @@ void SerialPort::hangUp() {
     pending_ += std::exchange(unfinished_, {});
     stopWatch();
     foundSettings_.reset();  // the device is gone with its settings
+    forgetOpenPort(fd_);
     ::close(fd_);
     fd_ = -1;
     log_.flush();

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <csignal>
 #include <pty.h>
+#include <linux/capability.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -353,6 +355,53 @@ TEST_F(HolderTree, ARealProcessHoldingTheSlaveIsFound) {
     const std::string name = holderText(device, *holder);
     EXPECT_EQ(name, device + " is used by " + holder->program + " (pid " + std::to_string(child) + ")");
     EXPECT_EQ(probePortExclusive(device).error, 0) << "the child is gone";
+}
+
+// A user without the right to override the exclusive flag (root without
+// CAP_SYS_ADMIN stands in for a normal user) is refused at open; the
+// message still names the program that holds the port.
+TEST_F(HolderTree, AnExclusiveHolderIsNamedAlsoWhereOpenIsRefused) {
+    ::close(slave);
+    slave = -1;
+    int ready[2], report[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        ::close(master);  // else it would be the device's own side
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+        (void)!::write(ready[1], fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0 ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    const pid_t prober = ::fork();
+    ASSERT_GE(prober, 0);
+    if (prober == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2] = {};
+        ::syscall(SYS_capget, &header, caps);
+        caps[0].effective &= ~(1U << CAP_SYS_ADMIN);
+        ::syscall(SYS_capset, &header, caps);
+        const ProbeResult result = probePortExclusive(device);
+        const std::string text = std::to_string(result.error) + " " + result.why;
+        (void)!::write(report[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::waitpid(prober, nullptr, 0);
+    ::close(report[1]);
+    char buffer[512] = {};
+    const ssize_t n = ::read(report[0], buffer, sizeof buffer - 1);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    for (int fd : {ready[0], ready[1], report[0]}) ::close(fd);
+    ASSERT_GT(n, 0);
+    const std::string expected = std::to_string(EBUSY) + " " + device + " is used by ";
+    EXPECT_EQ(std::string(buffer).substr(0, expected.size()), expected) << buffer;
+    EXPECT_NE(std::string(buffer).find("(pid " + std::to_string(holder) + ")"), std::string::npos) << buffer;
 }
 
 TEST(PortEnumerator, HeldPortIsLeftOutAndNamedWithItsHolder) {

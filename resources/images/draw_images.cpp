@@ -211,6 +211,28 @@ QImage banner() {
     return image;
 }
 
+// The program's own icon, the same picture at every size (drawn, not
+// scaled, so each size is crisp): the card in the program's blue on a light
+// tile, with the waves of a connection above it.
+QImage programIcon(int size) {
+    QImage image = blank(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QLinearGradient tile(0, 0, 0, 32);
+    tile.setColorAt(0, QColor(235, 242, 252));
+    tile.setColorAt(1, QColor(190, 210, 235));
+    p.setPen(QPen(QColor(40, 90, 170), 1));
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 6, 6);
+    p.translate(-2, 3);
+    drawCard(p, QColor(40, 90, 170), QColor(255, 255, 255));
+    p.setPen(QPen(QColor(40, 90, 170), 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (int r = 3; r <= 9; r += 3) p.drawArc(QRectF(19.5 - r, 6 - r, 2 * r, 2 * r), 30 * 16, 120 * 16);
+    return image;
+}
+
 bool save(const QImage& image, const QString& folder, const QString& name) {
     if (image.save(folder + QLatin1Char('/') + name, "PNG"))
         return true;
@@ -241,5 +263,7 @@ int main(int argc, char** argv) {
     ok &= save(toolBarStrip(ButtonState::Hot), out, QStringLiteral("bitmap132.png"));
     ok &= save(blank(128, 32, kBar), out, QStringLiteral("bitmap166.png"));
     ok &= save(banner(), out, QStringLiteral("banner.png"));
+    for (int size : {16, 32, 48, 64, 128, 256})
+        ok &= save(programIcon(size), out, QStringLiteral("program%1.png").arg(size));
     return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@ enum EditorStringId : unsigned {
     kStrLabelEndDate = 64012,
     kStrLabelAlarmTime = 64013,
     kStrLabelTitle = 64014,
+    kStrNameTooLong = 64015,
 };
 
 // Shared texts the editors show.

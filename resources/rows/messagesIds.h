@@ -30,6 +30,8 @@ enum MessageStringId : unsigned {
     kStrSentDone = 64323,
     kStrLoadAll = 64324,
     kStrLoadMessages = 64325,
+    kStrStatusReportReceived = 64326,  // "状态报告:已收到", stored as a delivered report's text
+    kStrStatusReportPrefix = 64327,  // "状态报告:" before another status
 };
 
 // Commands of the message folders; their menu texts have the same ids.

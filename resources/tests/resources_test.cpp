@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -87,6 +88,15 @@ TEST_P(LanguageLibrary, CarriesEveryId) {
     }
     EXPECT_EQ(lookup(1), nullptr);
     EXPECT_NE(std::u16string(lookup(kStrConfirmExit)), std::u16string(builtinString(kStrConfirmExit)));
+    // A Chinese text is translated, never carried over as it is.
+    auto chinese = [](std::u16string_view t) {
+        return std::any_of(t.begin(), t.end(), [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; });
+    };
+    for (unsigned id : stringIds()) {
+        if (chinese(builtinString(id))) {
+            EXPECT_FALSE(chinese(lookup(id))) << id;
+        }
+    }
     dlclose(handle);
 }
 

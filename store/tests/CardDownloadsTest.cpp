@@ -333,6 +333,14 @@ TEST(SmsToEntry, StatusReportsDecodedFromTheirPdu) {
         EXPECT_EQ(textOf(m.timestamp), u"26-02-08 16:52:52") << row.label;
         EXPECT_EQ(m.location, 4) << row.label;  // SIM1
     }
+    // In the window's language, as the string table gives it.
+    SmsRecord report = from(sms(7, u"46"), u"+61439012244");
+    report.statusReport = 1;
+    setText(report.timestamp, u"26-02-08(16:52:52)");
+    const StatusReportTexts english{u"Status report: delivered", u"Status report: "};
+    EXPECT_EQ(textOf(messageFromSms(report, 1, english).text), u"Status report: 46");
+    setText(report.text, u"00");
+    EXPECT_EQ(textOf(messageFromSms(report, 1, english).text), u"Status report: delivered");
 }
 
 } // namespace

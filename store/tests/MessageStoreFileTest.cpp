@@ -264,6 +264,66 @@ TEST(MessageStoreFile, OlderPhonebookRecords) {
     }
 }
 
+// Older records smaller than their last field: what the record holds is
+// read, the fields it does not reach stay empty. The records are laid out
+// as the older version's table gives them.
+TEST(MessageStoreFile, OlderPhonebookRecordsShorterThanTheirFields) {
+    ScratchFolder dir;
+    struct Case {
+        std::uint32_t size;
+        std::u16string_view name, mobile, office, home;
+    };
+    const Case cases[] = {
+        {171, u"Zed", u"139", u"010", u"021"},
+        {134, u"Zed", u"139", u"010", u"02"},  // the home number is cut
+        {100, u"Zed", u"139", u"010", u""},
+        {50, u"Zed", u"13", u"", u""},
+        {21, u"Z", u"", u"", u""},  // the first unit's low byte only
+        {20, u"", u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        auto bytes = header(u"QLX_VANTOLKIRBEN_STORAGE_20040907", 0, 1, 0);
+        putU32(bytes, 916);
+        putU32(bytes, c.size);
+        std::vector<std::uint8_t> rec(172, 0);
+        rec[8] = 2;
+        auto put = [&](std::size_t at, std::u16string_view s) {
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                rec[at + 2 * i] = std::uint8_t(s[i]);
+                rec[at + 2 * i + 1] = std::uint8_t(s[i] >> 8);
+            }
+        };
+        put(20, u"Zed");
+        put(46, u"139");
+        put(88, u"010");
+        put(130, u"021");
+        bytes.insert(bytes.end(), rec.begin(), rec.begin() + c.size);
+        putU32(bytes, 156);
+        writeBytes(dir / "short.msf", bytes);
+        CInfoStore store;
+        ASSERT_TRUE(readMessageStore(&store, dir / "short.msf").ok) << c.size;
+        ASSERT_EQ(store.entryCount(), 1) << c.size;
+        const PhonebookEntry* e = store.entry(0);
+        EXPECT_EQ(e->location, 2) << c.size;
+        EXPECT_EQ(textOf(e->name), c.name) << c.size;
+        EXPECT_EQ(textOf(e->mobile), c.mobile) << c.size;
+        EXPECT_EQ(textOf(e->office), c.office) << c.size;
+        EXPECT_EQ(textOf(e->home), c.home) << c.size;
+    }
+    // Less than the 20 bytes before the name is no record.
+    for (std::uint32_t size : {19u, 0u}) {
+        auto bytes = header(u"QLX_VANTOLKIRBEN_STORAGE_20040907", 0, 3, 0);
+        putU32(bytes, 916);
+        putU32(bytes, size);
+        bytes.insert(bytes.end(), 3 * size, 0);
+        putU32(bytes, 156);
+        writeBytes(dir / "sliver.msf", bytes);
+        CInfoStore store;
+        EXPECT_FALSE(readMessageStore(&store, dir / "sliver.msf").ok) << size;
+        EXPECT_EQ(store.entryCount(), 0) << size;
+    }
+}
+
 TEST(MessageStoreFile, WrongVersionLeavesTheStoreUnchanged) {
     ScratchFolder dir;
     auto bytes = header(u"QLX_VANTOLKIRBEN_STORAGE_20990101", 0, 0, 0);

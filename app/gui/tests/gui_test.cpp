@@ -7,10 +7,16 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <atomic>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -24,11 +30,18 @@
 #include <QSystemTrayIcon>
 
 #include "app/gui/QtMessageTarget.h"
+#include "app/gui/QtTranslations.h"
 #include "app/gui/docview/CommandRouter.h"
 #include "app/gui/tests/GuiTestSupport.h"
+#include "core/LanguageLibrary.h"
 #include "platform/Messages.h"
+#include "resources/Images.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "shell/SkinStatusBar.h"
 #include "shell/SkinToolBar.h"
+#include "status/StatusModel.h"
+#include "status/StatusStrings.h"
 
 using namespace korven;
 using namespace korven::gui;
@@ -203,6 +216,93 @@ TEST(MainFrame, CreatedFixedWithDisconnectedPanesAndCutToolBarAndMenu) {
         if (!action->isSeparator())
             tray.emplace_back(commandIdOf(action), action->isEnabled());
     EXPECT_EQ(tray, (std::vector<std::pair<unsigned, bool>>{{32780, true}, {32795, false}, {57665, true}}));
+}
+
+// Each language's texts fit their panes whole (a tooltip alone would not
+// do), and the panes still fit the fixed window.
+TEST(MainFrame, StatusPanesFitTheirTextsInEveryLanguage) {
+    const char* bin = std::getenv("KORVEN_TEST_BIN");
+    ASSERT_NE(bin, nullptr);
+    for (int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        std::unique_ptr<LanguageLibrary> library = loadLanguageLibrary(bin, lang);
+        ASSERT_EQ(library != nullptr, lang != 0);
+        static const LanguageLibrary* current = nullptr;
+        current = library.get();
+        resources::setLanguage(library ? +[](unsigned id) { return current->text(id); } : nullptr);
+        {
+            FrameFixture f;
+            shell::CSkinStatusBar* bar = f.frame->skinStatusBar();
+            auto fits = [&](int pane, const std::u16string& shown) {
+                const QString q = QString::fromStdU16String(shown);
+                EXPECT_LE(bar->textWidth(q), bar->paneRect(pane).width()) << q.toStdString();
+            };
+            fits(2, resources::string(status::IdRoamingPane));
+            for (unsigned name : {status::IdChinaMobile, status::IdChinaUnicom})
+                for (int radio : {0, 1, 2})
+                    fits(3, status::operatorPaneText(resources::string(name), radio, &resources::string));
+            fits(5, resources::string(resources::kStrNoDevice));
+            fits(5, resources::string(resources::kStrDeviceConnected));
+            EXPECT_LE(bar->paneRect(bar->paneCount() - 1).right(), CMainFrame::kWidth - 1);
+            EXPECT_GE(bar->paneRect(1).width(), 60) << "the message pane keeps room";
+        }
+        resources::setLanguage(nullptr);
+    }
+}
+
+TEST(MainFrame, CarriesTheProgramsIconNotTheCardsState) {
+    FrameFixture f;
+    const QImage shown = f.frame->windowIcon().pixmap(32, 32).toImage();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, resources::programIcon().pixmap(32, 32).toImage());
+    EXPECT_NE(shown, resources::icon(resources::kIconNoDevice).pixmap(32, 32).toImage());
+    // Drawn at each size, not scaled from one.
+    for (int size : {16, 48, 128}) EXPECT_EQ(resources::programIcon().pixmap(size, size).width(), size);
+}
+
+TEST(QtTranslations, QtsOwnDialogsSpeakTheLanguageInUse) {
+    app();
+    EXPECT_EQ(installQtTranslation(1), nullptr) << "English is Qt's own";
+    for (int lang : {0, 2}) {
+        std::unique_ptr<QTranslator> t = installQtTranslation(lang);
+        ASSERT_NE(t, nullptr) << lang << ": is qt6-translations-l10n installed?";
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        EXPECT_FALSE(lookIn.isEmpty());
+        EXPECT_NE(lookIn, QStringLiteral("Look in:")) << lang;
+        QCoreApplication::removeTranslator(t.get());
+    }
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+TEST(MessageBoxes, ALongReportScrollsInABoxThatFitsTheScreen) {
+    app();
+    std::unique_ptr<MessageBoxService> boxes = makeQtMessageBoxService();
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) lines << QStringLiteral("Contact %1: the name is too long for SIM1").arg(i);
+    const QString report = lines.join(QLatin1Char('\n'));
+    QRect frame;
+    QString shown;
+    bool scrolls = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll.stop();
+        frame = modal->frameGeometry();
+        if (auto* view = modal->findChild<QPlainTextEdit*>()) {
+            shown = view->toPlainText();
+            scrolls = view->verticalScrollBar()->maximum() > 0;
+        }
+        QTest::keyClick(modal, Qt::Key_Return);  // OK by key
+    });
+    poll.start(10);
+    EXPECT_EQ(boxes->show(nullptr, QStringLiteral("KORVEN"), report, BoxButtons::Ok, BoxIcon::Information),
+              BoxResult::Ok);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame.height(), available.height());
+    EXPECT_TRUE(available.contains(frame.topLeft()));
+    EXPECT_EQ(shown, report) << "the whole report, scrolled";
+    EXPECT_TRUE(scrolls);
 }
 
 TEST(MainFrame, HelpButtonAndAboutItemOpenTheAboutBox) {

@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimeEdit>
 #include <QClipboard>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 #include "app/gui/FerrolinkApp.h"
@@ -736,6 +738,91 @@ TEST_P(EditorsOnAFullCard, NewEntriesAreRefusedBeforeAnythingIsWrittenAndEditsPa
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, InfoWindowOnPacedCard, ::testing::ValuesIn(kCardPaces), paceName);
+// The group download failed with the phonebook's: an Edit of a card entry
+// loads the groups first, and the entry it edits stays the store's record
+// (a phonebook reload would have replaced it under the dialog).
+TEST(InfoWindowGroups, EditOfACardEntryLoadsTheGroupsFirst) {
+    json state = cardState("ver1,01");
+    state["groups"] = {{"entries", {{{"id", 1}, {"name", "家人"}}, {{"id", 2}, {"name", "同事"}}}}};
+    SimulatedCard card(optionsWith(state));
+    ASSERT_TRUE(card.started()) << card.error();
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(card.ctl({"fail", "AT##MMI60"}).ok);
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(card.ctl({"clear"}).ok);
+    store::CInfoStore& s = p.frame()->document().store();
+    ASSERT_EQ(s.groupCount(), 0);
+    ASSERT_TRUE(p.select(0x10002));
+    selectRowNamed(p, QStringLiteral("Bob"));
+    const PhonebookEntry* bob = p.list().listModel().rowAt(p.list().currentIndex().row())->entry;
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdEdit, [&](browser::CPhonebookEntryDialog& d) {
+        EXPECT_EQ(d.nameField()->text(), QStringLiteral("Bob"));
+        EXPECT_TRUE(d.groupList()->isEnabled());
+        EXPECT_EQ(d.groupList()->count(), 1) << "the card's own groups; the last stands for the SIM";
+        d.nameField()->selectAll();
+        QTest::keyClicks(d.nameField(), QStringLiteral("Bobby"));
+        QTest::keyClick(d.nameField(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    }));
+    EXPECT_EQ(s.groupCount(), 2);
+    EXPECT_EQ(store::textOf(bob->name), u"Bobby") << "the same record was edited";
+    const std::vector<std::string> names = cardNames(card, "me");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Bobby"), 1);
+}
+
+// SIM1 takes names of 6 characters, the card's memory 14.
+class ShortSimNamesOnPacedCard : public ::testing::TestWithParam<CardPace> {
+protected:
+    static json state() {
+        json s = cardState("ver2,05");
+        s["phonebook"]["sim1"]["nameLength"] = 6;
+        return s;
+    }
+    ShortSimNamesOnPacedCard() : card(optionsWith(state())) {}
+    void SetUp() override {
+        ASSERT_TRUE(card.started()) << card.error();
+        ASSERT_TRUE(pace(card, GetParam())) << card.error();
+    }
+    SimulatedCard card;
+};
+
+TEST_P(ShortSimNamesOnPacedCard, TheNameFieldFollowsTheChosenStoragesLimit) {
+    Program p(card, 0);
+    ASSERT_TRUE(waitFor([&] { return p.program->document().syncEnabled() == 1; }));
+    ASSERT_TRUE(p.sync());
+    ASSERT_TRUE(p.run(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.select(0x10002));
+    ASSERT_TRUE(withEditor<browser::CPhonebookEntryDialog>(p, kCmdNewEntry, [&](browser::CPhonebookEntryDialog& d) {
+        EXPECT_EQ(d.nameField()->limit(), 14);
+        // Typed as an input method delivers it: key events carrying the text.
+        for (QChar c : QStringLiteral("张伟张伟张")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(d.nameField(), &press);
+        }
+        QTest::keyClicks(d.mobileField(), QStringLiteral("13900001111"));
+        EXPECT_EQ(d.nameField()->text(), QStringLiteral("张伟张伟张"));
+        // The storage list by key: SIM1 follows the card's memory.
+        QTest::keyClick(d.storageList(), Qt::Key_Down);
+        ASSERT_EQ(d.storageList()->currentData().toInt(), 2);
+        EXPECT_EQ(d.nameField()->limit(), 6);
+        // Five Chinese characters: SIM1 holds three.
+        QTest::keyClick(d.mobileField(), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(p.boxes->shown.back().text,
+                  QStringLiteral("姓名太长！\n此存储位置的姓名最多6个字符（含中文时减半）。"));
+        d.nameField()->selectAll();
+        QTest::keyClicks(d.nameField(), QStringLiteral("Anna P"));
+        QTest::keyClick(d.mobileField(), Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    }));
+    const std::vector<std::string> names = cardNames(card, "sim1");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Anna P"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, ShortSimNamesOnPacedCard, ::testing::ValuesIn(kCardPaces), paceName);
+
 INSTANTIATE_TEST_SUITE_P(Paces, EditorsOnAFullCard, ::testing::ValuesIn(kCardPaces), paceName);
 
 // A reload frees the card's records before it reads them again; the window

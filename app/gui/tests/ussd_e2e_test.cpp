@@ -4,6 +4,8 @@
 // card's own results.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +126,27 @@ TEST(UssdDialogOnCard, NetworkTimeOutAndEndingAMenu) {
     EXPECT_EQ(p.status(), text(resources::kUssdCancelled));
     EXPECT_EQ(card.ctl({"ussd-session"}).reply, "none");
     EXPECT_FALSE(p.dialog().replyField()->isVisible());
+}
+
+TEST(UssdDialogOnCard, ClosingTheDialogEndsAnOpenMenu) {
+    SimulatedCard card(ussdCard());
+    ASSERT_TRUE(card.started()) << card.error();
+    UssdProgram p(card);
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.request(QStringLiteral("*200#"), resources::kUssdReplyWanted));
+    ASSERT_NE(card.ctl({"ussd-session"}).reply, "none");
+    QTest::keyClick(&p.dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(p.dialog().isVisible());
+    EXPECT_EQ(card.ctl({"ussd-session"}).reply, "none") << "AT+CUSD=2 went to the card";
+
+    // Opened again, the next code is a new request, not a menu answer.
+    ASSERT_TRUE(p.program->commands().execute(resources::kUssdMenuItem));
+    ASSERT_TRUE(p.request(QStringLiteral("*100#"), resources::kUssdAnswered)) << p.status().toStdString();
+    EXPECT_EQ(p.answer(), QStringLiteral("Your balance is 12.50 CNY."));
+
+    // With the card's session over, closing sends nothing more.
+    p.dialog().close();
+    EXPECT_EQ(p.status(), text(resources::kUssdAnswered));
 }
 
 TEST(UssdDialogOnCard, NetworkThatNeverAnswersIsCancelledAtTheDeadline) {

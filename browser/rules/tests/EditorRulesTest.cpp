@@ -2,6 +2,9 @@
 // checks of OK in their order, the records they fill, and the card's time.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "browser/rules/EntryRules.h"
 #include "browser/rules/MemoRules.h"
 #include "contracts/StorageLocation.h"
@@ -187,6 +190,30 @@ TEST(MemoRules, ChecksOfOkInTheirOrder) {
         MemoFields f = cases[i].f;
         f.card = cases[i].card;
         EXPECT_EQ(checkMemo(f, cases[i].isNew, cases[i].fill, now), cases[i].expected) << i;
+    }
+}
+
+TEST(MemoRules, ANewMemosDefaultsPassTheChecksOfOk) {
+    struct Case {
+        platform::LocalTime now;
+        MemoDate day;
+        int hour, minute;
+    };
+    const Case cases[] = {
+        {at(2026, 12, 15, 10, 0, 0), {2026, 12, 15}, 10, 5},  {at(2026, 12, 15, 10, 0, 59), {2026, 12, 15}, 10, 5},
+        {at(2026, 12, 15, 10, 1, 0), {2026, 12, 15}, 10, 10}, {at(2026, 12, 15, 10, 4, 59), {2026, 12, 15}, 10, 10},
+        {at(2026, 12, 15, 23, 57, 0), {2026, 12, 16}, 0, 5},  {at(2026, 12, 31, 23, 58, 30), {2027, 1, 1}, 0, 5},
+        {at(2028, 2, 28, 23, 56, 0), {2028, 2, 29}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        const NewMemoTimes t = newMemoTimes(c.now);
+        EXPECT_EQ(std::tuple(t.start.year, t.start.month, t.start.day), std::tuple(c.day.year, c.day.month, c.day.day));
+        EXPECT_EQ(std::tuple(t.end.year, t.end.month, t.end.day), std::tuple(c.day.year, c.day.month, c.day.day));
+        EXPECT_EQ(std::pair(t.hour, t.minute), std::pair(c.hour, c.minute));
+        // Accepted once only, even when OK is pressed two minutes later.
+        const MemoFields f = memo(kCycleOnce, t.start, t.end, t.hour, t.minute);
+        const platform::LocalTime later = wallTime(wallSeconds(c.now) + 120);
+        EXPECT_EQ(checkMemo(f, true, {}, later), MemoCheck::Ok);
     }
 }
 
