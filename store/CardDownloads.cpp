@@ -1,6 +1,7 @@
 #include "store/CardDownloads.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -361,12 +362,20 @@ DownloadResult CardDownloads::messagesBody() {
             continue;
         }
         std::vector<SmsRecord> records;
+        std::vector<std::optional<MessageEntry>> undecoded;  // the row of an entry that gave no message
         records.reserve(std::size_t(count > 0 ? count : 0));
         for (int i = 0; i < count; ++i) {
-            if (const SmsRecord* rec = sms->recordAt(i))
+            if (const SmsRecord* rec = sms->recordAt(i)) {
                 records.push_back(*rec);
-            else
+                const SmsUndecoded* u = sms->undecodedAt(i);
+                undecoded.push_back(
+                    u ? std::optional(undecodedMessage(
+                            *rec, storage, text(undecodedReasonId(u->reason), undecodedReasonBuiltin(u->reason)),
+                            u->pdu))
+                      : std::nullopt);
+            } else {
                 ++r.unread;
+            }
         }
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
@@ -380,7 +389,8 @@ DownloadResult CardDownloads::messagesBody() {
                 break;
             }
             parts.clear();
-            for (std::size_t k : message) parts.push_back(store_.addMessage(messageFromSms(records[k], storage)));
+            for (std::size_t k : message)
+                parts.push_back(store_.addMessage(undecoded[k] ? *undecoded[k] : messageFromSms(records[k], storage)));
             CInfoStore::linkParts(parts);
             r.added += int(parts.size());
             done += int(parts.size());
