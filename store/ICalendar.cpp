@@ -284,7 +284,7 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 IcsFile readICalendar(std::string_view bytes) {
     IcsFile file;
     bool first = true, calendar = false;
-    int calendarLine = 0, itemLine = 0;
+    int calendarLine = 0, itemLine = 0, firstUnclosed = 0;
     std::optional<Item> item;
     bool inAlarm = false;
     int count = 0, alarms = 0;
@@ -302,7 +302,9 @@ IcsFile readICalendar(std::string_view bytes) {
             return true;
         }
         if (line.name == "BEGIN" && (value == "VEVENT" || value == "VTODO")) {
-            if (item) file.refused.push_back({count, IcsProblem::Unclosed, {}, itemLine});
+            // An event begun inside another that never ended: the file is
+            // named once, at the first object left open.
+            if (item && firstUnclosed == 0) firstUnclosed = itemLine;
             item = Item{value == "VTODO", {}, {}, false};
             itemLine = line.line;
             alarms = 0;
@@ -335,7 +337,8 @@ IcsFile readICalendar(std::string_view bytes) {
     if (first) file.refused.push_back({0, IcsProblem::NotCalendar, {}, 1});
     if (!file.refused.empty() && file.refused.front().problem == IcsProblem::NotCalendar) return file;
     // A file that ends inside an object lost its end: what it began is named.
-    if (item) file.refused.push_back({count, IcsProblem::Unclosed, {}, itemLine});
+    if (firstUnclosed != 0 || item)
+        file.refused.push_back({count, IcsProblem::Unclosed, {}, firstUnclosed != 0 ? firstUnclosed : itemLine});
     else if (calendar) file.refused.push_back({0, IcsProblem::Unclosed, {}, calendarLine});
     if (count == 0 && file.refused.empty()) file.refused.push_back({0, IcsProblem::NoEvent, {}, 0});
     return file;

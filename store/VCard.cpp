@@ -160,10 +160,10 @@ std::u16string plainNumber(std::u16string_view written) {
 
 VCardFile readVCards(std::string_view bytes) {
     VCardFile file;
-    const std::vector<ContentLine> lines = readContentLines(bytes);
+    // Line by line: only the card being read is kept.
     std::optional<std::vector<ContentLine>> card;
     int number = 0;
-    for (const ContentLine& line : lines) {
+    forEachContentLine(bytes, [&](ContentLine&& line) {
         const bool begin = isCardLine(line, "BEGIN");
         const bool end = isCardLine(line, "END");
         if (begin) {
@@ -176,9 +176,10 @@ VCardFile readVCards(std::string_view bytes) {
             else file.refused.push_back({number, problem});
             card.reset();
         } else if (card) {
-            card->push_back(line);
+            card->push_back(std::move(line));
         }
-    }
+        return true;
+    });
     if (card) file.refused.push_back({number, VCardProblem::NoEnd});
     return file;
 }

@@ -143,9 +143,9 @@ TEST(MemoRoundTrip, IcsEndingInsideAnObjectIsNamed) {
     for (int i = 0; i < 20000; ++i) file += "BEGIN:VEVENT\r\n";
     const IcsFile read = readICalendar(file);
     EXPECT_TRUE(read.memos.empty());
-    ASSERT_FALSE(read.refused.empty());
-    EXPECT_EQ(read.refused.back().problem, IcsProblem::Unclosed);
-    EXPECT_EQ(read.refused.back().line, 20002);
+    ASSERT_EQ(read.refused.size(), 1u);  // once, at the first object left open
+    EXPECT_EQ(read.refused[0].problem, IcsProblem::Unclosed);
+    EXPECT_EQ(read.refused[0].line, 3);
     const IcsFile calendarOnly = readICalendar("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
     ASSERT_EQ(calendarOnly.refused.size(), 1u);
     EXPECT_EQ(calendarOnly.refused[0].problem, IcsProblem::Unclosed);
