@@ -1,6 +1,8 @@
 // korvenctl memo export / import: memos to and from vCalendar files. The
 // "memo" command (cli/memo.cpp) hands these two sub-commands over.
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,8 +70,34 @@ std::string icsProblemText(const store::IcsRefusal& r) {
     case store::IcsProblem::UnknownZone: return textWith(resources::kVcardIcsUnknownZone, {r.detail});
     case store::IcsProblem::BadText: return text(resources::kVcardIcsBadText);
     case store::IcsProblem::Recurring: return text(resources::kVcardIcsRecurring);
+    case store::IcsProblem::RecurrenceEnds: return text(resources::kVcardIcsRepeatEnds);
+    case store::IcsProblem::Unclosed: return textWith(resources::kVcardUnclosed, {std::to_string(r.line)});
     }
     return {};
+}
+
+std::string vcsProblemText(const store::VcsRefusal& r) {
+    using store::VcsProblem;
+    switch (r.problem) {
+    case VcsProblem::NotCalendar: return text(resources::kVcardVcsNotCalendar);
+    case VcsProblem::Unclosed: return textWith(resources::kVcardUnclosed, {std::to_string(r.line)});
+    case VcsProblem::NoEvent: return text(resources::kVcardIcsNoEvent);
+    case VcsProblem::NoStart: return text(resources::kVcardIcsNoStart);
+    case VcsProblem::BadTime: return text(resources::kVcardIcsBadTime);
+    case VcsProblem::BadText: return text(resources::kVcardIcsBadText);
+    case VcsProblem::CannotRepeat: return text(resources::kVcardIcsRecurring);
+    case VcsProblem::RepeatEnds: return text(resources::kVcardIcsRepeatEnds);
+    }
+    return {};
+}
+
+// Why a file could not be read at all: its size, its kind, or the system's reason.
+std::string readFailureText(const std::string& file, const store::InputFile& in, std::uint64_t limit) {
+    if (in.error() == EFBIG) return textWith(resources::kVcardTooLarge, {file, std::to_string(limit)});
+    if (in.error() == EINVAL) return textWith(resources::kVcardNotRegular, {file});
+    std::string reason = textWith(resources::kVcardCannotRead, {file});
+    if (in.error() != 0) reason += ": " + utf8(store::systemErrorText(in.error()));
+    return reason;
 }
 
 int writeCalendar(const Invocation& inv, const store::CInfoStore& infoStore, const std::string& file) {
@@ -173,7 +201,7 @@ void readCalendar(const std::string& file, nlohmann::json& memos, nlohmann::json
     if (in.open(file, kIcsMaxBytes)) bytes = in.readRest();
     if (!bytes) {
         failed.push_back(fullPath(file));
-        failures.push_back({{"file", file}, {"error", utf8(store::kTextOpenFailed)}});
+        failures.push_back({{"file", file}, {"error", readFailureText(file, in, kIcsMaxBytes)}});
         return;
     }
     const store::IcsFile calendar = store::readICalendar(*bytes);
@@ -182,8 +210,28 @@ void readCalendar(const std::string& file, nlohmann::json& memos, nlohmann::json
     for (const store::IcsRefusal& r : calendar.refused) {
         nlohmann::json row = {{"file", file}, {"error", icsProblemText(r)}};
         if (r.item > 0) row["item"] = r.item;
+        if (r.line > 0) row["line"] = r.line;
         failures.push_back(row);
     }
+}
+
+// Every event of a .vcs file; each one that cannot be a memo is a failure
+// of its own, with its line and reason.
+void readVcs(const std::string& file, nlohmann::json& memos, nlohmann::json& failures,
+             std::vector<std::u16string>& failed) {
+    store::InputFile in;
+    std::optional<std::string> bytes;
+    if (in.open(file, store::kVcsMaxBytes)) bytes = in.readRest();
+    if (!bytes) {
+        failed.push_back(fullPath(file));
+        failures.push_back({{"file", file}, {"error", readFailureText(file, in, store::kVcsMaxBytes)}});
+        return;
+    }
+    const store::VcsFile calendar = store::readVCalendar(*bytes);
+    for (const store::VCalendarEvent& e : calendar.events) memos.push_back(memoJson(file, store::memoFromEvent(e)));
+    if (!calendar.refused.empty()) failed.push_back(fullPath(file));
+    for (const store::VcsRefusal& r : calendar.refused)
+        failures.push_back({{"file", file}, {"line", r.line}, {"error", vcsProblemText(r)}});
 }
 
 }  // namespace
@@ -200,15 +248,7 @@ int runMemoImport(const Invocation& inv) {
             readCalendar(file, memos, failures, failed);
             continue;
         }
-        store::VCalendarEvent event;
-        store::FileResult read = event.read(file);
-        if (!read.ok) {
-            // The failure text names each file by its full path.
-            failed.push_back(fullPath(file));
-            failures.push_back({{"file", file}, {"error", utf8(read.message)}});
-            continue;
-        }
-        memos.push_back(memoJson(file, store::memoFromEvent(event)));
+        readVcs(file, memos, failures, failed);
     }
     progressLine().step(static_cast<long>(inv.args.size()));
     progressLine().end();
@@ -226,8 +266,9 @@ int runMemoImport(const Invocation& inv) {
     } else if (!failed.empty()) {
         for (const auto& f : failures) {
             const std::string item = f.contains("item") ? " (" + std::to_string(f["item"].get<int>()) + ")" : "";
-            std::fprintf(stderr, "korvenctl memo: %s%s: %s\n", visibleText(f["file"].get<std::string>()).c_str(),
-                         item.c_str(), visibleText(f["error"].get<std::string>()).c_str());
+            const std::string line = f.contains("line") ? ":" + std::to_string(f["line"].get<int>()) : "";
+            std::fprintf(stderr, "korvenctl memo: %s%s%s: %s\n", visibleText(f["file"].get<std::string>()).c_str(),
+                         line.c_str(), item.c_str(), visibleText(f["error"].get<std::string>()).c_str());
         }
         std::fprintf(stderr, "%s", visibleLines(failureText).c_str());
     }

@@ -21,6 +21,7 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/messagesIds.h"
 #include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
 #include "smsvane/SmsInput.h"
@@ -133,8 +134,34 @@ nlohmann::ordered_json recordJson(const SmsRecord& r) {
     return j;
 }
 
+unsigned undecodedReasonId(int reason) {
+    switch (reason) {
+    case kSmsUndecodedLengths: return resources::kUndecodedLengths;
+    case kSmsUndecodedReservedType: return resources::kUndecodedReservedType;
+    case kSmsUndecodedCompressed: return resources::kUndecodedCompressed;
+    case kSmsUndecodedBadBody: return resources::kUndecodedBadBody;
+    default: return resources::kUndecodedCutShort;
+    }
+}
+
+// An entry whose PDU gave no message: a row of its own, the PDU kept.
+nlohmann::ordered_json undecodedJson(const SmsRecord& r, const SmsUndecoded& u) {
+    nlohmann::ordered_json j;
+    j["index"] = r.index;
+    j["status"] = statusName(r.status);
+    j["undecodable"] = true;
+    j["pdu"] = u.pdu;
+    j["reason"] = text(undecodedReasonId(u.reason));
+    return j;
+}
+
 // Card data shown on a terminal: control characters visible, never obeyed.
 std::string shown(const char16_t* s) { return visibleText(utf8(s)); }
+
+void printUndecoded(const SmsRecord& r, const SmsUndecoded& u) {
+    std::printf("#%d %-6s %s: %s  PDU %s\n", r.index, statusName(r.status), text(resources::kUndecodedLabel).c_str(),
+                text(undecodedReasonId(u.reason)).c_str(), visibleText(u.pdu).c_str());
+}
 
 void printRecord(const SmsRecord& r) {
     std::printf("#%d %-6s %-21s %-17s", r.index, statusName(r.status), shown(r.address).c_str(), shown(r.timestamp).c_str());
@@ -172,6 +199,7 @@ struct Options {
     int hours = 0;
     bool report = false;
     bool all = false;
+    bool strict = false;  // an entry that does not decode fails the list
     std::vector<std::string> words;  // positional, after the subcommand
 };
 
@@ -192,6 +220,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.report = true;
         } else if (a == "--all") {
             o.all = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             return error = "unknown option " + a, std::nullopt;
         } else {
@@ -252,13 +282,27 @@ int runSms(const Invocation& inv) {
         endProgressBeforeResult();
         if (!listed) return failed(sms, "list", json);
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
+        int undecoded = 0;
         for (int i = 0; i < count; ++i) {
-            if (json) all.push_back(recordJson(*sms->recordAt(i)));
-            else printRecord(*sms->recordAt(i));
+            const SmsRecord& r = *sms->recordAt(i);
+            if (const SmsUndecoded* u = sms->undecodedAt(i)) {
+                ++undecoded;
+                if (json) all.push_back(undecodedJson(r, *u));
+                else printUndecoded(r, *u);
+            } else if (json) {
+                all.push_back(recordJson(r));
+            } else {
+                printRecord(r);
+            }
         }
         if (json) printJson(all);
         else if (count == 0) std::printf("no messages\n");
-        return 0;
+        // The others are listed; the ones that did not decode are a warning,
+        // a failure only when asked to be strict.
+        if (undecoded > 0)
+            std::fprintf(stderr, "korvenctl sms: %s\n",
+                         textWith(resources::kUndecodedWarning, {std::to_string(undecoded)}).c_str());
+        return undecoded > 0 && o.strict ? 1 : 0;
     }
     if (sub == "read") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);

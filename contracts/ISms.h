@@ -73,6 +73,23 @@ enum SmsError : int {
     kSmsErrSelectActiveSim = 21,
 };
 
+// Why a listed entry's PDU gave no message (undecodedAt).
+enum SmsUndecodedReason : int {
+    kSmsUndecodedNone = 0,
+    kSmsUndecodedLengths = 1,  // the PDU is not as long as its TPDU length says
+    kSmsUndecodedReservedType = 2,  // a reserved message type
+    kSmsUndecodedCutShort = 3,  // the PDU ends before its body
+    kSmsUndecodedCompressed = 4,  // a compressed body, which is not read
+    kSmsUndecodedBadBody = 5,  // the body is not what its coding scheme says
+};
+
+// A listed entry whose PDU gave no message: the PDU as the card sent it
+// (hex, NUL-terminated) and why. Owned by the library until its next list.
+struct SmsUndecoded {
+    const char* pdu;
+    int reason;  // SmsUndecodedReason
+};
+
 class ISms {
 public:
     virtual void setLogFile(const char16_t* path) = 0;                         // 1  creates or empties; null ignored
@@ -113,6 +130,10 @@ public:
     // that succeeded, so a status report (its TP-MR in reference) can be
     // matched to the message part it is about; -1 when the card gave none.
     virtual int sentReference() { return -1; }  // 35
+    // The record at i of the last list is an entry whose PDU gave no
+    // message (its index, status and storage are set, its text empty): its
+    // PDU and why; null for a message.
+    virtual const SmsUndecoded* undecodedAt(int) { return nullptr; }  // 36
 
 protected:
     ~ISms() = default;

@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(again.parse(written).empty(), "a written event reads");
     require(again.text == event.text, "the text reads back");
     require(again.start == event.start && again.end == event.end, "the times read back");
+    require(again.alarm == event.alarm && again.cycle == event.cycle && again.weekdays == event.weekdays,
+            "the reminder reads back");
+    // Every event of the file, and a reason with a line for each one refused.
+    const VcsFile all = readVCalendar(bytes);
+    require(!all.events.empty(), "a file whose first event reads has events");
+    for (const VcsRefusal& r : all.refused) require(r.line >= 1, "a refusal names its line");
     require(again.toBytes() == written, "written again, the same file");
     return 0;
 }

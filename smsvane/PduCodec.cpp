@@ -214,7 +214,7 @@ std::optional<Concatenation> concatenationIn(const std::uint8_t* header, std::si
     return found;
 }
 
-enum class Alphabet { Gsm7, Octets, Ucs2, None };
+enum class Alphabet { Gsm7, Octets, Ucs2, Compressed, None };
 
 // 23.038 clause 4: the data coding scheme's alphabet.
 Alphabet alphabetOf(std::uint8_t dcs) {
@@ -227,8 +227,18 @@ Alphabet alphabetOf(std::uint8_t dcs) {
         return Alphabet::None;
     };
     switch (dcs >> 4) {
-    case 0x0: case 0x1: case 0x4: case 0x5:
-        return (dcs & 0x20) ? Alphabet::None : byBits(dcs);  // compressed text is not read
+    case 0x0:
+    case 0x1:
+    case 0x2:
+    case 0x3:
+    case 0x4:
+    case 0x5:
+    case 0x6:
+    case 0x7: return (dcs & 0x20) ? Alphabet::Compressed : byBits(dcs);  // compressed text is not read
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB: return Alphabet::Gsm7;  // reserved groups: the default alphabet
     case 0xC: case 0xD:
         return Alphabet::Gsm7;
     case 0xE:
@@ -345,9 +355,15 @@ bool readValidity(OctetReader& r, std::uint8_t firstOctet, SmsRecord& out) {
 }
 
 // TP-UDL and TP-UD of a DELIVER or SUBMIT.
-bool readUserData(OctetReader& r, bool udhi, Alphabet alphabet, SmsRecord& out, OctetTextDecoder octetText) {
+bool readUserData(OctetReader& r, bool udhi, Alphabet alphabet, SmsRecord& out, OctetTextDecoder octetText,
+                  SmsUndecodedReason& why) {
+    auto fail = [&](SmsUndecodedReason reason) {
+        why = reason;
+        return false;
+    };
     std::uint8_t udl;
-    if (!r.next(udl)) return false;
+    if (!r.next(udl)) return fail(kSmsUndecodedCutShort);
+    if (alphabet == Alphabet::Compressed) return fail(kSmsUndecodedCompressed);
     if (udl == 0) return true;
 
     std::uint8_t ud[kMaxTpduOctets];
@@ -385,13 +401,28 @@ bool readUserData(OctetReader& r, bool udhi, Alphabet alphabet, SmsRecord& out, 
         out.length = static_cast<std::int32_t>(bodyOctets);
         break;
     case Alphabet::Ucs2: {
+        // Whole code units only, and no half of a surrogate pair: anything
+        // else is no UCS2 text, whatever the scheme says.
+        if (bodyOctets % 2 != 0) return fail(kSmsUndecodedBadBody);
         std::size_t chars = bodyOctets / 2;
         if (chars > 161) chars = 161;
         for (std::size_t i = 0; i < chars; ++i) out.text[i] = static_cast<char16_t>(body[2 * i] << 8 | body[2 * i + 1]);
+        for (std::size_t i = 0; i < bodyOctets / 2; ++i) {
+            const unsigned unit = unsigned(body[2 * i] << 8 | body[2 * i + 1]);
+            const bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+            const unsigned next = i + 1 < bodyOctets / 2 ? unsigned(body[2 * i + 2] << 8 | body[2 * i + 3]) : 0;
+            // A part of a long message may end or begin inside a pair.
+            const bool last = i + 1 == bodyOctets / 2;
+            if ((low && !(i == 0 && out.concatenated)) ||
+                (high && !(next >= 0xDC00 && next <= 0xDFFF) && !(last && out.concatenated)))
+                return fail(kSmsUndecodedBadBody);
+            if (high) ++i;
+        }
         out.ucs2 = 1;
         out.length = static_cast<std::int32_t>(chars * 2);
         break;
     }
+    case Alphabet::Compressed: return fail(kSmsUndecodedCompressed);
     case Alphabet::None:
         break;
     }
@@ -418,11 +449,13 @@ bool readStatusReport(OctetReader& r, const char* statusHex, SmsRecord& out) {
 }
 
 std::optional<PduType> decodeTpdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out,
-                                  OctetTextDecoder octetText) {
+                                  OctetTextDecoder octetText, SmsUndecodedReason& why) {
     out = SmsRecord{};
+    why = kSmsUndecodedLengths;
     const long long n = static_cast<long long>(hexLength);
     const long long l = tpduLength;
     if (!hex || n <= 0 || l < 0 || l >= n || n < 2 * l) return std::nullopt;
+    why = kSmsUndecodedCutShort;
     const std::size_t smscDigits = static_cast<std::size_t>(n - 2 * l);
     out.hasSmsc = smscDigits >= 5 ? 1 : 0;
     const char* tpduHex = hex + smscDigits;
@@ -438,7 +471,7 @@ std::optional<PduType> decodeTpdu(const char* hex, std::size_t hexLength, int tp
     case 0x00: type = PduType::Deliver; break;
     case 0x01: type = PduType::Submit; break;
     case 0x02: type = PduType::StatusReport; break;
-    default: return std::nullopt;
+    default: why = kSmsUndecodedReservedType; return std::nullopt;
     }
     if (type == PduType::StatusReport) {
         if (!readStatusReport(r, tpduHex, out)) return std::nullopt;
@@ -453,14 +486,19 @@ std::optional<PduType> decodeTpdu(const char* hex, std::size_t hexLength, int tp
     const bool header = type == PduType::Submit ? readValidity(r, firstOctet, out) : readTimestamp(r, out.timestamp, false);
     if (!header) return std::nullopt;
     // 9.2.3.23: UDHI says a header leads the user data.
-    if (!readUserData(r, firstOctet & 0x40, alphabetOf(dcs), out, octetText)) return std::nullopt;
+    if (!readUserData(r, firstOctet & 0x40, alphabetOf(dcs), out, octetText, why)) return std::nullopt;
+    why = kSmsUndecodedNone;
     return type;
 }
 
 } // namespace
 
-bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out, OctetTextDecoder octetText) {
-    if (decodeTpdu(hex, hexLength, tpduLength, out, octetText)) return true;
+bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out, OctetTextDecoder octetText,
+               SmsUndecodedReason* why) {
+    SmsUndecodedReason reason = kSmsUndecodedNone;
+    const bool decoded = decodeTpdu(hex, hexLength, tpduLength, out, octetText, reason).has_value();
+    if (why) *why = decoded ? kSmsUndecodedNone : reason;
+    if (decoded) return true;
     out = SmsRecord{};  // nothing half-read
     return false;
 }
@@ -474,7 +512,8 @@ int tpduLengthFromSmsc(const char* hex, std::size_t hexLength) {
 
 bool decodeStatusReport(const char* hex, std::size_t hexLength, SmsRecord& out) {
     const int tpduLength = tpduLengthFromSmsc(hex, hexLength);
-    if (tpduLength > 0 && decodeTpdu(hex, hexLength, tpduLength, out, latin1Decoder) == PduType::StatusReport)
+    SmsUndecodedReason why = kSmsUndecodedNone;
+    if (tpduLength > 0 && decodeTpdu(hex, hexLength, tpduLength, out, latin1Decoder, why) == PduType::StatusReport)
         return true;
     out = SmsRecord{};
     return false;

@@ -51,11 +51,14 @@ void encodeSubmit(const SmsRecord& record, EncodedSubmit& out);
 //   element; only a concatenation element (8- or 16-bit reference) makes
 //   the record a part of a long message.
 // - STATUS-REPORT: as decodeStatusReport fills it.
-// Fills out (zeroed first); false, with out zeroed, when the lengths do not
-// fit, the type is reserved or the header is cut short. A body cut short or
-// broken by a non-hex digit gives a shorter text.
+// Fills out (zeroed first); false, with out zeroed and why told, when the
+// lengths do not fit, the type is reserved, the PDU is cut short before its
+// body, the body is compressed (23.038 clause 4: not read) or the body is
+// not what its coding scheme says (UCS2 of an odd octet count or with half a
+// surrogate pair). A body cut short or broken by a non-hex digit gives a
+// shorter text. Reserved coding groups 0x8x..0xBx are the 7-bit alphabet.
 bool decodePdu(const char* hex, std::size_t hexLength, int tpduLength, SmsRecord& out,
-               OctetTextDecoder octetText = latin1Decoder);
+               OctetTextDecoder octetText = latin1Decoder, SmsUndecodedReason* why = nullptr);
 
 // The TPDU length implied by the leading service-centre length octet, or -1.
 int tpduLengthFromSmsc(const char* hex, std::size_t hexLength);

@@ -53,8 +53,9 @@ std::optional<PduLine> lengthAndPdu(std::string_view text, std::size_t fieldStar
     return PduLine{status, *length, text.substr(pduStart, pduEnd - pduStart)};
 }
 
-bool decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context) {
-    if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText)) return false;
+bool decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context,
+                SmsUndecodedReason* why = nullptr) {
+    if (!decodePdu(pdu.data(), pdu.size(), tpduLength, record, context.ansiText, why)) return false;
     if (record.concatenated && context.references) context.references->markSeen(record.reference);
     return true;
 }
@@ -226,9 +227,14 @@ int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const Li
             const auto line = lengthAndPdu(reply, c3 + 1);
             if (!line) return -1;
             const int index = r.index, status = r.status;
-            // An entry whose message does not decode is not a message: the
-            // list fails rather than showing an empty one.
-            if (!decodeInto(line->pdu, line->tpduLength, r, context)) return -1;
+            // An entry whose message does not decode is not a message: it is
+            // kept as an entry of its own with its PDU and why, or, for a
+            // caller that cannot take that, fails the list.
+            SmsUndecodedReason why = kSmsUndecodedNone;
+            if (!decodeInto(line->pdu, line->tpduLength, r, context, &why)) {
+                if (!context.undecoded) return -1;
+                context.undecoded->push_back({parsed, std::string(line->pdu), why});
+            }
             r.storage = context.storage;
             r.index = index;
             r.status = status;

@@ -3,7 +3,9 @@
 // the reply bytes to a result, apart from the exchange that reads the port.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "contracts/ISms.h"
 #include "smsvane/PduCodec.h"
@@ -42,10 +44,20 @@ std::optional<PduLine> parseCdsPdu(std::string_view text);
 // parsed, or -1 when an entry lacks a comma or line end it needs. Entries
 // without a PDU (the card's status-report entries) get the digit behind
 // their status as text and the status-report flag.
+// A listed entry whose PDU gave no message, at record slot `slot`.
+struct UndecodedEntry {
+    int slot = 0;
+    std::string pdu;
+    SmsUndecodedReason reason = kSmsUndecodedNone;
+};
+
 struct ListContext {
     int storage = 0;
     OctetTextDecoder ansiText = latin1Decoder;  // 8-bit bodies and text-mode fields
     ReferenceTable* references = nullptr;       // flags set for received parts
+    // When set, an entry whose PDU gives no message keeps its record (index,
+    // status, storage) and is told here; else it fails the list.
+    std::vector<UndecodedEntry>* undecoded = nullptr;
 };
 int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);
 int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const ListContext& context);

@@ -127,6 +127,7 @@ int SmsService::listAll(int* count) {
     const std::size_t bufferSize = static_cast<std::size_t>(std::max(slots, 1)) * kListBytesPerSlot;
     records_.reset();
     slots_ = 0;
+    undecoded_.clear();
     if (!port_ || !port_->isOpen()) {
         log_.line("!! ReadAllSMS [port is closed] Failed !!\r\n");
         fail(kSmsErrListAll, "!! ReadAllSMS Failed !!\r\n");
@@ -161,7 +162,7 @@ int SmsService::listAll(int* count) {
         return 0;
     }
     slots_ = entries;
-    const ListContext context{storage_, ansiDecoder, &references_};
+    const ListContext context{storage_, ansiDecoder, &references_, &undecoded_};
     const int parsed = mode_ == 0 ? parseCmglPdu(reply, records_.get(), slots_, context)
                                   : parseCmglText(reply, records_.get(), slots_, context);
     // Lines that make no entry at all are not an empty list: the card said
@@ -173,6 +174,16 @@ int SmsService::listAll(int* count) {
     used_ = parsed;
     if (count) *count = parsed;
     return 1;
+}
+
+const SmsUndecoded* SmsService::undecodedAt(int i) {
+    std::lock_guard guard(lock_);
+    for (const UndecodedEntry& e : undecoded_)
+        if (e.slot == i) {
+            undecodedView_ = {e.pdu.c_str(), e.reason};
+            return &undecodedView_;
+        }
+    return nullptr;
 }
 
 SmsRecord* SmsService::recordAt(int i) {

@@ -13,6 +13,7 @@
 
 #include "contracts/ISms.h"
 #include "smsvane/PduCodec.h"
+#include "smsvane/ReplyParsers.h"
 #include "smsvane/ReplyScanner.h"
 #include "smsvane/SmsLog.h"
 #include "smsvane/SmsSettings.h"
@@ -61,6 +62,7 @@ public:
     int parseStatusReport(const char* text, SmsRecord* out) override;
     int holdLongMessageLink(const char* value) override;
     void destroy() override;
+    const SmsUndecoded* undecodedAt(int i) override;
     int sentReference() override;
 
 private:
@@ -106,6 +108,9 @@ private:
     std::size_t replyLength_ = 0;
     std::unique_ptr<SmsRecord[]> records_;
     int slots_ = 0;
+    // The last list's entries whose PDU gave no message, by record slot.
+    std::vector<UndecodedEntry> undecoded_;
+    SmsUndecoded undecodedView_{};
     std::deque<int> pending_;
     ReferenceTable references_;
     std::optional<std::filesystem::path> referenceFile_;

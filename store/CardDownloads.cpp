@@ -1,6 +1,7 @@
 #include "store/CardDownloads.h"
 
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -364,14 +365,22 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
         // The records are copied where they were read: the library's
         // buffer is the card thread's.
         std::vector<SmsRecord> records;
+        // The reason and PDU of an entry that gave no message, by record.
+        std::vector<std::optional<std::pair<int, std::string>>> undecodedParts;
         int unread = 0;
         const bool listed = co_await card([&] {
             int count = 0;
             if (!sms->selectStorage(storage) || !sms->listAll(&count)) return false;
             records.reserve(std::size_t(count > 0 ? count : 0));
             for (int i = 0; i < count; ++i) {
-                if (const SmsRecord* rec = sms->recordAt(i)) records.push_back(*rec);
-                else ++unread;
+                if (const SmsRecord* rec = sms->recordAt(i)) {
+                    records.push_back(*rec);
+                    const SmsUndecoded* u = sms->undecodedAt(i);
+                    undecodedParts.push_back(u ? std::optional(std::pair(u->reason, std::string(u->pdu ? u->pdu : "")))
+                                               : std::nullopt);
+                } else {
+                    ++unread;
+                }
             }
             return true;
         });
@@ -380,6 +389,16 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
             continue;
         }
         r.unread += unread;
+        // The row of an entry that gave no message.
+        std::vector<std::optional<MessageEntry>> undecoded;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            const auto& u = undecodedParts[k];
+            undecoded.push_back(u ? std::optional(undecodedMessage(records[k], storage,
+                                                                   text(undecodedReasonId(u->first),
+                                                                        undecodedReasonBuiltin(u->first)),
+                                                                   u->second))
+                                  : std::nullopt);
+        }
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
         ui_.progress(platform::kProgressStart, total);
@@ -394,7 +413,8 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
             }
             parts.clear();
             for (std::size_t k : message)
-                parts.push_back(store_.addMessage(messageFromSms(records[k], storage, reportTexts)));
+                parts.push_back(store_.addMessage(undecoded[k] ? *undecoded[k]
+                                                              : messageFromSms(records[k], storage, reportTexts)));
             CInfoStore::linkParts(parts);
             r.added += int(parts.size());
             done += int(parts.size());

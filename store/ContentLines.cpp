@@ -14,19 +14,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kFoldBytes = 75;
 
-std::vector<std::string_view> physicalLines(std::string_view bytes) {
-    std::vector<std::string_view> out;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-    }
-    return out;
-}
-
 // The position of the first c outside double quotes, or npos.
 std::size_t findUnquoted(std::string_view s, char c, std::size_t from = 0) {
     bool quoted = false;
@@ -123,16 +110,60 @@ bool ContentLine::hasType(std::string_view type) const {
     return std::find(types.begin(), types.end(), upperAscii(type)) != types.end();
 }
 
+namespace {
+
+// The first unquoted colon of a line that grows at its end: each byte is
+// looked at once, however many continuations the line has.
+class ColonScan {
+public:
+    std::size_t find(std::string_view line) {
+        for (; colon_ == std::string_view::npos && scanned_ < line.size(); ++scanned_) {
+            if (line[scanned_] == '"') quoted_ = !quoted_;
+            else if (line[scanned_] == ':' && !quoted_) colon_ = scanned_;
+        }
+        return colon_;
+    }
+
+private:
+    std::size_t scanned_ = 0;
+    std::size_t colon_ = std::string_view::npos;
+    bool quoted_ = false;
+};
+
+}  // namespace
+
 std::vector<ContentLine> readContentLines(std::string_view bytes) {
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
-    const std::vector<std::string_view> lines = physicalLines(bytes);
     std::vector<ContentLine> out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string logical(lines[i]);
-        for (;;) {
-            if (i + 1 >= lines.size()) break;
-            const std::string_view next = lines[i + 1];
-            const std::size_t colon = findUnquoted(logical, ':');
+    forEachContentLine(bytes, [&](ContentLine&& line) {
+        out.push_back(std::move(line));
+        return true;
+    });
+    return out;
+}
+
+void forEachContentLine(std::string_view bytes, const std::function<bool(ContentLine&&)>& take) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    // One physical line at a time: no table of the file's lines is kept.
+    int number = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (bytes.empty()) return false;
+        const std::size_t end = bytes.find('\n');
+        line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        ++number;
+        return true;
+    };
+    std::string_view current;
+    bool have = nextLine(current);
+    while (have) {
+        const int first = number;
+        std::string logical(current);
+        ColonScan scan;
+        std::string_view next;
+        have = nextLine(next);
+        while (have) {
+            const std::size_t colon = scan.find(logical);
             const bool softBreak = colon != std::string::npos &&
                                    quotedPrintable(std::string_view(logical).substr(0, colon)) && !logical.empty() &&
                                    logical.back() == '=';
@@ -145,12 +176,14 @@ std::vector<ContentLine> readContentLines(std::string_view bytes) {
             } else {
                 break;
             }
-            ++i;
+            have = nextLine(next);
         }
-        if (findUnquoted(logical, ':') == std::string::npos) continue;
-        out.push_back(parseLine(logical));
+        current = next;
+        if (scan.find(logical) == std::string::npos) continue;
+        ContentLine line = parseLine(logical);
+        line.line = first;
+        if (!take(std::move(line))) return;
     }
-    return out;
 }
 
 std::optional<std::u16string> decodedValue(const ContentLine& line) {

@@ -3,6 +3,7 @@
 // folded (a line end followed by a space or tab continues the line) and, in
 // vCard 2.1, quoted-printable values continued after a soft line break "=".
 // Pure: bytes in, lines out.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct ContentLine {
     std::string name;  // upper case, without a "group." prefix
     std::vector<ContentParam> params;
     std::string value;  // as written, unfolded (quoted-printable still coded)
+    int line = 0;  // 1-based: the physical line it begins on
 
     // Values of a parameter, "TYPE" also collecting 2.1's bare values; upper
     // case when asked.
@@ -29,6 +31,9 @@ struct ContentLine {
 // Unfolds and splits the text (CRLF or LF, a UTF-8 byte-order mark dropped).
 // Lines without a colon are passed over.
 std::vector<ContentLine> readContentLines(std::string_view bytes);
+// The same lines one at a time, as they are read: take returns false to
+// stop. A reader keeps only the object it is building.
+void forEachContentLine(std::string_view bytes, const std::function<bool(ContentLine&&)>& take);
 
 // The value as text: quoted-printable decoded when ENCODING says so, then
 // converted from its CHARSET (UTF-8 when none is named, or the system code

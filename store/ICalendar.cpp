@@ -7,18 +7,19 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <variant>
 
 #include "platform/CodePage.h"
 #include "store/ContentLines.h"
 #include "store/FixedText.h"
+#include "store/MemoCycle.h"
 #include "store/MemoExchange.h"
 #include "store/VCalendar.h"
+#include "store/VcsRepeat.h"
 
 namespace korven::store {
 namespace {
-
-constexpr std::uint16_t kCycleOnce = 1, kCycleDaily = 2, kCycleWeekly = 3, kCycleMonthly = 4, kCycleYearly = 5,
-                        kCycleNone = 6;
 
 struct Failure {
     IcsProblem problem;
@@ -123,17 +124,6 @@ CalendarTime plusMinutes(const CalendarTime& t, long minutes) {
             std::uint8_t(out.tm_hour), std::uint8_t(out.tm_min)};
 }
 
-int weekdayOf(const CalendarTime& t) {
-    std::tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    const std::time_t when = ::timegm(&tm);
-    std::tm out{};
-    ::gmtime_r(&when, &out);
-    return out.tm_wday;
-}
-
 constexpr const char* kDays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
 std::vector<std::string_view> split(std::string_view s, char c) {
@@ -149,13 +139,22 @@ std::vector<std::string_view> split(std::string_view s, char c) {
 struct Cycle {
     std::uint16_t cycle = kCycleNone;
     std::uint8_t weekdays = 0;
+    std::optional<CalendarTime> lastDay;  // of a rule that ends
 };
 
+bool earlier(const CalendarTime& a, const CalendarTime& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute) < std::tie(b.year, b.month, b.day, b.hour, b.minute);
+}
+
 // The memo's reminder cycle of an RRULE: every day, week (on some
-// weekdays), month or year. A rule that skips (INTERVAL) or repeats within
-// a day has no memo cycle.
-std::optional<Cycle> cycleOf(std::string_view rule, const CalendarTime& start) {
+// weekdays), month or year, without end. A rule that skips (INTERVAL) or
+// repeats within a day has no memo cycle; one that stops after a count or
+// a date is a failure of its own, a rule of one time is a single reminder.
+std::variant<Cycle, IcsProblem> cycleOf(std::string_view rule, const CalendarTime& start) {
     Cycle c;
+    bool once = false;
+    long count = 0;
+    std::optional<CalendarTime> until;
     std::string_view byDay;
     const std::string upper = upperAscii(rule);
     for (std::string_view part : split(upper, ';')) {
@@ -167,21 +166,38 @@ std::optional<Cycle> cycleOf(std::string_view rule, const CalendarTime& start) {
             else if (value == "WEEKLY") c.cycle = kCycleWeekly;
             else if (value == "MONTHLY") c.cycle = kCycleMonthly;
             else if (value == "YEARLY") c.cycle = kCycleYearly;
-            else return std::nullopt;
+            else return IcsProblem::Recurring;
         } else if (key == "INTERVAL") {
-            if (value != "1") return std::nullopt;
+            if (value != "1") return IcsProblem::Recurring;
         } else if (key == "BYDAY") {
             byDay = value;
+        } else if (key == "COUNT") {
+            if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string_view::npos)
+                return IcsProblem::Recurring;
+            count = std::stol(std::string(value));
+            if (count <= 1) once = true;
+        } else if (key == "UNTIL") {
+            CalendarTime t;
+            if (!parseVcsTime(value, t)) return IcsProblem::BadTime;
+            if (earlier(start, t)) until = t;
+            else once = true;
         }
     }
-    if (c.cycle == kCycleNone) return std::nullopt;
+    if (c.cycle == kCycleNone) return IcsProblem::Recurring;
+    if (once) return Cycle{kCycleOnce, 0, std::nullopt};
     if (c.cycle == kCycleWeekly) {
         for (std::string_view day : split(byDay, ','))
             for (int d = 0; d < 7; ++d)
                 if (day == kDays[d]) c.weekdays |= std::uint8_t(1u << d);
         if (c.weekdays == 0) c.weekdays = std::uint8_t(1u << weekdayOf(start));
     } else if (!byDay.empty() && c.cycle == kCycleDaily) {
-        return std::nullopt;
+        return IcsProblem::Recurring;
+    }
+    // The memo reminds up to its end date: the day of the last time.
+    if (until) c.lastDay = until;
+    if (count > 1) {
+        c.lastDay = lastOccurrence({c.cycle, c.weekdays}, start, count);
+        if (!c.lastDay) return IcsProblem::RecurrenceEnds;
     }
     return c;
 }
@@ -190,6 +206,7 @@ struct Item {
     bool todo = false;
     std::vector<ContentLine> lines;
     std::vector<ContentLine> triggers;  // of its alarms
+    bool silentAlarm = false;  // its first alarm is ACTION:NONE: a time kept, no reminder
 };
 
 const ContentLine* find(const Item& item, std::string_view name) {
@@ -224,10 +241,10 @@ std::optional<Failure> memoOf(const Item& item, MemoEntry& memo) {
     memo = memoFromEvent(event);
     Cycle cycle;
     if (const ContentLine* rule = find(item, "RRULE")) {
-        const std::optional<Cycle> c = cycleOf(rule->value, event.start);
-        if (!c) return Failure{IcsProblem::Recurring, {}};
-        cycle = *c;
-    } else if (!item.triggers.empty()) {
+        const std::variant<Cycle, IcsProblem> c = cycleOf(rule->value, event.start);
+        if (const IcsProblem* p = std::get_if<IcsProblem>(&c)) return Failure{*p, {}};
+        cycle = std::get<Cycle>(c);
+    } else if (!item.triggers.empty() && !item.silentAlarm) {
         cycle.cycle = kCycleOnce;
     }
     CalendarTime alarm = event.start;
@@ -246,6 +263,12 @@ std::optional<Failure> memoOf(const Item& item, MemoEntry& memo) {
     }
     memo.cycle = cycle.cycle;
     memo.weekdays = cycle.weekdays;
+    if (cycle.lastDay && std::tie(cycle.lastDay->year, cycle.lastDay->month, cycle.lastDay->day) >
+                             std::tie(memo.endYear, memo.endMonth, memo.endDay)) {
+        memo.endYear = cycle.lastDay->year;
+        memo.endMonth = cycle.lastDay->month;
+        memo.endDay = cycle.lastDay->day;
+    }
     memo.alarmYear = alarm.year;
     memo.alarmMonth = alarm.month;
     memo.alarmDay = alarm.day;
@@ -260,35 +283,64 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
 IcsFile readICalendar(std::string_view bytes) {
     IcsFile file;
-    const std::vector<ContentLine> lines = readContentLines(bytes);
-    if (lines.empty() || lines.front().name != "BEGIN" || upperAscii(lines.front().value) != "VCALENDAR") {
-        file.refused.push_back({0, IcsProblem::NotCalendar, {}});
-        return file;
-    }
+    bool first = true, calendar = false;
+    int calendarLine = 0, itemLine = 0, firstUnclosed = 0;
     std::optional<Item> item;
     bool inAlarm = false;
-    int count = 0;
-    for (const ContentLine& line : lines) {
+    int count = 0, alarms = 0;
+    // Line by line: only the event being read is kept.
+    forEachContentLine(bytes, [&](ContentLine&& line) {
         const std::string value = upperAscii(line.value);
+        if (first) {
+            first = false;
+            if (line.name != "BEGIN" || value != "VCALENDAR") {
+                file.refused.push_back({0, IcsProblem::NotCalendar, {}, line.line});
+                return false;
+            }
+            calendar = true;
+            calendarLine = line.line;
+            return true;
+        }
         if (line.name == "BEGIN" && (value == "VEVENT" || value == "VTODO")) {
-            item = Item{value == "VTODO", {}, {}};
+            // An event begun inside another that never ended: the file is
+            // named once, at the first object left open.
+            if (item && firstUnclosed == 0) firstUnclosed = itemLine;
+            item = Item{value == "VTODO", {}, {}, false};
+            itemLine = line.line;
+            alarms = 0;
+            inAlarm = false;
             ++count;
         } else if (line.name == "END" && item && (value == "VEVENT" || value == "VTODO")) {
             MemoEntry memo{};
-            if (std::optional<Failure> f = memoOf(*item, memo)) file.refused.push_back({count, f->problem, f->detail});
+            if (std::optional<Failure> f = memoOf(*item, memo))
+                file.refused.push_back({count, f->problem, f->detail, itemLine});
             else file.memos.push_back(memo);
             item.reset();
+        } else if (line.name == "END" && value == "VCALENDAR") {
+            calendar = false;
+        } else if (line.name == "BEGIN" && value == "VCALENDAR") {
+            calendar = true;
+            calendarLine = line.line;
         } else if (line.name == "BEGIN" && value == "VALARM") {
             inAlarm = true;
+            ++alarms;
         } else if (line.name == "END" && value == "VALARM") {
             inAlarm = false;
         } else if (item && inAlarm) {
             if (line.name == "TRIGGER") item->triggers.push_back(line);
+            if (line.name == "ACTION" && alarms == 1 && value == "NONE") item->silentAlarm = true;
         } else if (item) {
-            item->lines.push_back(line);
+            item->lines.push_back(std::move(line));
         }
-    }
-    if (count == 0) file.refused.push_back({0, IcsProblem::NoEvent, {}});
+        return true;
+    });
+    if (first) file.refused.push_back({0, IcsProblem::NotCalendar, {}, 1});
+    if (!file.refused.empty() && file.refused.front().problem == IcsProblem::NotCalendar) return file;
+    // A file that ends inside an object lost its end: what it began is named.
+    if (firstUnclosed != 0 || item)
+        file.refused.push_back({count, IcsProblem::Unclosed, {}, firstUnclosed != 0 ? firstUnclosed : itemLine});
+    else if (calendar) file.refused.push_back({0, IcsProblem::Unclosed, {}, calendarLine});
+    if (count == 0 && file.refused.empty()) file.refused.push_back({0, IcsProblem::NoEvent, {}, 0});
     return file;
 }
 
@@ -317,13 +369,14 @@ std::string writeICalendar(const std::vector<MemoEntry>& memos, std::string_view
         }
         default: break;
         }
-        if (m.cycle != kCycleNone) {
-            const CalendarTime alarm{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute};
-            out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
-            out += "TRIGGER;VALUE=DATE-TIME:" + formatVcsTime(alarm) + "\r\n";
-            out += foldedLine("DESCRIPTION:" + escapeText(utf8(e.text)));
-            out += "END:VALARM\r\n";
-        }
+        // A memo without a reminder still has an alarm time: an alarm that
+        // does nothing (ACTION:NONE) keeps it.
+        const CalendarTime alarm{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute};
+        out += "BEGIN:VALARM\r\n";
+        out += m.cycle == kCycleNone ? "ACTION:NONE\r\n" : "ACTION:DISPLAY\r\n";
+        out += "TRIGGER;VALUE=DATE-TIME:" + formatVcsTime(alarm) + "\r\n";
+        if (m.cycle != kCycleNone) out += foldedLine("DESCRIPTION:" + escapeText(utf8(e.text)));
+        out += "END:VALARM\r\n";
         out += "END:VEVENT\r\n";
     }
     out += "END:VCALENDAR\r\n";

@@ -19,12 +19,15 @@ enum class IcsProblem {
     UnknownZone,  // a TZID neither the zone database nor Windows names know
     BadText,  // a text that is no UTF-8
     Recurring,  // a repetition rule a memo's reminder cannot follow
+    RecurrenceEnds,  // a count whose last time is no date on the calendar
+    Unclosed,  // the file ends inside the object begun on the line
 };
 
 struct IcsRefusal {
     int item = 0;  // 1-based position among the file's events and to-dos; 0 the file
     IcsProblem problem = IcsProblem::NotCalendar;
     std::string detail;  // the zone name of UnknownZone
+    int line = 0;  // 1-based: where the item (or the problem) begins; 0 unknown
 };
 
 struct IcsFile {

@@ -4,27 +4,35 @@
 
 #include "contracts/StorageLocation.h"
 #include "store/FixedText.h"
+#include "store/MemoCycle.h"
 
 namespace korven::store {
 
 VCalendarEvent eventFromMemo(const MemoEntry& m) {
     VCalendarEvent e;
-    e.start = {m.startYear, m.startMonth, m.startDay, m.alarmHour, m.alarmMinute};
-    e.end = {m.endYear, m.endMonth, m.endDay, m.alarmHour, m.alarmMinute};
+    e.start = {m.startYear, m.startMonth, m.startDay, m.startHour, m.startMinute};
+    e.end = {m.endYear, m.endMonth, m.endDay, m.endHour, m.endMinute};
     e.text = std::u16string(textOf(m.title));
+    if (m.cycle >= kCycleOnce && m.cycle <= kCycleNone) {
+        e.alarm = CalendarTime{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute};
+        e.cycle = m.cycle;
+        e.weekdays = m.weekdays;
+    }
     return e;
 }
 
 MemoEntry memoFromEvent(const VCalendarEvent& e) {
-    constexpr std::size_t kMaxImportedTitle = 50;
     MemoEntry m{};
     m.location = kStorageComputer;
-    m.cycle = 1;
-    m.alarmYear = e.start.year;
-    m.alarmMonth = e.start.month;
-    m.alarmDay = e.start.day;
-    m.alarmHour = e.start.hour;
-    m.alarmMinute = e.start.minute;
+    // An event without a reminder is a memo without one.
+    m.cycle = e.cycle != 0 ? e.cycle : (e.alarm ? kCycleOnce : kCycleNone);
+    m.weekdays = e.weekdays;
+    const CalendarTime alarm = e.alarm.value_or(e.start);
+    m.alarmYear = alarm.year;
+    m.alarmMonth = alarm.month;
+    m.alarmDay = alarm.day;
+    m.alarmHour = alarm.hour;
+    m.alarmMinute = alarm.minute;
     m.startYear = e.start.year;
     m.startMonth = e.start.month;
     m.startDay = e.start.day;
@@ -35,7 +43,10 @@ MemoEntry memoFromEvent(const VCalendarEvent& e) {
     m.endDay = e.end.day;
     m.endHour = e.end.hour;
     m.endMinute = e.end.minute;
-    const std::u16string title = e.text.substr(0, kMaxImportedTitle);
+    // The title field holds 51 characters; a pair is not cut in half.
+    std::u16string title = e.text.substr(0, kMaxImportedTitle);
+    if (title.size() < e.text.size() && !title.empty() && title.back() >= 0xD800 && title.back() <= 0xDBFF)
+        title.pop_back();
     setText(m.title, title);
     m.wideText = std::any_of(title.begin(), title.end(), [](char16_t c) { return c > 0xFF; }) ? 1 : 0;
     return m;

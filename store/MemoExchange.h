@@ -9,11 +9,15 @@
 
 namespace korven::store {
 
-// start = start date + alarm time, end = end date + alarm time, text = title.
+// The memo's own start and end (date and time), its title as the text, its
+// alarm and its cycle (a memo without a reminder keeps its alarm time too).
 VCalendarEvent eventFromMemo(const MemoEntry& memo);
-// A computer memo, reminded once at the start; the title is the event's text
-// cut to 50 characters.
+// A computer memo with the event's reminder (none when it names none, at
+// the start when it names a cycle without an alarm); the title is the
+// event's text cut to what the title field holds.
 MemoEntry memoFromEvent(const VCalendarEvent& event);
+
+inline constexpr std::size_t kMaxImportedTitle = 51;
 
 // "%s/%.4d-%.2d-%.2dT%.2d-%.2d_%.3d.vcs" of the memo's alarm and number n.
 std::filesystem::path exportFileName(const std::filesystem::path& folder, const MemoEntry& memo, int n);

@@ -77,4 +77,35 @@ MessageEntry messageFromSms(const SmsRecord& r, int storage, const StatusReportT
     return m;
 }
 
-} // namespace korven::store
+MessageEntry undecodedMessage(const SmsRecord& r, int storage, std::u16string_view why, std::string_view pdu) {
+    MessageEntry m{};
+    m.location = locationOfSmsStorage(storage);
+    m.state = stateOfSmsStatus(r.status);
+    m.index = std::uint32_t(r.index);
+    std::u16string text = u"[" + std::u16string(why) + u"] ";
+    for (char c : pdu) text += char16_t(static_cast<unsigned char>(c));
+    setText(m.text, std::u16string_view(text).substr(0, std::size(m.text) - 1));
+    return m;
+}
+
+unsigned undecodedReasonId(int reason) {
+    switch (reason) {
+    case kSmsUndecodedLengths: return 64344;
+    case kSmsUndecodedReservedType: return 64345;
+    case kSmsUndecodedCompressed: return 64347;
+    case kSmsUndecodedBadBody: return 64348;
+    default: return 64346;
+    }
+}
+
+std::u16string_view undecodedReasonBuiltin(int reason) {
+    switch (reason) {
+    case kSmsUndecodedLengths: return u"PDU 的长度与其 TPDU 长度不符";
+    case kSmsUndecodedReservedType: return u"保留的消息类型";
+    case kSmsUndecodedCompressed: return u"压缩的短消息（不显示）";
+    case kSmsUndecodedBadBody: return u"正文与其编码方案不符";
+    default: return u"PDU 在正文之前就结束了";
+    }
+}
+
+}  // namespace korven::store

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "contracts/ISms.h"
@@ -38,5 +39,13 @@ std::uint16_t stateOfSmsStatus(int status);
 
 // The store's entry for one listed record of storage 0..4.
 MessageEntry messageFromSms(const SmsRecord& record, int storage, const StatusReportTexts& texts = {});
+
+// The entry of a listed record whose PDU gave no message: its index, status
+// and storage, and as text "[why] " and as much of the PDU as the text holds.
+MessageEntry undecodedMessage(const SmsRecord& record, int storage, std::u16string_view why, std::string_view pdu);
+
+// The string id and built-in text of an undecoded entry's reason.
+unsigned undecodedReasonId(int reason);
+std::u16string_view undecodedReasonBuiltin(int reason);
 
 } // namespace korven::store

@@ -5,12 +5,16 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/CodePage.h"
 #include "store/AtomicFile.h"
 #include "store/InputFile.h"
+#include "store/ContentLines.h"
+#include "store/MemoCycle.h"
 #include "store/QuotedPrintable.h"
+#include "store/VcsRepeat.h"
 
 namespace korven::store {
 namespace {
@@ -59,27 +63,49 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// The text of a description or summary property. The value starts after
-// the first colon: text that itself holds a colon must not lose its front.
+// A character's bytes in the charset of a value: the unit a cut may not split.
+std::size_t encodedSize(char16_t c, bool utf8) {
+    const std::u16string_view one(&c, 1);
+    return utf8 ? platform::toUtf8(one).size() : platform::toAnsi(one).size();
+}
+
+// The text of a description or summary property ("NAME;PARAMS:value"). The
+// value starts after the first colon: text that itself holds a colon must
+// not lose its front.
 std::optional<std::u16string> propertyText(std::string_view property) {
     std::size_t colon = property.find(':');
     std::string_view head = colon == std::string_view::npos ? std::string_view{} : property.substr(0, colon);
     std::string_view value = colon == std::string_view::npos ? property : property.substr(colon + 1);
-    const bool utf8 = lower(head).find("charset=utf-8") != std::string::npos;
+    const std::string params = lower(head);
+    const bool quotedPrintable = params.find("quoted-printable") != std::string::npos;
     while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
     // A value that ends in a soft line break (the writer folds after the
     // last byte when it fills the line) has nothing behind it: the "=" is
     // no text.
-    if (!value.empty() && value.back() == '=') value.remove_suffix(1);
+    if (quotedPrintable && !value.empty() && value.back() == '=') value.remove_suffix(1);
+    const std::string whole = quotedPrintable ? decodeQuotedPrintable(value) : std::string(value);
+    // A value that names no charset is UTF-8 when its bytes are UTF-8 (as
+    // web calendars and mail programs write it), else the code page.
+    const bool named = params.find("charset=") != std::string::npos;
+    bool utf8 = params.find("charset=utf-8") != std::string::npos;
+    if (!named && platform::toUtf8(platform::fromUtf8(whole)) == whole) utf8 = true;
     // Bytes that are no text in the charset (another charset than the one
     // named, or stray bytes) would become replacement characters, a text
-    // nobody wrote: such a file is refused rather than read wrong.
-    const std::string whole = decodeQuotedPrintable(value);
-    const std::u16string wholeText = utf8 ? platform::fromUtf8(whole) : platform::fromAnsi(whole);
-    if ((utf8 ? platform::toUtf8(wholeText) : platform::toAnsi(wholeText)) != whole) return std::nullopt;
-    value = value.substr(0, std::min(value.size(), kWorkBufferBytes));
-    std::string decoded = decodeQuotedPrintable(value);
-    return utf8 ? platform::fromUtf8(decoded) : platform::fromAnsi(decoded);
+    // nobody wrote: such a value is refused rather than read wrong.
+    std::u16string text = utf8 ? platform::fromUtf8(whole) : platform::fromAnsi(whole);
+    if ((utf8 ? platform::toUtf8(text) : platform::toAnsi(text)) != whole) return std::nullopt;
+    // The work buffer holds 1024 bytes of text: cut on a whole character.
+    std::size_t bytes = 0, keep = 0;
+    while (keep < text.size()) {
+        const bool pair = text[keep] >= 0xD800 && text[keep] <= 0xDBFF && keep + 1 < text.size();
+        const std::size_t size =
+            pair ? platform::toUtf8(std::u16string_view(text).substr(keep, 2)).size() : encodedSize(text[keep], utf8);
+        if (bytes + size > kWorkBufferBytes) break;
+        bytes += size;
+        keep += pair ? 2 : 1;
+    }
+    text.resize(keep);
+    return text;
 }
 
 bool endsWithExtension(const std::string& name) {
@@ -210,6 +236,10 @@ std::string VCalendarEvent::toBytes() const {
     out += "BEGIN:VEVENT\r\n";
     out += "DTSTART:" + formatVcsTime(start) + "\r\n";
     out += "DTEND:" + formatVcsTime(end) + "\r\n";
+    if (const std::string rule = vcsRepeatRule({cycle, weekdays}); !rule.empty()) out += "RRULE:" + rule + "\r\n";
+    // A memo without a reminder still has an alarm time: an extension
+    // property keeps it where other programs see no alarm.
+    if (alarm) out += (cycle == kCycleNone ? "X-KORVEN-QUIET-ALARM:" : "AALARM:") + formatVcsTime(*alarm) + "\r\n";
     if (platform::ansiCarries(text))
         out += encodeQuotedPrintable(kDescriptionName, platform::toAnsi(text));
     else
@@ -220,19 +250,156 @@ std::string VCalendarEvent::toBytes() const {
     return out;
 }
 
-std::u16string VCalendarEvent::parse(std::string_view bytes) {
+namespace {
+
+// One event while its lines are read.
+struct EventDraft {
+    VCalendarEvent event;
+    int line = 0;
+    bool todo = false;
+    bool any = false;  // a property of an event was read
+    bool haveStart = false, haveEnd = false;
+    std::string description, summary, rule;
+    std::optional<CalendarTime> quietAlarm;
+    bool descriptionOpen = false, summaryOpen = false;
+    std::optional<VcsProblem> problem;
+    int problemLine = 0;
+};
+
+// An AALARM or DALARM value: "time;snooze;repeat;text", the time alone used.
+std::string_view alarmTime(std::string_view value) { return trimmed(value.substr(0, value.find(';'))); }
+
+void addProperty(EventDraft& d, std::string_view word, int line) {
+    if (d.problem) return;
+    auto fail = [&](VcsProblem p) {
+        d.problem = p;
+        d.problemLine = line;
+    };
+    const std::string_view value = afterLastColon(word);
+    const bool isText = startsWithEither(word, "DESCRIPTION") || startsWithEither(word, "SUMMARY");
+    if (!isText && word.find(':') != std::string_view::npos) d.descriptionOpen = d.summaryOpen = false;
+    if (startsWithEither(word, "DTSTART")) {
+        d.any = true;
+        if (trimmed(value).empty()) return;  // no time given: as if absent
+        if (!parseVcsTime(value, d.event.start)) return fail(VcsProblem::BadTime);
+        d.haveStart = true;
+    } else if (startsWithEither(word, "DTEND") || startsWithEither(word, "DUE")) {
+        d.any = true;
+        if (trimmed(value).empty()) return;
+        if (!parseVcsTime(value, d.event.end)) return fail(VcsProblem::BadTime);
+        d.haveEnd = true;
+    } else if (startsWithEither(word, "AALARM") || startsWithEither(word, "DALARM")) {
+        d.any = true;
+        // The audio alarm wins over the display alarm; both are one reminder.
+        if (d.event.alarm && startsWith(word, "DALARM")) return;
+        const std::string_view time = alarmTime(word.substr(word.find(':') + 1));
+        if (time.empty()) return;
+        CalendarTime alarm;
+        if (!parseVcsTime(time, alarm)) return fail(VcsProblem::BadTime);
+        d.event.alarm = alarm;
+    } else if (startsWithEither(word, "X-KORVEN-QUIET-ALARM")) {
+        CalendarTime alarm;
+        if (!parseVcsTime(value, alarm)) return fail(VcsProblem::BadTime);
+        d.quietAlarm = alarm;
+    } else if (startsWithEither(word, "RRULE")) {
+        d.any = true;
+        d.rule = trimmed(word.substr(word.find(':') + 1));
+    } else if (startsWithEither(word, "DESCRIPTION")) {
+        d.any = true;
+        d.description = word;
+        d.descriptionOpen = true;
+        d.summaryOpen = false;
+    } else if (startsWithEither(word, "SUMMARY")) {
+        d.any = true;
+        d.summary = word;
+        d.summaryOpen = true;
+        d.descriptionOpen = false;
+    } else if (word.find(':') == std::string_view::npos) {
+        // A line of its own within an open description or summary.
+        if (d.descriptionOpen || d.summaryOpen) {
+            std::string& open = d.descriptionOpen ? d.description : d.summary;
+            open += "\r\n";
+            open += word;
+        }
+    }
+}
+
+void endOnDay(CalendarTime& end, const CalendarTime& day) {
+    if (std::tie(day.year, day.month, day.day) <= std::tie(end.year, end.month, end.day)) return;
+    end.year = day.year;
+    end.month = day.month;
+    end.day = day.day;
+}
+
+void finish(EventDraft& d, VcsFile& file) {
+    auto refuse = [&](VcsProblem p, int line) { file.refused.push_back({line, p, d.event}); };
+    if (d.problem) return refuse(*d.problem, d.problemLine);
+    // A to-do may have only a due time: that is when it is.
+    if (!d.haveStart && d.haveEnd && d.todo) {
+        d.event.start = d.event.end;
+        d.haveStart = true;
+    }
+    if (!d.haveStart) return refuse(VcsProblem::NoStart, d.line);
+    if (!d.haveEnd) d.event.end = d.event.start;
+    const std::optional<std::u16string> summary = d.summary.empty() ? std::u16string{} : propertyText(d.summary);
+    const std::optional<std::u16string> description =
+        d.description.empty() ? std::u16string{} : propertyText(d.description);
+    if (!summary || !description) return refuse(VcsProblem::BadText, d.line);
+    d.event.summary = *summary;
+    // The summary is the title phones and mail programs give; a file with
+    // only a description (as this program writes it) has that as its text.
+    d.event.text = summary->empty() ? *description : *summary;
+    if (!d.rule.empty()) {
+        const RepeatReading r = readVcsRepeat(d.rule, d.event.start);
+        if (r.problem == RepeatProblem::Ends) return refuse(VcsProblem::RepeatEnds, d.line);
+        if (r.problem != RepeatProblem::None) return refuse(VcsProblem::CannotRepeat, d.line);
+        d.event.cycle = r.repeat.cycle;
+        d.event.weekdays = r.repeat.weekdays;
+        // The memo reminds up to its end date: the rule's last day.
+        if (r.lastDay) endOnDay(d.event.end, *r.lastDay);
+    } else if (d.event.alarm) {
+        d.event.cycle = kCycleOnce;
+    } else if (d.quietAlarm) {
+        d.event.alarm = d.quietAlarm;
+        d.event.cycle = kCycleNone;
+    }
+    file.events.push_back(std::move(d.event));
+}
+
+// An event the file does not close: its own problem when it had one.
+void abandon(const EventDraft& d, VcsFile& file) {
+    if (d.problem) file.refused.push_back({d.problemLine, *d.problem, d.event});
+    else file.refused.push_back({d.line, VcsProblem::Unclosed, d.event});
+}
+
+bool isObjectLine(std::string_view word, std::string_view verb, std::string_view what) {
+    const std::size_t colon = word.find(':');
+    return colon == verb.size() && upperAscii(word.substr(0, colon)) == verb &&
+           upperAscii(trimmed(word.substr(colon + 1))) == what;
+}
+
+}  // namespace
+
+VcsFile readVCalendar(std::string_view bytes) {
     const std::vector<std::string_view> all = lines(bytes);
+    VcsFile file;
     std::size_t i = 0;
     while (i < all.size() && trimmed(all[i]).empty()) ++i;
-    if (i == all.size() || trimmed(all[i]) != "BEGIN:VCALENDAR") return kTextOpenFailed;
-
-    std::string description, summaryText;
-    bool descriptionOpen = false, summaryOpen = false, haveStart = false, haveEnd = false;
-    for (++i; i < all.size(); ++i) {
+    if (i == all.size() || !isObjectLine(trimmed(all[i]), "BEGIN", "VCALENDAR")) {
+        file.refused.push_back({int(i) + 1, VcsProblem::NotCalendar, {}});
+        return file;
+    }
+    int calendarLine = 0;  // 0: between calendars
+    std::optional<EventDraft> event;
+    EventDraft outside;  // properties of a calendar outside its events
+    bool calendarHasEvents = false;
+    for (; i < all.size(); ++i) {
+        const int line = int(i) + 1;
         // One property: its first line and the lines that continue it.
         std::string property(trimmed(all[i]));
         if (property.empty()) continue;
-        const bool quotedPrintable = lower(property.substr(0, property.find(':'))).find("quoted-printable") != std::string::npos;
+        const bool quotedPrintable =
+            lower(property.substr(0, property.find(':'))).find("quoted-printable") != std::string::npos;
         while (i + 1 < all.size()) {
             std::string_view next = all[i + 1];
             if (quotedPrintable && !property.empty() && property.back() == '=') {
@@ -249,45 +416,46 @@ std::u16string VCalendarEvent::parse(std::string_view bytes) {
             ++i;
         }
         const std::string_view word = property;
-        if (word == "END:VCALENDAR") {
-            // An event needs a start; one without an end ends where it starts.
-            if (!haveStart) return kTextOpenFailed;
-            if (!haveEnd) end = start;
-            if (description.empty() && !summaryText.empty()) description = summaryText;
-            const std::optional<std::u16string> summaryRead =
-                summaryText.empty() ? std::u16string{} : propertyText(summaryText);
-            const std::optional<std::u16string> textRead = propertyText(description);
-            if (!summaryRead || !textRead) return kTextOpenFailed;
-            summary = *summaryRead;
-            text = *textRead;
-            return {};
-        }
-        if (startsWithEither(word, "DTSTART")) {
-            if (!parseVcsTime(afterLastColon(word), start)) return kTextOpenFailed;
-            haveStart = true;
-        } else if (startsWithEither(word, "DTEND") || startsWithEither(word, "DUE")) {
-            if (!parseVcsTime(afterLastColon(word), end)) return kTextOpenFailed;
-            haveEnd = true;
-        } else if (startsWithEither(word, "DESCRIPTION;ENCODING=QUOTED-PRINTABLE")) {
-            description = word;
-            descriptionOpen = true;
-            summaryOpen = false;
-        } else if (startsWithEither(word, "SUMMARY;ENCODING=QUOTED-PRINTABLE")) {
-            summaryText = word;
-            summaryOpen = true;
-            descriptionOpen = false;
-        } else if (word.find(':') == std::string_view::npos) {
-            // A line of its own within an open description or summary.
-            if (descriptionOpen || summaryOpen) {
-                std::string& open = descriptionOpen ? description : summaryText;
-                open += "\r\n";
-                open += word;
-            }
+        if (isObjectLine(word, "BEGIN", "VCALENDAR") && calendarLine == 0) {
+            calendarLine = line;
+            outside = EventDraft{};
+            outside.line = line;
+            calendarHasEvents = false;
+        } else if (calendarLine == 0) {
+            continue;  // between calendars
+        } else if (isObjectLine(word, "BEGIN", "VEVENT") || isObjectLine(word, "BEGIN", "VTODO")) {
+            if (event) abandon(*event, file);
+            event = EventDraft{};
+            event->line = line;
+            event->todo = isObjectLine(word, "BEGIN", "VTODO");
+            calendarHasEvents = true;
+        } else if (isObjectLine(word, "END", "VEVENT") || isObjectLine(word, "END", "VTODO")) {
+            if (event) finish(*event, file);
+            event.reset();
+        } else if (isObjectLine(word, "END", "VCALENDAR")) {
+            if (event) abandon(*event, file);
+            event.reset();
+            if (!calendarHasEvents && outside.any) finish(outside, file);
+            calendarLine = 0;
         } else {
-            descriptionOpen = summaryOpen = false;
+            addProperty(event ? *event : outside, word, line);
         }
     }
-    return kTextOpenFailed;  // the file ended before END:VCALENDAR
+    if (event) abandon(*event, file);
+    else if (calendarLine != 0 && outside.problem) abandon(outside, file);
+    else if (calendarLine != 0) file.refused.push_back({calendarLine, VcsProblem::Unclosed, outside.event});
+    if (file.events.empty() && file.refused.empty()) file.refused.push_back({1, VcsProblem::NoEvent, {}});
+    return file;
+}
+
+std::u16string VCalendarEvent::parse(std::string_view bytes) {
+    VcsFile file = readVCalendar(bytes);
+    if (file.refused.empty()) {
+        *this = std::move(file.events.front());
+        return {};
+    }
+    *this = std::move(file.refused.front().partial);
+    return kTextOpenFailed;
 }
 
 FileResult VCalendarEvent::write(const std::filesystem::path& path) const {

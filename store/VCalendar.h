@@ -9,8 +9,10 @@
 // carry the text.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/FileResult.h"
 
@@ -34,22 +36,51 @@ struct VCalendarEvent {
     CalendarTime start;
     CalendarTime end;
     std::u16string summary;  // the text of a SUMMARY property, when read
+    // The reminder: the AALARM (or DALARM) time, and the cycle of a memo
+    // (store/MemoCycle.h) its RRULE maps to; 0 when the event names none.
+    std::optional<CalendarTime> alarm;
+    std::uint16_t cycle = 0;
+    std::uint8_t weekdays = 0;  // of a weekly cycle, bit 0 Sunday
 
     // Lines in the system code page, each ended by "\r\n".
     std::string toBytes() const;
-    // Fills start, end and text from a file's bytes, read line by line; on
-    // failure keeps what was read before it. Returns the failure text, empty
-    // on success. A time that is no date on the calendar fails the read, and
-    // so do an event without a start (one without an end ends at its start)
-    // and a text whose bytes are no text in its charset.
+    // Fills the event from the first event of a file's bytes; on failure
+    // keeps what was read of it. Returns the failure text, empty on success.
     std::u16string parse(std::string_view bytes);
 
     FileResult write(const std::filesystem::path& path) const;
     FileResult read(const std::filesystem::path& path);
 };
 
-// Files larger than this are no single event; the reader refuses them.
+// Files larger than this are no calendar of a phone; the reader refuses them.
 inline constexpr std::uint64_t kVcsMaxBytes = 1u << 20;
+
+enum class VcsProblem {
+    NotCalendar,  // the first line is no BEGIN:VCALENDAR
+    Unclosed,  // the file ends inside the object begun on the line
+    NoEvent,  // no event in the file
+    NoStart,  // an event without a start (a to-do without DTSTART and DUE)
+    BadTime,  // a time that is no date on the calendar
+    BadText,  // bytes that are no text in the value's charset
+    CannotRepeat,  // a repetition a memo's cycle cannot follow
+    RepeatEnds,  // a count whose last time is no date on the calendar
+};
+
+struct VcsRefusal {
+    int line = 0;  // 1-based: where the event (or the problem) begins
+    VcsProblem problem = VcsProblem::NotCalendar;
+    VCalendarEvent partial;  // what was read of the event before the problem
+};
+
+struct VcsFile {
+    std::vector<VCalendarEvent> events;
+    std::vector<VcsRefusal> refused;
+};
+
+// Every event and to-do of the file's calendars, each refused with its
+// line and reason when it cannot be read; the others still come in.
+// Properties outside any BEGIN:VEVENT of a calendar make one event of it.
+VcsFile readVCalendar(std::string_view bytes);
 
 // The local time as UTC, "%04d%02d%02dT%02d%02d00Z". A time that is no date
 // on the calendar cannot be converted and is written as it is, without "Z".

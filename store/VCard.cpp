@@ -35,6 +35,10 @@ std::u16string nameFromParts(const std::vector<std::u16string>& parts) {
     return out;
 }
 
+bool isTyped(const ContentLine& line) {
+    return line.hasType("FAX") || line.hasType("CELL") || line.hasType("WORK") || line.hasType("HOME");
+}
+
 NumberKind numberKind(const ContentLine& line) {
     if (line.hasType("FAX")) return NumberKind::Fax;
     if (line.hasType("CELL")) return NumberKind::Mobile;
@@ -55,10 +59,18 @@ const char* typeOf(NumberKind kind) {
     return "VOICE";
 }
 
+// A name without the line breaks a writer put around it.
+std::u16string oneLine(std::u16string_view text) {
+    const auto lineEnd = [](char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u' ' || ch == u'\t'; };
+    while (!text.empty() && lineEnd(text.front())) text.remove_prefix(1);
+    while (!text.empty() && lineEnd(text.back())) text.remove_suffix(1);
+    return std::u16string(text);
+}
+
 // One card's lines, between BEGIN:VCARD and END:VCARD.
 std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, VCardProblem& problem) {
     VCardContact c;
-    std::u16string formatted, structured;
+    std::u16string formatted, structured, organisation;
     struct Email {
         std::u16string address;
         bool preferred;
@@ -66,20 +78,29 @@ std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, V
     std::vector<Email> emails;
     for (const ContentLine& line : lines) {
         const bool wanted = line.name == "FN" || line.name == "N" || line.name == "TEL" || line.name == "EMAIL" ||
-                            line.name == "CATEGORIES";
+                            line.name == "CATEGORIES" || line.name == "ORG";
         if (!wanted) continue;
         const std::optional<std::u16string> value = decodedValue(line);
         if (!value) {
             problem = VCardProblem::BadText;
             return std::nullopt;
         }
+        // A line break coded around a name (some phones end a quoted-
+        // printable value with =0D=0A) is no part of it. The first name
+        // given counts; phones that repeat N repeat the same name.
         if (line.name == "FN") {
-            formatted = trimmed(unescapeText(*value));
+            if (formatted.empty()) formatted = oneLine(unescapeText(*value));
         } else if (line.name == "N") {
-            structured = nameFromParts(splitEscaped(*value, u';'));
+            if (structured.empty()) structured = oneLine(nameFromParts(splitEscaped(*value, u';')));
+        } else if (line.name == "ORG") {
+            if (organisation.empty()) {
+                const std::vector<std::u16string> units = splitEscaped(*value, u';');
+                organisation = units.empty() ? std::u16string() : oneLine(units.front());
+            }
         } else if (line.name == "TEL") {
             std::u16string number = plainNumber(unescapeText(*value));
-            if (!number.empty()) c.numbers.push_back({numberKind(line), std::move(number), preferred(line)});
+            if (!number.empty())
+                c.numbers.push_back({numberKind(line), std::move(number), preferred(line), isTyped(line)});
         } else if (line.name == "EMAIL") {
             std::u16string address = trimmed(unescapeText(*value));
             if (address.substr(0, 7) == u"mailto:") address.erase(0, 7);
@@ -92,6 +113,10 @@ std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, V
         }
     }
     c.name = formatted.empty() ? structured : formatted;
+    // A company's card, or one with only a number: its numbers are not lost
+    // for want of a name.
+    if (c.name.empty()) c.name = organisation;
+    if (c.name.empty() && !c.numbers.empty()) c.name = c.numbers.front().number;
     if (c.name.empty()) {
         problem = VCardProblem::NoName;
         return std::nullopt;
@@ -105,6 +130,17 @@ std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, V
 }
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
+
+// "BEGIN:VCARD" and "END:VCARD", also with a stray byte behind them
+// ("END:VCARD." as one phone writes it).
+bool isCardLine(const ContentLine& line, std::string_view verb) {
+    if (line.name != verb) return false;
+    const std::string value = upperAscii(line.value);
+    if (value.rfind("VCARD", 0) != 0) return false;
+    for (char ch : std::string_view(value).substr(5))
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-') return false;
+    return true;
+}
 
 }  // namespace
 
@@ -124,12 +160,12 @@ std::u16string plainNumber(std::u16string_view written) {
 
 VCardFile readVCards(std::string_view bytes) {
     VCardFile file;
-    const std::vector<ContentLine> lines = readContentLines(bytes);
+    // Line by line: only the card being read is kept.
     std::optional<std::vector<ContentLine>> card;
     int number = 0;
-    for (const ContentLine& line : lines) {
-        const bool begin = line.name == "BEGIN" && upperAscii(line.value) == "VCARD";
-        const bool end = line.name == "END" && upperAscii(line.value) == "VCARD";
+    forEachContentLine(bytes, [&](ContentLine&& line) {
+        const bool begin = isCardLine(line, "BEGIN");
+        const bool end = isCardLine(line, "END");
         if (begin) {
             if (card) file.refused.push_back({number, VCardProblem::NoEnd});
             card.emplace();
@@ -140,9 +176,10 @@ VCardFile readVCards(std::string_view bytes) {
             else file.refused.push_back({number, problem});
             card.reset();
         } else if (card) {
-            card->push_back(line);
+            card->push_back(std::move(line));
         }
-    }
+        return true;
+    });
     if (card) file.refused.push_back({number, VCardProblem::NoEnd});
     return file;
 }
@@ -153,8 +190,10 @@ std::string writeVCard(const VCardContact& contact) {
     out += foldedLine("N:" + name + ";;;;");
     out += foldedLine("FN:" + name);
     for (const VCardNumber& n : contact.numbers)
-        out += foldedLine(std::string("TEL;TYPE=") + typeOf(n.kind) + (n.preferred ? ",PREF" : "") + ":" +
-                          escapeText(utf8(n.number)));
+        // A number whose kind was never named is written without one.
+        out += foldedLine((n.typed ? std::string("TEL;TYPE=") + typeOf(n.kind) + (n.preferred ? ",PREF" : "")
+                                   : std::string(n.preferred ? "TEL;TYPE=PREF" : "TEL")) +
+                          ":" + escapeText(utf8(n.number)));
     for (const std::u16string& e : contact.emails) out += foldedLine("EMAIL;TYPE=INTERNET:" + escapeText(utf8(e)));
     if (!contact.categories.empty()) {
         std::string list;

@@ -15,6 +15,7 @@ struct VCardNumber {
     NumberKind kind = NumberKind::Mobile;
     std::u16string number;  // as written, visual separators dropped
     bool preferred = false;
+    bool typed = true;  // false: the card named no kind; Mobile is a guess
     bool operator==(const VCardNumber&) const = default;
 };
 
@@ -29,7 +30,7 @@ struct VCardContact {
 enum class VCardProblem {
     NoEnd,  // BEGIN:VCARD without END:VCARD
     BadText,  // a value's bytes are no text in its charset
-    NoName,  // neither FN nor N names anyone
+    NoName,  // no FN, N or ORG names anyone, and no number can stand for one
 };
 
 struct VCardRefusal {

@@ -1,5 +1,7 @@
 #include "store/VCardPhonebook.h"
 
+#include <vector>
+
 #include "grouplex/wire/ContactRecord.h"
 #include "store/FixedText.h"
 
@@ -40,7 +42,17 @@ EntryPlan entryFromContact(const VCardContact& contact, std::uint16_t location, 
 
     const std::size_t numberRoom = std::min(capacity.numberLength, std::size(e.mobile) - 1);
     bool haveNumber = false;
-    for (const VCardNumber& n : contact.numbers) {
+    // Numbers of a named kind take their own field first; an untyped one,
+    // or a second of a kind, then takes a free field rather than being
+    // dropped while the entry has room.
+    std::vector<const VCardNumber*> order;
+    for (const VCardNumber& n : contact.numbers)
+        if (n.typed || capacity.sim) order.push_back(&n);
+    for (const VCardNumber& n : contact.numbers)
+        if (!n.typed && !capacity.sim) order.push_back(&n);
+    std::vector<const VCardNumber*> overflow;
+    for (const VCardNumber* np : order) {
+        const VCardNumber& n = *np;
         if (!mmi::isDialString(n.number)) {
             plan.leftOut.push_back({LeftOut::NumberNotDialable, n.number});
             continue;
@@ -58,12 +70,28 @@ EntryPlan entryFromContact(const VCardContact& contact, std::uint16_t location, 
         }
         // A SIM keeps its one number as the mobile number, whatever its kind.
         if (capacity.sim) slot = e.mobile;
-        if (slot[0] != u'\0' || (capacity.sim && haveNumber)) {
+        if (capacity.sim && haveNumber) {
             plan.leftOut.push_back({LeftOut::ExtraNumber, n.number});
+            continue;
+        }
+        if (slot[0] != u'\0') {
+            // A second fax number is no voice number: it goes no further.
+            if (n.kind == NumberKind::Fax) plan.leftOut.push_back({LeftOut::ExtraNumber, n.number});
+            else overflow.push_back(&n);
             continue;
         }
         std::copy(n.number.begin(), n.number.end(), slot);
         haveNumber = true;
+    }
+    for (const VCardNumber* n : overflow) {
+        char16_t* free = nullptr;
+        for (char16_t* slot : {e.mobile, e.office, e.home})
+            if (!free && slot[0] == u'\0') free = slot;
+        if (!free) {
+            plan.leftOut.push_back({LeftOut::ExtraNumber, n->number});
+            continue;
+        }
+        std::copy(n->number.begin(), n->number.end(), free);
     }
 
     for (std::size_t i = 0; i < contact.emails.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "store/ICalendar.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
+#include "transfer/MemoFiles.h"
 
 namespace korven::transfer {
 
@@ -26,6 +27,8 @@ std::u16string problemText(const TransferContext& c, const store::IcsRefusal& r)
     case store::IcsProblem::UnknownZone: return c.textWith(kVcardIcsUnknownZone, {platform::fromUtf8(r.detail)});
     case store::IcsProblem::BadText: return c.text(kVcardIcsBadText);
     case store::IcsProblem::Recurring: return c.text(kVcardIcsRecurring);
+    case store::IcsProblem::RecurrenceEnds: return c.text(kVcardIcsRepeatEnds);
+    case store::IcsProblem::Unclosed: return c.textWith(kVcardUnclosed, {decimalText(std::size_t(r.line))});
     }
     return {};
 }
@@ -62,7 +65,7 @@ TransferResult importICalendar(const TransferContext& c, const std::vector<std::
         std::optional<std::string> bytes;
         if (in.open(files[n], kIcsMaxBytes)) bytes = in.readRest();
         if (!bytes) {
-            failed += c.textWith(kVcardCannotRead, {path}) + u"\n";
+            failed += fileReadFailure(c, files[n], in.error(), kIcsMaxBytes) + u"\n";
             ++r.refused;
             continue;
         }
@@ -73,7 +76,10 @@ TransferResult importICalendar(const TransferContext& c, const std::vector<std::
         for (const store::IcsRefusal& refusal : calendar.refused) {
             // Which event of the file, when the file has several.
             const std::u16string item = refusal.item > 0 ? u" (" + decimalText(std::size_t(refusal.item)) + u")" : u"";
-            failed += path + item + u": " + problemText(c, refusal) + u"\n";
+            std::u16string reason = problemText(c, refusal);
+            if (refusal.line > 0 && refusal.problem != store::IcsProblem::Unclosed)
+                reason = c.textWith(kVcardAtLine, {decimalText(std::size_t(refusal.line)), reason});
+            failed += path + item + u": " + reason + u"\n";
         }
     }
     c.finish();

@@ -1,8 +1,13 @@
 #include "transfer/MemoFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 
 #include "store/InfoStore.h"
+#include "resources/rows/VcardIds.h"
+#include "store/AtomicFile.h"
+#include "store/InputFile.h"
 #include "store/MemoExchange.h"
 
 namespace korven::transfer {
@@ -48,14 +53,15 @@ TransferResult importMemos(const TransferContext& c, const std::vector<std::file
     for (const std::filesystem::path& file : files) {
         position = std::min(position + 1, kImportProgressRange);
         c.ui.progress(platform::kProgressStep, position);
-        store::VCalendarEvent event;
-        if (!event.read(file).ok) {
-            failed += fullPathText(file) + u"\n";
-            ++r.refused;
-            continue;
+        // Every event of the file comes in; each one that cannot is named
+        // with its line and reason.
+        const CalendarFileReading reading = readVcsFile(c, file);
+        for (const store::VCalendarEvent& event : reading.file.events) c.store.addMemo(store::memoFromEvent(event));
+        r.written += int(reading.file.events.size());
+        if (!reading.failure.empty()) {
+            failed += reading.failure;
+            r.refused += std::max(1, int(reading.file.refused.size()));
         }
-        c.store.addMemo(store::memoFromEvent(event));
-        ++r.written;
     }
     c.ui.progress(platform::kProgressEnd, kImportProgressEnd);
     if (!failed.empty()) c.show(kTextImportFailed, failed);
@@ -63,6 +69,47 @@ TransferResult importMemos(const TransferContext& c, const std::vector<std::file
     c.ui.setModified();
     c.ui.setBusy(false);
     return r;
+}
+
+std::u16string fileReadFailure(const TransferContext& c, const std::filesystem::path& file, int error,
+                               std::uint64_t limit) {
+    const std::u16string path = fullPathText(file);
+    if (error == EFBIG) return c.textWith(resources::kVcardTooLarge, {path, decimalText(limit)});
+    if (error == EINVAL) return c.textWith(resources::kVcardNotRegular, {path});
+    std::u16string reason = c.textWith(resources::kVcardCannotRead, {path});
+    if (error != 0) reason += u": " + store::systemErrorText(error);
+    return reason;
+}
+
+std::u16string vcsProblemText(const TransferContext& c, const store::VcsRefusal& r) {
+    using store::VcsProblem;
+    std::u16string reason;
+    switch (r.problem) {
+    case VcsProblem::NotCalendar: reason = c.text(resources::kVcardVcsNotCalendar); break;
+    case VcsProblem::Unclosed: return c.textWith(resources::kVcardUnclosed, {decimalText(std::size_t(r.line))});
+    case VcsProblem::NoEvent: return c.text(resources::kVcardIcsNoEvent);
+    case VcsProblem::NoStart: reason = c.text(resources::kVcardIcsNoStart); break;
+    case VcsProblem::BadTime: reason = c.text(resources::kVcardIcsBadTime); break;
+    case VcsProblem::BadText: reason = c.text(resources::kVcardIcsBadText); break;
+    case VcsProblem::CannotRepeat: reason = c.text(resources::kVcardIcsRecurring); break;
+    case VcsProblem::RepeatEnds: reason = c.text(resources::kVcardIcsRepeatEnds); break;
+    }
+    return c.textWith(resources::kVcardAtLine, {decimalText(std::size_t(r.line)), reason});
+}
+
+CalendarFileReading readVcsFile(const TransferContext& c, const std::filesystem::path& file) {
+    CalendarFileReading reading;
+    store::InputFile in;
+    std::optional<std::string> bytes;
+    if (in.open(file, store::kVcsMaxBytes)) bytes = in.readRest();
+    if (!bytes) {
+        reading.failure = fileReadFailure(c, file, in.error(), store::kVcsMaxBytes) + u"\n";
+        return reading;
+    }
+    reading.file = store::readVCalendar(*bytes);
+    for (const store::VcsRefusal& refusal : reading.file.refused)
+        reading.failure += fullPathText(file) + u": " + vcsProblemText(c, refusal) + u"\n";
+    return reading;
 }
 
 bool selectionFits(const std::vector<std::filesystem::path>& files) {

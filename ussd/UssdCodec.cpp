@@ -121,7 +121,12 @@ std::optional<std::u16string> fromUnpacked(const Octets& octets) {
 std::optional<std::u16string> fromUcs2(const Octets& octets) {
     if (octets.size() % 2) return std::nullopt;
     std::u16string out;
-    for (std::size_t i = 0; i < octets.size(); i += 2) out += static_cast<char16_t>(octets[i] << 8 | octets[i + 1]);
+    for (std::size_t i = 0; i < octets.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(octets[i] << 8 | octets[i + 1]);
+        // U+0000 ends the text: what cards pad behind it is no text.
+        if (unit == 0) break;
+        out += unit;
+    }
     return out;
 }
 
@@ -129,9 +134,10 @@ std::u16string fromOctets(const Octets& octets) {
     return platform::fromAnsi(std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()));
 }
 
-// The text of a text character set. Printable ASCII is read as ASCII
-// (what cards in "GSM" send in practice), other bytes below 0x80 at their
-// place in the GSM default alphabet, bytes above in the system code page.
+// The text of a text character set. In "GSM" every byte below 0x80 is its
+// place in the 23.038 default alphabet (0x7B is "ä", 0x24 "¤", 0x40 "¡"),
+// with CR and LF as they are; in the others printable ASCII is ASCII. Bytes
+// above 0x7F are read in the system code page.
 std::u16string fromTeText(std::string_view bytes, Charset charset) {
     std::u16string out;
     if (charset == Charset::Latin1) {
@@ -147,7 +153,7 @@ std::u16string fromTeText(std::string_view bytes, Charset charset) {
             i = end;
             continue;
         }
-        if ((c >= 0x20 && c < 0x7F) || c == '\r' || c == '\n' || charset != Charset::Gsm) {
+        if (c == '\r' || c == '\n' || charset != Charset::Gsm) {
             out += static_cast<char16_t>(c);
         } else {
             const std::size_t n = (c == sms::kGsmEscape && i + 1 < bytes.size()) ? 2 : 1;

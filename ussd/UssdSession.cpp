@@ -113,6 +113,9 @@ void UssdSession::tick(Clock::time_point now) {
 void UssdSession::answered(const UssdAnswer& answer) {
     answer_ = answer;
     outcome_ = outcomeOf(answer.status);
+    // A network that ends the session with a text has answered: the text
+    // was delivered, and the session is over.
+    if (answer.status == UssdStatus::Terminated && !answer.text.empty()) outcome_ = Outcome::Answered;
     deadline_.reset();
     state_ = answer.status == UssdStatus::ReplyWanted ? SessionState::ReplyWanted : SessionState::Finished;
 }

@@ -73,7 +73,7 @@ std::vector<CommandHelp> makeTable() {
         {"sms",
          "",
          63065,
-         {{"list", "[--storage me|sm1..sm4] [--device PATH]", 63066},
+         {{"list", "[--storage me|sm1..sm4] [--strict] [--device PATH]", 63066},
           {"read", "INDEX [--storage S] [--device PATH]", 63067},
           {"send", "NUMBER TEXT [--hours H] [--report] [--device PATH]", 63068},
           {"delete", "INDEX|--all [--storage S] [--device PATH]", 63069},

@@ -40,6 +40,12 @@ enum VcardStringId : unsigned {
     kIcsImportCommand = 64233,
     kVcardFilter = 64234,  // the file dialogs' filters, Qt's form
     kIcsFilter = 64235,
+    kVcardIcsRepeatEnds = 64236,
+    kVcardVcsNotCalendar = 64237,
+    kVcardUnclosed = 64238,  // %s line
+    kVcardAtLine = 64239,  // %s line, %s reason
+    kVcardTooLarge = 64240,  // %s file, %s limit
+    kVcardNotRegular = 64241,  // %s file
 };
 
 }  // namespace korven::resources

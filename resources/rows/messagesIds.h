@@ -34,6 +34,17 @@ enum MessageStringId : unsigned {
     kStrStatusReportPrefix = 64327,  // "状态报告:" before another status
 };
 
+// Entries of a listed storage whose PDU gives no message.
+enum UndecodedMessageId : unsigned {
+    kUndecodedWarning = 64343,  // %s count
+    kUndecodedLengths = 64344,
+    kUndecodedReservedType = 64345,
+    kUndecodedCutShort = 64346,
+    kUndecodedCompressed = 64347,
+    kUndecodedBadBody = 64348,
+    kUndecodedLabel = 64349,
+};
+
 // Commands of the message folders; their menu texts have the same ids.
 enum MessageCommandId : unsigned {
     kCmdReplyMessage = 64340,

@@ -371,3 +371,64 @@ TEST(TpduLength, FromTheServiceCentreOctet) {
 }
 
 } // namespace
+
+namespace {
+
+// The DELIVER of "hellohello" from the widely published worked example of
+// the PDU format (service centre +27381000015, sender 27838890001), with
+// its coding scheme and body exchanged for the cases below.
+std::string deliverWith(const char* dcs, const char* userData) {
+    return std::string("07917283010010F5040BC87238880900F100") + dcs + "99309251619580" + userData;
+}
+
+int tpduOf(const std::string& hex) { return static_cast<int>(hex.size() - 16) / 2; }
+
+}  // namespace
+
+// 23.038 clause 4: reserved coding groups read as the default alphabet,
+// compressed bodies are not shown as text, and a body that is not what its
+// scheme says gives no message, with the reason.
+TEST(DecodePdu, CodingSchemesAndBodiesThatAreNotWhatTheySay) {
+    struct Row {
+        const char* dcs;
+        const char* userData;
+        bool decoded;
+        std::u16string text;
+        SmsUndecodedReason why;
+    } rows[] = {
+        {"00", "0AE8329BFD4697D9EC37", true, u"hellohello", kSmsUndecodedNone},
+        {"80", "0AE8329BFD4697D9EC37", true, u"hellohello", kSmsUndecodedNone},
+        {"94", "0AE8329BFD4697D9EC37", true, u"hellohello", kSmsUndecodedNone},
+        {"A8", "0AE8329BFD4697D9EC37", true, u"hellohello", kSmsUndecodedNone},
+        {"BC", "0AE8329BFD4697D9EC37", true, u"hellohello", kSmsUndecodedNone},
+        {"20", "0AE8329BFD4697D9EC37", false, u"", kSmsUndecodedCompressed},
+        {"34", "0AE8329BFD4697D9EC37FF", false, u"", kSmsUndecodedCompressed},
+        {"68", "0AE8329BFD4697D9EC37FF", false, u"", kSmsUndecodedCompressed},
+        {"7C", "0AE8329BFD4697D9EC37FF", false, u"", kSmsUndecodedCompressed},
+        {"08", "044F60597D", true, u"你好", kSmsUndecodedNone},
+        {"08", "03004100", false, u"", kSmsUndecodedBadBody},  // half a character
+        {"08", "04D8000041", false, u"", kSmsUndecodedBadBody},  // half a pair
+        {"08", "04DC000041", false, u"", kSmsUndecodedBadBody},
+        {"08", "04D83DDE00", true, u"😀", kSmsUndecodedNone},
+    };
+    for (const Row& row : rows) {
+        const std::string hex = deliverWith(row.dcs, row.userData);
+        SmsRecord r{};
+        SmsUndecodedReason why = kSmsUndecodedLengths;
+        EXPECT_EQ(decodePdu(hex.data(), hex.size(), tpduOf(hex), r, latin1Decoder, &why), row.decoded) << row.dcs;
+        EXPECT_EQ(why, row.why) << row.dcs << " " << row.userData;
+        EXPECT_EQ(std::u16string(r.text), row.text) << row.dcs;
+    }
+    // A reserved message type, lengths that do not fit, a PDU cut before its body.
+    std::string reserved = deliverWith("00", "0AE8329BFD4697D9EC37");
+    reserved[16] = '0', reserved[17] = '7';
+    const std::string cut = deliverWith("00", "").substr(0, 30);
+    SmsRecord r{};
+    SmsUndecodedReason why{};
+    EXPECT_FALSE(decodePdu(reserved.data(), reserved.size(), tpduOf(reserved), r, latin1Decoder, &why));
+    EXPECT_EQ(why, kSmsUndecodedReservedType);
+    EXPECT_FALSE(decodePdu(reserved.data(), reserved.size(), 200, r, latin1Decoder, &why));
+    EXPECT_EQ(why, kSmsUndecodedLengths);
+    EXPECT_FALSE(decodePdu(cut.data(), cut.size(), tpduOf(cut), r, latin1Decoder, &why));
+    EXPECT_EQ(why, kSmsUndecodedCutShort);
+}

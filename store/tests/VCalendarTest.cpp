@@ -216,17 +216,20 @@ TEST(VCalendar, ReaderTable) {
          "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=E4=BC=9A=E8=AE=AE\r\nEND:"
          "VCALENDAR\r\n",
          true, u"会议"},
-        {"charset before the encoding is no description",
+        {"charset before the encoding",
          "BEGIN:VCALENDAR\r\nDESCRIPTION;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E4=BC=9A\r\nEND:VCALENDAR\r\n", true,
-         u""},
+         u"会"},
+        {"plain summary", "BEGIN:VCALENDAR\r\nSUMMARY:Lunch at 1\r\nEND:VCALENDAR\r\n", true, u"Lunch at 1"},
+        {"2.1 bare encoding", "BEGIN:VCALENDAR\r\nDESCRIPTION;QUOTED-PRINTABLE:a=3Db\r\nEND:VCALENDAR\r\n", true,
+         u"a=b"},
         {"code page text", "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:=BB=E1=D2=E9\r\nEND:VCALENDAR\r\n",
          true, u"会议"},
         {"summary only", "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE:Lunch=20at=201\r\nEND:VCALENDAR\r\n",
          true, u"Lunch at 1"},
-        {"description wins over summary",
+        {"the summary is the title, the description its note",
          "BEGIN:VCALENDAR\r\nSUMMARY;ENCODING=QUOTED-PRINTABLE:S\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:D\r\n"
          "END:VCALENDAR\r\n",
-         true, u"D"},
+         true, u"S"},
         {"last event wins",
          "BEGIN:VCALENDAR\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:one\r\nDESCRIPTION;ENCODING=QUOTED-PRINTABLE:two\r\n"
          "END:VCALENDAR\r\n",
@@ -308,6 +311,8 @@ TEST(VCalendar, ExportedMemosReadBackTheSame) {
         memo.startYear = 2027, memo.startMonth = 1, memo.startDay = 1;
         memo.endYear = 2027, memo.endMonth = 3, memo.endDay = 10;
         memo.alarmHour = std::uint8_t(rng() % 24), memo.alarmMinute = std::uint8_t(rng() % 60);
+        memo.startHour = std::uint8_t(rng() % 24), memo.startMinute = std::uint8_t(rng() % 60);
+        memo.endHour = std::uint8_t(rng() % 24), memo.endMinute = std::uint8_t(rng() % 60);
         const std::string bytes = eventFromMemo(memo).toBytes();
         foldedProperty += bytes.find("=\r\nDTEND:1") != std::string::npos;
         VCalendarEvent event;
@@ -315,9 +320,13 @@ TEST(VCalendar, ExportedMemosReadBackTheSame) {
         const MemoEntry back = memoFromEvent(event);
         EXPECT_EQ(textOf(back.title), title) << bytes;
         EXPECT_EQ((CalendarTime{back.startYear, back.startMonth, back.startDay, back.startHour, back.startMinute}),
-                  (CalendarTime{2027, 1, 1, memo.alarmHour, memo.alarmMinute}));
+                  (CalendarTime{2027, 1, 1, memo.startHour, memo.startMinute}));
         EXPECT_EQ((CalendarTime{back.endYear, back.endMonth, back.endDay, back.endHour, back.endMinute}),
-                  (CalendarTime{2027, 3, 10, memo.alarmHour, memo.alarmMinute}));
+                  (CalendarTime{2027, 3, 10, memo.endHour, memo.endMinute}));
+        EXPECT_EQ((CalendarTime{back.alarmYear, back.alarmMonth, back.alarmDay, back.alarmHour, back.alarmMinute}),
+                  (CalendarTime{memo.alarmYear, memo.alarmMonth, memo.alarmDay, memo.alarmHour, memo.alarmMinute}));
+        EXPECT_EQ(back.cycle, memo.cycle);
+        EXPECT_EQ(back.weekdays, memo.weekdays);
     }
     EXPECT_GE(foldedProperty, 1u);  // the titles hold the case this is about
 }

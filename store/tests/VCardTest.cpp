@@ -113,7 +113,7 @@ std::vector<SampleRow> samples() {
            {{K::Mobile, u"+15551234567", true}, {K::Office, u"+15557654321", false}},
            {u"anna@home.example", u"anna@work.example"},
            {u"Friends", u"Work,Team"}},
-          {u"Bob", {{K::Mobile, u"5550100", false}}, {}, {}}},
+          {u"Bob", {{K::Mobile, u"5550100", false, false}}, {}, {}}},  // untyped: a guess
          {}},
         {"4.0",
          kModern40,
@@ -124,8 +124,9 @@ std::vector<SampleRow> samples() {
          {}},
         {"damaged",
          kDamaged,
-         {{u"First", {}, {}, {}}, {u"Last", {}, {}, {}}},
-         {{2, VCardProblem::BadText}, {3, VCardProblem::NoName}, {5, VCardProblem::NoEnd}}},
+         // A card with only a number is named by it.
+         {{u"First", {}, {}, {}}, {u"123", {{K::Mobile, u"123", false, false}}, {}, {}}, {u"Last", {}, {}, {}}},
+         {{2, VCardProblem::BadText}, {5, VCardProblem::NoEnd}}},
     };
 }
 
@@ -234,11 +235,11 @@ TEST(VCard, WhatAStorageCannotHoldIsListed) {
          {LeftOut::ExtraNumber, LeftOut::ExtraNumber, LeftOut::Email, LeftOut::Email, LeftOut::ExtraGroup,
           LeftOut::ExtraGroup},
          u"111"},
-        {"memory keeps a number per kind and the known group",
+        {"memory keeps a second number of a kind in a free field, and the known group",
          full,
          memory,
          true,
-         {LeftOut::ExtraNumber, LeftOut::Email, LeftOut::UnknownGroup},
+         {LeftOut::Email, LeftOut::UnknownGroup},
          u"111"},
         {"a sim's one number is its mobile number, whatever the kind",
          {u"Home", {{K::Home, u"555", false}, {K::Office, u"666", false}}, {}, {}},
@@ -276,7 +277,74 @@ TEST(VCard, WhatAStorageCannotHoldIsListed) {
     const EntryPlan inMemory = entryFromContact(full, kStoragePhoneMemory, memory, 0, groupsByName);
     EXPECT_EQ(inMemory.entry.groupId, 3u);
     EXPECT_EQ(textOf(inMemory.entry.office), u"333");
+    EXPECT_EQ(textOf(inMemory.entry.home), u"222");
     EXPECT_EQ(textOf(inMemory.entry.email), u"a@example.com");
+}
+
+// Source: Gammu's test data, tests/vcards/se-2.vcf (a Sony Ericsson
+// phone's export, its last line "END:VCARD." with a stray byte).
+constexpr char kSonyEricssonStrayByte[] =
+    "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8:Laurent;Catherine\nTEL;HOME:+33169389055\n"
+    "EMAIL;INTERNET;PREF;CHARSET=UTF-8:jacques.garand@club-internet.fr\nEMAIL;INTERNET;CHARSET=UTF-8:\n"
+    "EMAIL;INTERNET;CHARSET=UTF-8:\nADR;HOME;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:;;23 All=C3=A9e d'Ozonvill=\n"
+    "e;Athis Mons;;91200;\nBDAY:19650806\nX-IRMC-LUID:000200000119\nEND:VCARD.\n";
+
+// Source: Gammu's test data, tests/vcards/quoted-printable-empty-new-line.vcf:
+// a quoted-printable N whose soft line break is followed by an empty line.
+constexpr char kQuotedNameSoftBreak[] =
+    "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:H=C3=B6rmann;Joseph=\n\nTEL;HOME:028\n"
+    "END:VCARD\n";
+
+// Source: Gammu's test data, tests/vcards/gammu.vcf: a number of a kind
+// the entry has no field for (TYPE=OTHER,VOICE).
+constexpr char kOtherVoice[] =
+    "BEGIN:VCARD\nVERSION:3.0\nTEL;CHARSET=\"utf-8\";TYPE=OTHER,VOICE:123465789\nN:Nikdo-ME\n"
+    "X-GAMMU-MEMORY:ME\nX-GAMMU-LOCATION:99\nEND:VCARD\n";
+
+// Written by hand after RFC 2426's examples (ORG:ABC\, Inc.;North American
+// Division): a company's card with no N or FN, a card that is only a
+// number, an untyped TEL before a TYPE=cell one, a name coded with a line
+// break and given twice.
+constexpr char kNamesAndNumbers[] =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nORG:ABC\\, Inc.;North American Division\r\nTEL;TYPE=WORK:+15551230000\r\n"
+    "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nTEL:10086\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nTEL:5550100\r\nTEL;TYPE=cell:13800138000\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Lee;Kim=0D=0A\r\n"
+    "N;ENCODING=QUOTED-PRINTABLE:Lee;Kim=0D=0A\r\nTEL;CELL:123\r\nEND:VCARD\r\n";
+
+TEST(VCard, NamesAndNumbersOfCardsOtherProgramsWrite) {
+    const EntryCapacity memory{40, 20, false};
+    struct Row {
+        const char* label;
+        const char* file;
+        std::u16string name;
+        std::u16string mobile, office, home;
+    } rows[] = {
+        {"stray byte after END:VCARD", kSonyEricssonStrayByte, u"Catherine Laurent", u"", u"", u"+33169389055"},
+        {"soft break before an empty line", kQuotedNameSoftBreak, u"Joseph Hörmann", u"", u"", u"028"},
+        {"a kind without a field", kOtherVoice, u"Nikdo-ME", u"123465789", u"", u""},
+    };
+    for (const Row& row : rows) {
+        const VCardFile file = readVCards(row.file);
+        ASSERT_TRUE(file.refused.empty()) << row.label;
+        ASSERT_EQ(file.contacts.size(), 1u) << row.label;
+        EXPECT_EQ(file.contacts[0].name, row.name) << row.label;
+        const EntryPlan plan = entryFromContact(file.contacts[0], kStoragePhoneMemory, memory, 0, groupsByName);
+        EXPECT_EQ(textOf(plan.entry.mobile), row.mobile) << row.label;
+        EXPECT_EQ(textOf(plan.entry.office), row.office) << row.label;
+        EXPECT_EQ(textOf(plan.entry.home), row.home) << row.label;
+    }
+    const VCardFile cards = readVCards(kNamesAndNumbers);
+    EXPECT_TRUE(cards.refused.empty());
+    ASSERT_EQ(cards.contacts.size(), 4u);
+    EXPECT_EQ(cards.contacts[0].name, u"ABC, Inc.");  // the organisation stands for the name
+    EXPECT_EQ(cards.contacts[1].name, u"10086");  // and else the number
+    EXPECT_EQ(cards.contacts[3].name, u"Kim Lee");  // one line, given once
+    // The cell number takes the mobile field; the untyped one a free field.
+    const EntryPlan ann = entryFromContact(cards.contacts[2], kStoragePhoneMemory, memory, 0, groupsByName);
+    EXPECT_TRUE(ann.leftOut.empty());
+    EXPECT_EQ(textOf(ann.entry.mobile), u"13800138000");
+    EXPECT_EQ(textOf(ann.entry.office), u"5550100");
 }
 
 }  // namespace

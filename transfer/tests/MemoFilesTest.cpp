@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/StorageLocation.h"
+#include "resources/StringTable.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/tests/CardDoubles.h"
@@ -22,7 +23,9 @@ struct Files : ::testing::Test {
     store::CInfoStore store;
     FakeCard card;
     RecordingUi ui;
-    TransferContext context{store, card, ui, {}, {}};
+    // The built-in texts, as the window gives them.
+    TransferContext context{
+        store, card, ui, {}, [](unsigned id) { return std::u16string(resources::builtinString(id)); }};
     ScratchFolder dir;
 
     void write(const std::string& name, const std::string& bytes) {
@@ -40,6 +43,8 @@ MemoEntry memo(std::u16string_view title, std::uint8_t minute) {
     m.endDay = 6;
     m.alarmHour = 8;
     m.alarmMinute = minute;
+    m.startHour = 9, m.startMinute = 15;
+    m.endHour = 10, m.endMinute = 45;
     store::setText(m.title, title);
     return m;
 }
@@ -62,11 +67,13 @@ TEST_F(Files, ExportNumbersTheFilesSoTwoMemosOfOneMinuteKeepApartAndReadBack) {
     const MemoEntry& m = *store.memo(0);
     EXPECT_EQ(textOf(m.title), u"会议");
     EXPECT_EQ(m.wideText, 1u);
-    EXPECT_EQ(m.cycle, 1);
     EXPECT_EQ(m.location, kStorageComputer);
+    // The daily reminder, its alarm and the memo's own times come back.
+    EXPECT_EQ(m.cycle, 2);
     EXPECT_EQ((std::array<int, 5>{m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute}),
               (std::array<int, 5>{2027, 1, 5, 8, 30}));
-    EXPECT_EQ((std::array<int, 3>{m.endDay, m.endHour, m.endMinute}), (std::array<int, 3>{6, 8, 30}));
+    EXPECT_EQ((std::array<int, 3>{m.startDay, m.startHour, m.startMinute}), (std::array<int, 3>{5, 9, 15}));
+    EXPECT_EQ((std::array<int, 3>{m.endDay, m.endHour, m.endMinute}), (std::array<int, 3>{6, 10, 45}));
     EXPECT_EQ(store.memo(1)->wideText, 0u);
 }
 
@@ -98,9 +105,11 @@ TEST_F(Files, ImportOfThreeFilesWithADamagedSecondAddsTwoAndNamesTheSecond) {
     EXPECT_EQ(textOf(store.memo(0)->title), u"会议");
     EXPECT_EQ(store.memo(0)->startHour, 8);
     EXPECT_EQ(store.memo(0)->endHour, 9);
-    EXPECT_EQ(textOf(store.memo(1)->title), std::u16string(50, u'x'));  // cut to 50
+    EXPECT_EQ(textOf(store.memo(1)->title), std::u16string(51, u'x'));  // what the title field holds
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, u"下面的文件导入失败：\r\n" + (dir / "b.vcs").u16string() + u"\n");
+    // The damaged file is named with its line and reason.
+    EXPECT_EQ(ui.boxes[0].text,
+              u"下面的文件导入失败：\r\n" + (dir / "b.vcs").u16string() + u": 第 4 行：时间不是日历上的日期\n");
     const std::vector<std::pair<int, int>> progress = {{0, 500}, {1, 1}, {1, 2}, {1, 3}, {2, 100}};
     EXPECT_EQ(ui.progressSteps, progress);
     EXPECT_EQ(ui.hints.back(), std::make_pair(store::kHintSelectCategory, 0x2FFFFu));

@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"GsmControlPositions", "+CUSD: 0,\"Cost 5\x02\",15", kGsm, S::Done, u"Cost 5$", F::Text, 15},
         AnswerRow{"NeverClosedQuote", "+CUSD: 0,\"Balance 5", kGsm, S::Done, u"Balance 5", F::Text, std::nullopt},
         AnswerRow{"TerminatedByTheNetwork", "\r\n+CUSD: 2\r\n", kGsm, S::Terminated, u"", F::None, std::nullopt},
+        // Written down from 23.038's default alphabet table: the letters a
+        // German network's menu uses, as a card in "GSM" sends them.
+        AnswerRow{"GsmCharsetIsTheDefaultAlphabet", "+CUSD: 1,\"Bitte w{hlen: 1 Guthaben, 2 ^ber uns\",15", kGsm,
+                  S::ReplyWanted, u"Bitte wählen: 1 Guthaben, 2 Über uns", F::Text, 15},
+        AnswerRow{"GsmCharsetSymbols", "+CUSD: 0,\"Kosten 5\x02 ~ 5\x01 @ 1.\",15", kGsm, S::Done,
+                  u"Kosten 5$ ü 5£ ¡ 1.", F::Text, 15},
+        AnswerRow{"IraStaysAscii", "+CUSD: 0,\"a{b}@\",15", Charset::Ira, S::Done, u"a{b}@", F::Text, 15},
+        AnswerRow{"Ucs2StopsAtItsTerminator",
+                  "+CUSD: 0,\"00420061006C0061006E006300650000000000000000000000000000\",72", kGsm, S::Done, u"Balance",
+                  F::Ucs2Hex, 72},
+        AnswerRow{"EndedWithAText", "+CUSD: 2,\"Session ended by the network\",15", kGsm, S::Terminated,
+                  u"Session ended by the network", F::Text, 15},
         AnswerRow{"NotSupported", "+CUSD: 4", kGsm, S::NotSupported, u"", F::None, std::nullopt},
         AnswerRow{"NetworkTimeout", "+CUSD:5", kGsm, S::NetworkTimeout, u"", F::None, std::nullopt}),
     [](const auto& info) { return info.param.name; });

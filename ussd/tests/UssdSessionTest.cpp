@@ -106,6 +106,8 @@ TEST(UssdSession, OutcomesOfTheCardAndTheNetwork) {
         {"queryFailsStillSends", {{Kind::Error, "\r\nERROR\r\n"}, kOk}, "\r\n+CUSD: 0,\"x\",15\r\n", Outcome::Answered},
         {"okComesLate", {kGsmSet, {Kind::Silent, ""}}, "\r\n+CUSD: 0,\"x\",15\r\n\r\nOK\r\n", Outcome::Answered},
         {"terminated", {kGsmSet, kOk}, "\r\n+CUSD: 2\r\n", Outcome::Terminated},
+        // The network's last word is delivered: that is an answer.
+        {"endedWithAText", {kGsmSet, kOk}, "\r\n+CUSD: 2,\"Session ended by the network\",15\r\n", Outcome::Answered},
         {"otherClient", {kGsmSet, kOk}, "\r\n+CUSD: 3\r\n", Outcome::OtherClient},
         {"notSupported", {kGsmSet, kOk}, "\r\n+CUSD: 4\r\n", Outcome::NotSupported},
         {"networkTimeout", {kGsmSet, kOk}, "\r\n+CUSD: 5\r\n", Outcome::NetworkTimeout},
