@@ -377,6 +377,7 @@ void CInfoListView::deleteSelection() {
     const std::vector<int> order = deletionOrder(selectedRows());
     if (order.empty() || !doc_.env().boxes) return;
     std::vector<transfer::RecordToDelete> records;
+    records.reserve(order.size());
     for (int i : order) records.push_back(toDelete(*model_.rowAt(i)));
     // Asked without a loop of its own; the deletion starts once the answer
     // is in and the box is gone.

@@ -106,6 +106,7 @@ int runPhonebookCopy(const Invocation& inv) {
 
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
     std::vector<PhonebookEntry> copies;
+    copies.reserve(sources.size());
     for (const PhonebookEntry* e : sources) copies.push_back(*e);
     const transfer::TransferResult r =
         work::runNow(transfer::copyEntries(context, std::move(copies), target->location));

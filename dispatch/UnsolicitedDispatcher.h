@@ -23,7 +23,7 @@ namespace korven::dispatch {
 
 // An unfinished result longer than this is handed on as it is: one whose
 // end never comes must not hold back what follows it.
-inline constexpr std::size_t kLongestHeldResult = 16 * 1024;
+inline constexpr std::size_t kLongestHeldResult = std::size_t{16} * 1024;
 
 // Which receivers a chunk reaches, in the order they run.
 struct Routes {

@@ -28,7 +28,8 @@ public:
     virtual void ask(QWidget* parent, const QString& caption, const QString& text, BoxButtons buttons, BoxIcon icon,
                      Answered answered) {
         const BoxResult r = show(parent, caption, text, buttons, icon);
-        if (answered) answered(r);
+        const Answered call = std::move(answered);
+        if (call) call(r);
     }
     // Whether a box is open or waiting.
     virtual bool asking() const { return false; }

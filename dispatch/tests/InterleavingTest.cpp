@@ -110,7 +110,10 @@ TEST(Interleaving, EveryResultAtEveryPlaceOfEveryReplyArrivesOnceAndTheReplyIsRi
                 const std::string tail = joined(reply.lines, at, reply.lines.size());
                 // Behind the final result the bytes are not the reply's: the
                 // result goes back with them.
-                places.push_back({"", head + result.text + tail, whole});
+                std::string text = head;
+                text += result.text;
+                text += tail;
+                places.push_back({"", std::move(text), whole});
             }
             for (const Place& place : places) {
                 for (std::size_t cut = 0; cut <= place.stream.size(); ++cut) {

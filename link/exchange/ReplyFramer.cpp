@@ -122,7 +122,7 @@ void ReplyFramer::lineEnded(char terminator) {
         openCusd_ += line_;
         if (cusdResultComplete(openCusd_) || openCusd_.size() > kMaxCusdBytes) openCusd_.clear();
         sink = lastSink_;
-    } else if (fitsBody(std::exchange(owed_, Body::None), line_)) {
+    } else if (fitsBody(std::exchange(owed_, Body::None), line_)) {  // NOLINT(bugprone-branch-clone): a body, not a result of its own
         sink = Sink::Unsolicited;
     } else if (bodyLines_ > 0) {
         --bodyLines_;

@@ -31,6 +31,7 @@ namespace {
 
 std::vector<PhonebookEntry> valuesOf(const std::vector<const PhonebookEntry*>& records) {
     std::vector<PhonebookEntry> out;
+    out.reserve(records.size());
     for (const PhonebookEntry* r : records) out.push_back(*r);
     return out;
 }

@@ -103,7 +103,7 @@ int visibleBoxes() {
 QString answerBox(Qt::Key key = Qt::Key_Return) {
     QMessageBox* box = openBox();
     if (!box) return QStringLiteral("<no box>");
-    const QString text = box->text();
+    QString text = box->text();
     QTest::keyClick(box, key);
     waitFor([&] { return QApplication::activeModalWidget() != box; });
     return text;
@@ -350,10 +350,10 @@ TEST_P(RealInput, DeliveredMessagesShowOneBoxAtATime) {
 TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
     Program p(card, true);
     ASSERT_TRUE(p.started);
-    ASSERT_TRUE(card.ctl({"sms-long", "ME", "+8613900000003", "3",
-                          "A long message that needs three parts to be stored on the card, one after another, "
-                          "each announced on its own line by the card as it arrives, and read together."})
-                    .ok);
+    const std::string text =
+        "A long message that needs three parts to be stored on the card, one after another, each announced on its "
+        "own line by the card as it arrives, and read together.";
+    ASSERT_TRUE(card.ctl({"sms-long", "ME", "+8613900000003", "3", text}).ok);
     int summaries = 0;
     while (QMessageBox* box = openBox(summaries == 0 ? 30000 : 2500)) {
         if (box->text().startsWith(QStringLiteral("下载完成"))) ++summaries;
