@@ -1,5 +1,9 @@
 #include "browser/editors/EntryEditing.h"
 
+#include <utility>
+
+#include <QPointer>
+
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
 #include "browser/editors/EditorContext.h"
@@ -49,12 +53,20 @@ EditorContext EntryEditing::context() const {
     return c;
 }
 
-std::vector<std::u16string> EntryEditing::groupNames(unsigned loadWhenNone) {
-    CInfoStore& s = doc_.store();
-    if (s.groupCount() == 0 && loadWhenNone != 0 && doc_.cardReady()) {
-        WaitCursor wait;
-        doc_.commands().dispatch(loadWhenNone);
-    }
+bool EntryEditing::groupsReady(unsigned loadWhenNone, std::function<void()> then) {
+    if (std::exchange(groupsAsked_, false) || doc_.store().groupCount() > 0 || !doc_.cardReady()) return true;
+    // The editor opens once the card's groups are in, never over the load.
+    groupsAsked_ = true;
+    doc_.commands().dispatch(loadWhenNone);
+    QPointer<EntryEditing> self(this);
+    doc_.operations().whenIdle([self, then = std::move(then)] {
+        if (self) then();
+    });
+    return false;
+}
+
+std::vector<std::u16string> EntryEditing::groupNames() const {
+    const CInfoStore& s = doc_.store();
     std::vector<std::u16string> names;
     names.reserve(std::size_t(s.groupCount()));
     for (int i = 0; i < s.groupCount(); ++i) names.emplace_back(textOf(s.group(i)->name));
@@ -73,7 +85,8 @@ void EntryEditing::afterPhonebookChange() {
 }
 
 void EntryEditing::newPhonebookEntry(int storageIndex) {
-    const std::vector<std::u16string> names = groupNames(kCmdLoadPhonebook);
+    if (!groupsReady(kCmdLoadPhonebook, [this, storageIndex] { newPhonebookEntry(storageIndex); })) return;
+    const std::vector<std::u16string> names = groupNames();
     CPhonebookEntryDialog dialog(context(), nullptr, names, storageIndex, &list_);
     if (dialog.exec() == QDialog::Accepted) {
         doc_.setModified();
@@ -108,8 +121,9 @@ void EntryEditing::edit() {
         // Loading the phonebook replaces the card's entries: only an entry
         // on the computer outlives it, so for a card entry only the groups
         // are loaded and its record stays where it is.
-        const std::vector<std::u16string> names =
-            groupNames(e->location == kStorageComputer ? kCmdLoadPhonebook : kCmdLoadGroups);
+        if (!groupsReady(e->location == kStorageComputer ? kCmdLoadPhonebook : kCmdLoadGroups, [this] { edit(); }))
+            return;
+        const std::vector<std::u16string> names = groupNames();
         const std::uint32_t formerGroup = e->groupId;
         CPhonebookEntryDialog dialog(context(), e, names, 0, &list_);
         if (dialog.exec() == QDialog::Accepted) {

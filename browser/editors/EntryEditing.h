@@ -3,6 +3,7 @@
 // run the phonebook entry or memo dialog, and bring the list, the group
 // counts and the category tree up to date after OK.
 #include <QObject>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +30,12 @@ private:
     EditorContext context() const;
     // The known groups' names; when none is known and the card is ready,
     // the load command given (0: none) runs first.
-    std::vector<std::u16string> groupNames(unsigned loadWhenNone);
+    // True when the groups are known (or need not be); otherwise loads them
+    // with loadWhenNone as an operation of the window and runs then again
+    // once it has ended.
+    bool groupsReady(unsigned loadWhenNone, std::function<void()> then);
+    std::vector<std::u16string> groupNames() const;
+    bool groupsAsked_ = false;  // asked once for the command running again
     void afterPhonebookChange();
 
     CInfoListView& list_;

@@ -73,6 +73,8 @@ struct Window {
                 QWidget* button = bar->widgetForAction(action);
                 ASSERT_NE(button, nullptr);
                 QTest::mouseClick(button, Qt::LeftButton);
+                // The command runs from the loop, after the click's own handling.
+                QApplication::processEvents();
                 return;
             }
         }

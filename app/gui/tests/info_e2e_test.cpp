@@ -154,8 +154,8 @@ TEST_F(InfoWindowOnCard, OpensHidesAndShowsWithItsCheckMarkAndPreparesTheCard) {
     EXPECT_TRUE(p.frame()->isVisible());
     EXPECT_EQ(p.frame()->windowTitle(), QStringLiteral("信息同步"));
     EXPECT_TRUE(p.program->commands().state(kCmdInfoSync).checked);
-    // Directly below the main window, as wide as it.
-    EXPECT_EQ(p.frame()->geometry().top(), p.program->mainFrame()->frameGeometry().bottom() + 1);
+    // Directly below the main window, its own frame (title bar and all) too.
+    EXPECT_EQ(p.frame()->frameGeometry().top(), p.program->mainFrame()->frameGeometry().bottom() + 1);
     // The card's limits and clock were read: names of 14, a clock an hour behind.
     EXPECT_EQ(p.program->core().phonebookLimits[0], 14);
     EXPECT_EQ(p.program->core().phonebookLimits[2], 500);
