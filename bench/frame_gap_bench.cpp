@@ -25,6 +25,7 @@
 #include "cardhost/testkit/SimulatedCard.h"
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "resources/MenuData.h"
+#include "store/InfoStore.h"
 
 using namespace korven;
 
@@ -109,17 +110,17 @@ int main(int argc, char** argv) {
         card.ctl({"baud", std::to_string(baud)});
         runUntil([] { return false; }, 100);
         gaps.restart();
-        doc.commands().execute(resources::kCmdLoadPhonebook);
+        // As the program itself sends it: whatever the tree shows.
+        doc.commands().dispatch(resources::kCmdLoadPhonebook);
         QApplication::processEvents();
         runUntil([&] { return doc.operations().idle(); }, 600000);
+        if (doc.store().entryCount() < 750) std::fprintf(stderr, "frame_gap_bench: the load brought %d entries\n", doc.store().entryCount());
         return gaps.longestMs();
     };
     const auto storm = [&] {
         card.ctl({"baud", "115200"});
         std::string bytes;
         for (int i = 0; i < 10000; ++i) bytes += i % 2 ? "\r\n+CSQ: 20,99\r\n" : "\r\n+CREG: 1,\"00C3\",\"0010\",2\r\n";
-        gui::CMainFrame* main = program.mainFrame();
-        (void)main;
         gaps.restart();
         card.send(bytes);
         // Until the card's last line has been read and shown (the storm

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store::test::RecordingUi ui;
     const transfer::TransferContext context{infoStore, card, ui, {}, {}};
     const transfer::TransferResult r =
-        transfer::importVCards(context, scratchFile(".vcf", data, size), kStorageComputer);
+        work::runNow(transfer::importVCards(context, scratchFile(".vcf", data, size), kStorageComputer));
     require(r.written <= infoStore.entryCount(), "every entry counted is in the store");
     for (int i = 0; i < infoStore.entryCount(); ++i)
         require(infoStore.entry(i)->name[0] != u'\0', "an imported entry has a name");
