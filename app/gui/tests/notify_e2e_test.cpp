@@ -34,7 +34,7 @@ namespace {
 struct Program : TestProgram {
     Program(SimulatedCard& card, const std::string& ini)
         : TestProgram(card, "[AutoTest]\r\nAutoLoadSMS=0\r\n" + ini,
-                      {nullptr, std::make_unique<notify::RecordingNotifier>()}) {}
+                      {nullptr, std::make_unique<notify::RecordingNotifier>(), nullptr}) {}
 
     CInfoWindow& info() { return host(); }
     bool shown(std::size_t n) {

@@ -123,7 +123,7 @@ struct Program : TestProgram {
             frame()->move(0, 0);
             frame()->resize(900, 500);
             frame()->show();
-            QTest::qWaitForWindowExposed(frame());
+            started = QTest::qWaitForWindowExposed(frame());
         }
     }
 
@@ -417,10 +417,15 @@ TEST_P(DeleteEveryWay, TheRowGoesAndTheWindowLivesOn) {
     ASSERT_TRUE(p.settle());
     EXPECT_EQ(p.list().listModel().rowCount(), rows - 1);
     const json state = card.state();
-    if (c.category == 0x10002) EXPECT_EQ(state["phonebook"]["me"]["entries"].size(), 1u);
-    if (c.category == 0x10004) EXPECT_EQ(state["phonebook"]["sim1"]["entries"].size(), 1u);
-    if (c.category == 0x20002) EXPECT_EQ(state["memos"]["entries"].size(), 1u);
-    if (c.category == 0x10) EXPECT_EQ(state["sms"]["storages"]["ME"]["messages"].size(), 1u);
+    // What the card holds of that storage: one of two left.
+    const json* onCard = nullptr;
+    if (c.category == 0x10002) onCard = &state["phonebook"]["me"]["entries"];
+    if (c.category == 0x10004) onCard = &state["phonebook"]["sim1"]["entries"];
+    if (c.category == 0x20002) onCard = &state["memos"]["entries"];
+    if (c.category == 0x10) onCard = &state["sms"]["storages"]["ME"]["messages"];
+    if (onCard) {
+        EXPECT_EQ(onCard->size(), 1u);
+    }
     EXPECT_TRUE(p.frame()->isEnabled());
 }
 
