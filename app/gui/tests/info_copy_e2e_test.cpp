@@ -111,7 +111,8 @@ public:
 
 struct Program : TestProgram {
     explicit Program(SimulatedCard& card)
-        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\n", {std::make_unique<ChosenDialogs>(), nullptr, nullptr}) {
+        : TestProgram(card, "[Setting]\r\nCalendarEnable=1\r\n",
+                      {std::make_unique<ChosenDialogs>(), nullptr, nullptr}) {
         started = started && openInfoWindow();
     }
 

@@ -106,7 +106,8 @@ std::string iniText(int calendarEnable, int autoLoadSms) {
 
 struct Program : TestProgram {
     Program(SimulatedCard& card, int calendarEnable, int autoLoadSms = 0)
-        : TestProgram(card, iniText(calendarEnable, autoLoadSms), {std::make_unique<FixedDialogs>(), nullptr, nullptr}) {}
+        : TestProgram(card, iniText(calendarEnable, autoLoadSms),
+                      {std::make_unique<FixedDialogs>(), nullptr, nullptr}) {}
 
     bool sync() { return program->commands().execute(kCmdInfoSync); }
 
