@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "link/exchange/ArrivalFields.h"
 #include "link/exchange/FieldReader.h"
 
 namespace korven::sms {
@@ -218,6 +219,9 @@ int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const Li
         std::string_view indexField = reply.substr(at, c1 - at);
         if (indexField.size() > 19) indexField = indexField.substr(0, 19);
         r.index = readNumber(indexField).value_or(0);
+        // No card numbers a message outside the one index rule: an entry
+        // that does is a reply gone wrong, not a message that did not decode.
+        if (!atlink::isMessageIndex(r.index)) return -1;
         const std::size_t c2 = reply.find(',', c1 + 1);
         if (c2 == npos) return -1;
         r.status = readNumber(reply.substr(c1 + 1, c2 - c1 - 1)).value_or(0);
