@@ -110,7 +110,7 @@ void PollEventLoop::iterate(int timeoutMs) {
     }
 }
 
-void PollEventLoop::pumpPending() { iterate(0); }
+void PollEventLoop::runReady() { iterate(0); }
 
 void PollEventLoop::run() {
     for (;;) {

@@ -2,7 +2,7 @@
 // The event loop of the Qt-free programs (korvenctl, the tests): poll(2) over
 // the watched descriptors plus a self-pipe that wakes it for posted tasks.
 // Watches and tasks run on the thread that calls run(), runFor() or
-// pumpPending(); any thread may add or remove them.
+// runReady(); any thread may add or remove them.
 #include <chrono>
 #include <deque>
 #include <map>
@@ -26,8 +26,10 @@ public:
     WatchId watchReadable(int fd, Callback onReadable) override;
     void unwatch(WatchId id) override;
     void postTask(Callback task) override;
-    // Handles what is waiting now without blocking, then returns.
-    void pumpPending();
+    // One turn of the loop without waiting: what is ready now runs, then it
+    // returns. For the loop's owner (korvenctl, tests), never for work the
+    // loop itself is running.
+    void runReady();
 
     // Runs until quit() (from a task, a watch or another thread).
     void run();

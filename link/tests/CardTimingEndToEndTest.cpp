@@ -144,7 +144,7 @@ TEST(Unsolicited, RingAndSignalDuringALongPhonebookReadReachTheTarget) {
     EXPECT_EQ(used, 250);
     EXPECT_TRUE(delivered.empty()) << "nothing is delivered while the read is in progress";
     for (int i = 0; i < 20 && delivered.find("+CSQ") == std::string::npos; ++i) {
-        loop.pumpPending();
+        loop.runReady();
         std::this_thread::sleep_for(10ms);
     }
     const auto ring = delivered.find("RING");

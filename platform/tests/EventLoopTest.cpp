@@ -40,7 +40,7 @@ TEST(PollEventLoopTest, WatchesReadableAndHungUpDescriptors) {
     });
     ASSERT_GT(id, 0);
     ASSERT_EQ(write(fds[1], "OK\r\n", 4), 4);
-    loop.pumpPending();
+    loop.runReady();
     EXPECT_EQ(received, "OK\r\n");
     close(fds[1]);
     EXPECT_TRUE(loop.runFor(5s));
@@ -72,7 +72,7 @@ TEST(MessageHandlersTest, SendIsSynchronousOnTheLoopThreadAndPostIsQueued) {
 
     target.post(kMsgPortData, reinterpret_cast<std::uintptr_t>(data), 4);
     EXPECT_EQ(seen.size(), 1u);  // not yet
-    loop.pumpPending();
+    loop.runReady();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], "+CSQ");
 
@@ -101,7 +101,7 @@ TEST(MessageHandlersTest, PostedMessagesOfADestroyedTargetAreDropped) {
         target.on(kMsgUser, [&](std::uintptr_t, std::intptr_t) { return std::intptr_t(++calls); });
         target.post(kMsgUser, 0, 0);
     }
-    loop.pumpPending();
+    loop.runReady();
     EXPECT_EQ(calls, 0);
 }
 

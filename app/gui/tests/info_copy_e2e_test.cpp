@@ -18,6 +18,7 @@
 #include "app/gui/InfoWindow.h"
 #include "app/gui/ModuleFactoryTable.h"
 #include "app/gui/docview/CommandRouter.h"
+#include "app/gui/tests/CardStates.h"
 #include "app/gui/tests/TestProgram.h"
 #include "browser/CategoryView.h"
 #include "browser/InfoListView.h"
@@ -47,18 +48,6 @@ using nlohmann::json;
 
 namespace {
 
-json memo(int index, int minute, const char* title) {
-    return {{"index", index},
-            {"cycle", 2},
-            {"alarm", {2027, 3, 1, 9, minute}},
-            {"start", {2027, 3, 1, 0, 0}},
-            {"end", {2027, 3, 2, 0, 0}},
-            {"weekdays", 0},
-            {"fromEditor", true},
-            {"wideText", false},
-            {"title", title}};
-}
-
 CardOptions cardOptions() {
     CardOptions options;
     options.state = {{"card", {{"mmiText", "ver2,05"}}},
@@ -81,7 +70,7 @@ CardOptions cardOptions() {
                             {"fax", ""},
                             {"email", ""},
                             {"group", 0}}}}}}}},
-                     {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}}};
+                     {"memos", {{"entries", {dailyMemo(1, 0, "A"), dailyMemo(2, 10, "B")}}}}};
     return options;
 }
 

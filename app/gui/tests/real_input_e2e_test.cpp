@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/gui/tests/CardStates.h"
 #include "app/gui/tests/TestProgram.h"
 #include "browser/SkinMenu.h"
 #include "cardhost/testkit/CardPace.h"
@@ -41,18 +42,6 @@ using nlohmann::json;
 
 namespace {
 
-json memo(int index, int minute, const char* title) {
-    return {{"index", index},
-            {"cycle", 2},
-            {"alarm", {2027, 3, 1, 9, minute}},
-            {"start", {2027, 3, 1, 0, 0}},
-            {"end", {2027, 3, 2, 0, 0}},
-            {"weekdays", 0},
-            {"fromEditor", true},
-            {"wideText", false},
-            {"title", title}};
-}
-
 json entry(int index, const char* name, const char* mobile) {
     return {{"index", index}, {"name", name}, {"mobile", mobile}, {"office", ""},
             {"home", ""},     {"fax", ""},    {"email", ""},      {"group", 0}};
@@ -65,7 +54,7 @@ CardOptions cardOptions() {
         {"phonebook",
          {{"me", {{"entries", {entry(1, "张伟", "13800138000"), entry(2, "Anna", "+7916")}}}},
           {"sim1", {{"entries", {entry(1, "Li", "139"), entry(2, "Wu", "137")}}}}}},
-        {"memos", {{"entries", {memo(1, 0, "A"), memo(2, 10, "B")}}}},
+        {"memos", {{"entries", {dailyMemo(1, 0, "A"), dailyMemo(2, 10, "B")}}}},
         {"sms",
          {{"storages",
            {{"ME",

@@ -291,7 +291,7 @@ TEST_F(CabletEndToEnd, AnExchangeThatLetsTheLoopRunKeepsItsReplyAndDeliversTheCa
         atlink::WatchExchanges watch([&](const atlink::ExchangeProgress& p) {
             if (++reports == 1) card.urc("RING");
             EXPECT_LE(p.replyLines, 11);
-            loop_.pumpPending();  // every event, the port's watch and posted deliveries too
+            loop_.runReady();  // every event, the port's watch and posted deliveries too
         });
         atlink::ExchangeBudget budget;
         budget.readWaitMs = 2000;
