@@ -59,6 +59,21 @@ void drawWaves(QPainter& p, QColor colour) {
         p.drawArc(QRectF(26 - r, 5 - r, 2 * r, 2 * r), 200 * 16, 100 * 16);
 }
 
+// The connected card: the tray's picture and, at the desktop's icon sizes,
+// the program's own icon (packaging/korven.svg is the same drawing).
+void drawConnected(QPainter& p) {
+    drawCard(p, QColor(40, 90, 170), QColor(0, 220, 0));
+    drawWaves(p, QColor(0, 160, 0));
+}
+
+QImage programIcon(int size) {
+    QImage image = blank(size, size);
+    QPainter p(&image);
+    p.scale(size / 32.0, size / 32.0);
+    drawConnected(p);
+    return image;
+}
+
 void drawBell(QPainter& p) {
     p.setPen(QPen(QColor(120, 70, 0), 1));
     p.setBrush(QColor(255, 200, 0));
@@ -231,8 +246,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     bool ok = true;
     ok &= save(cardIcon(QColor(150, 150, 150), QColor(120, 120, 120), drawSlash), out, QStringLiteral("icon128.png"));
-    ok &= save(cardIcon(QColor(40, 90, 170), QColor(0, 220, 0), [](QPainter& p) { drawWaves(p, QColor(0, 160, 0)); }),
-               out, QStringLiteral("icon158.png"));
+    ok &= save(programIcon(32), out, QStringLiteral("icon158.png"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        ok &= save(programIcon(size), out, QStringLiteral("korven-%1.png").arg(size));
     ok &= save(cardIcon(QColor(40, 90, 170), QColor(255, 160, 0), drawBell), out, QStringLiteral("icon179.png"));
     for (int bars = 0; bars <= 5; ++bars)
         ok &= save(signalIcon(bars), out, QStringLiteral("icon%1.png").arg(160 + bars));
