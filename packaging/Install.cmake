@@ -2,7 +2,7 @@
 # language libraries in lib/korven (found through RPATH $ORIGIN/../lib/korven,
 # the language libraries by the program from ../lib/korven), the desktop
 # entry, icons and AppStream metainfo, the bash completion and the manual page
-# under share.
+# under share, korvenctl's user service under lib/systemd/user.
 # Components: korvenctl (the command-line tool with everything it needs),
 # korven (the Qt program and its desktop entry), cardsim (the simulated card).
 set(KORVEN_PRIVATE_LIBDIR lib/korven)
@@ -23,6 +23,8 @@ foreach(lib ${KORVEN_SHARED_LIBRARIES})
 endforeach()
 
 install(TARGETS korvenctl RUNTIME DESTINATION bin COMPONENT korvenctl)
+# The user service that hands new messages to ~/.config/korven/on-message.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/korven-monitor.service DESTINATION lib/systemd/user COMPONENT korvenctl)
 install(FILES ${CMAKE_BINARY_DIR}/share/bash-completion/completions/korvenctl
         DESTINATION share/bash-completion/completions COMPONENT korvenctl)
 install(FILES ${CMAKE_BINARY_DIR}/share/man/man1/korvenctl.1.gz DESTINATION share/man/man1 COMPONENT korvenctl)

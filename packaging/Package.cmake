@@ -26,7 +26,8 @@ set(CPACK_DEBIAN_KORVEN_DESCRIPTION "companion for a USB modem card
 KORVEN finds a TD-SCDMA/GSM USB modem card with no setting, keeps its
 connection and shows operator, signal and roaming in its window and the
 tray. Its information window reads and edits the card's phonebook, short
-messages and calendar memos. korvenctl does the same from a terminal.")
+messages and calendar memos. korvenctl does the same from a terminal and,
+through a systemd user service, hands each new message to a script.")
 set(CPACK_DEBIAN_KORVEN_PACKAGE_SUGGESTS korven-cardsim)
 
 set(CPACK_DEBIAN_CARDSIM_PACKAGE_NAME korven-cardsim)

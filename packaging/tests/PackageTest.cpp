@@ -84,7 +84,7 @@ TEST_F(Packages, HoldWhatTheDesktopAndTheShellRead) {
           "lib/korven/libkorven_platform.so", "share/applications/korven.desktop",
           "share/icons/hicolor/scalable/apps/korven.svg", "share/metainfo/org.korven.korven.metainfo.xml",
           "share/bash-completion/completions/korvenctl", "share/man/man1/korvenctl.1.gz",
-          "share/doc/korven/copyright", "share/doc/korven/changelog.gz",
+          "lib/systemd/user/korven-monitor.service", "share/doc/korven/copyright", "share/doc/korven/changelog.gz",
           "share/doc/korven-cardsim/copyright"})
         EXPECT_TRUE(fs::exists(usr / file)) << file;
     for (std::uint32_t size : {16u, 22u, 24u, 32u, 48u, 64u, 128u, 256u}) {
