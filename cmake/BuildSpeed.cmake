@@ -44,6 +44,12 @@ function(korven_pch target kind)
     return()
   endif()
   set_property(GLOBAL PROPERTY KORVEN_PCH_OWNER_${kind} ${target})
+  # Clang stamps the headers' times into its precompiled header and refuses
+  # it when ccache hands back one built in an earlier tree; the build's own
+  # dependencies already rebuild it when a header changes.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
   if(kind STREQUAL "test")
     target_precompile_headers(${target} PRIVATE ${KORVEN_PCH_TEST_HEADERS})
   else()
