@@ -7,8 +7,8 @@
 #   scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ -f build/build.ninja ] || bash scripts/setup.sh --demo
-cmake --build build -j "$(nproc)" --target korven korvenctl korvenctl_docs korven-cardsim >/dev/null
+# The tools and what the packages hold, built (only what changed).
+bash scripts/setup.sh --package
 out=build/packages
 rm -rf "$out"
 (cd build && cpack -G DEB -B "$PWD/packages" >/dev/null)

@@ -6,6 +6,7 @@
 #   scripts/setup.sh          everything: the tests, the sanitizer and lint tools
 #   scripts/setup.sh --demo   only what the demo runs: the program, korvenctl,
 #                             korven-cardsim and their libraries
+#   scripts/setup.sh --package  the same and the tools scripts/package.sh runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,16 +16,20 @@ PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
           libgtest-dev libgmock-dev nlohmann-json3-dev libsystemd-dev libicu-dev
           fonts-wqy-microhei)
+PACKAGE_TOOLS=(dpkg-dev lintian desktop-file-utils appstream systemd)
 TARGETS=()
-if [ "${1:-}" = "--demo" ]; then
+if [ "${1:-}" = "--demo" ] || [ "${1:-}" = "--package" ]; then
   # korven depends on its language libraries, so they come with it.
   TARGETS=(korven korvenctl korven-cardsim)
+  if [ "$1" = "--package" ]; then
+    PACKAGES+=("${PACKAGE_TOOLS[@]}")
+    TARGETS+=(korvenctl_docs)
+  fi
 else
   # The tests, the benchmarks, the sanitizer tree, the fuzzers, the lint and
   # the Debian packages with their checks (scripts/package.sh).
   PACKAGES+=(libbenchmark-dev groff-base dbus-daemon
-             clang libclang-rt-14-dev clang-format clang-tidy
-             dpkg-dev lintian desktop-file-utils appstream systemd)
+             clang libclang-rt-14-dev clang-format clang-tidy "${PACKAGE_TOOLS[@]}")
 fi
 
 # quietly DESCRIPTION COMMAND...: says what it does, keeps the output in a log
