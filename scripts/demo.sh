@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Set-up as scripts/setup.sh, then KORVEN against the simulated card: starts
+# Set-up as scripts/setup.sh --demo (the packages and programs the demo
+# needs, nothing for the tests), then KORVEN against the simulated card: starts
 # korven-cardsim with a demo state (contacts, messages, memos, signal and
 # operator) and opens the program, which finds the card with no setting.
 # Without a display it says so and shows the card through korvenctl instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --demo
 bin=build/bin
 
 work=$(mktemp -d)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzzer for SECONDS each (default 60) over its seeds in
 # fuzz/corpus/<name>/. The fuzzers live in the sanitizer build (build-asan/,
-# clang); scripts/sanitize.sh makes it, and this script builds it when it is
-# missing. New inputs go to build-asan/fuzz-corpus/<name>/, crashes to
-# build-asan/fuzz-artifacts/; the seeds in the tree are never written.
+# clang); scripts/sanitize.sh configures it (or this script, when it is
+# missing) and this script builds the fuzzers it runs. New inputs go to
+# build-asan/fuzz-corpus/<name>/, crashes to build-asan/fuzz-artifacts/;
+# the seeds in the tree are never written.
 #   scripts/fuzz.sh [SECONDS] [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ seconds=${1:-60}
 shift || true
 
 if [ ! -f build-asan/build.ninja ] || ! grep -q "KORVEN_BUILD_FUZZ:BOOL=ON" build-asan/CMakeCache.txt; then
-  KORVEN_SANITIZE_CXX=clang++ bash scripts/sanitize.sh --build-only
+  KORVEN_SANITIZE_CXX=clang++ bash scripts/sanitize.sh --configure-only
 fi
 names=("$@")
 if ((${#names[@]} == 0)); then

@@ -33,7 +33,13 @@ fi
 
 echo "lint: clang-tidy on the changed lines"
 [ -f build/compile_commands.json ] || { echo "lint: configure build/ first" >&2; exit 1; }
-if ! git diff -U0 "$base" -- "${files[@]}" | clang-tidy-diff -p1 -path build -quiet -j "$(nproc)" 2>&1 \
+# The build's precompiled headers are GCC's, which clang cannot read: the
+# lint sees each unit with its own includes only, and without GCC's own
+# warning options.
+mkdir -p build/lint
+sed -E 's# -include [^ ]*/cmake_pch\.hxx##g; s# -Winvalid-pch##g; s# -Wno-(array-bounds|stringop-overflow)##g' \
+  build/compile_commands.json > build/lint/compile_commands.json
+if ! git diff -U0 "$base" -- "${files[@]}" | clang-tidy-diff -p1 -path build/lint -quiet -j "$(nproc)" 2>&1 \
      | tee build/lint-tidy.log | grep -E "(warning|error):" ; then
   :
 fi

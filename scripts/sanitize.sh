@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs every test there, the Qt ones included. With clang
-# the fuzzers are built in the same tree (scripts/fuzz.sh runs them), so the
-# instrumented objects are compiled once. The benchmarks are left out.
+# the fuzzers are declared in the same tree (scripts/fuzz.sh builds and runs
+# them), so the instrumented objects are compiled once. Only what the suite
+# runs is built (the korven_suite target): not the window's own program, the
+# screenshot tool, the benchmarks, the package test or the tests left out
+# below.
+#   scripts/sanitize.sh [--build-only|--configure-only]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +29,8 @@ if [ ! -f build-asan/build.ninja ]; then
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DKORVEN_SANITIZE=address,undefined -DKORVEN_BUILD_FUZZ=$fuzz -DKORVEN_BUILD_BENCH=OFF
 fi
-cmake --build build-asan -j "$(nproc)"
+[ "${1:-}" = "--configure-only" ] && exit 0
+cmake --build build-asan -j "$(nproc)" --target korven_suite
 
 [ "${1:-}" = "--build-only" ] && exit 0
 export QT_QPA_PLATFORM=offscreen
@@ -34,4 +39,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 # The hostile-card and unplug tables run korvenctl hundreds of times against
 # timing faults; the main suite runs them, here they would only triple CI's time.
-ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -E '^(hostile_card_tests|unplug_sweep_tests)[.]'
+# The package test (label package) checks packaging, not memory: the main
+# suite runs it.
+ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -E '^(hostile_card_tests|unplug_sweep_tests)[.]' \
+  -LE '^package$'

@@ -21,9 +21,9 @@ TEST(Install, KorvenctlRunsFromThePrefixAgainstTheCard) {
                                                            prefix.path().string(), "--component", "korvenctl"});
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
     const auto& p = prefix.path();
-    for (const char* file : {"bin/korvenctl", "lib/korven/libSmsvane.so", "lib/korven/libkorven_platform.so",
-                             "lib/korven/libLexaqua.so", "lib/korven/libLexterra.so",
-                             "share/bash-completion/completions/korvenctl", "share/man/man1/korvenctl.1"})
+    for (const char* file :
+         {"bin/korvenctl", "lib/korven/libSmsvane.so", "lib/korven/libkorven_platform.so", "lib/korven/libLexaqua.so",
+          "lib/korven/libLexterra.so", "share/bash-completion/completions/korvenctl", "share/man/man1/korvenctl.1.gz"})
         EXPECT_TRUE(std::filesystem::exists(p / file)) << file;
 
     // Its run path names the prefix's own folder, never the build tree.

@@ -213,7 +213,8 @@ QImage banner() {
 
 // The program's own icon, the same picture at every size (drawn, not
 // scaled, so each size is crisp): the card in the program's blue on a light
-// tile, with the waves of a connection above it.
+// tile, with the waves of a connection above it. packaging/korven.svg is the
+// same drawing for the scalable size.
 QImage programIcon(int size) {
     QImage image = blank(size, size);
     QPainter p(&image);
@@ -263,7 +264,8 @@ int main(int argc, char** argv) {
     ok &= save(toolBarStrip(ButtonState::Hot), out, QStringLiteral("bitmap132.png"));
     ok &= save(blank(128, 32, kBar), out, QStringLiteral("bitmap166.png"));
     ok &= save(banner(), out, QStringLiteral("banner.png"));
-    for (int size : {16, 32, 48, 64, 128, 256})
+    // The sizes the desktops ask for (resources/CMakeLists.txt installs them).
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok &= save(programIcon(size), out, QStringLiteral("program%1.png").arg(size));
     return ok ? 0 : 1;
 }
