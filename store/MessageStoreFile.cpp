@@ -157,7 +157,9 @@ FileResult writeMessageStore(const CInfoStore* store, const std::filesystem::pat
         // store's own records keep theirs.
         std::array<std::uint8_t, kMessageRecordBytes> messageBytes;
         file.writeU32(kMessageRecordBytes);
+        std::vector<std::u16string> cut;
         for (const auto& chain : chains) {
+            if (addressCutInFile(*chain.front())) cut.emplace_back(addressOf(*chain.front()));
             for (std::size_t k = 0; k < chain.size(); ++k) {
                 MessageEntry copy = chain[k]->record;
                 copy.location = kStorageComputer;
@@ -187,7 +189,9 @@ FileResult writeMessageStore(const CInfoStore* store, const std::filesystem::pat
         }
 
         if (!file.commit()) return writeFailure(file);
-        return FileResult::success();
+        FileResult written = FileResult::success();
+        written.cutAddresses = std::move(cut);
+        return written;
     } catch (const std::bad_alloc&) {
         return FileResult::failure(kTextNoResources);
     } catch (const std::exception&) {

@@ -1,0 +1,10 @@
+#pragma once
+// Names for the texts of the store's files (rows in storeFiles.inc).
+
+namespace korven::resources {
+
+enum StoreFileStringId : unsigned {
+    kStoreAddressesCut = 64860,  // %s count, %s the addresses
+};
+
+}  // namespace korven::resources
