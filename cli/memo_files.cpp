@@ -16,6 +16,7 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/StringTable.h"
 #include "resources/rows/VcardIds.h"
 #include "store/CardDownloads.h"
 #include "store/AtomicFile.h"
@@ -151,7 +152,8 @@ int runMemoExport(const Invocation& inv) {
     for (int i = 0; i < infoStore.memoCount(); ++i) {
         const MemoEntry& memo = *infoStore.memo(i);
         const std::filesystem::path path = store::exportFileName(folder, memo, i + 1);
-        store::FileResult written = store::eventFromMemo(memo).write(path);
+        store::FileResult written =
+            store::eventFromMemo(memo).write(path, [](unsigned id) { return resources::string(id); });
         ok = ok && written.ok;
         nlohmann::json row = {{"file", path.string()}, {"title", utf8(store::textOf(memo.title))}, {"ok", written.ok}};
         if (!written.ok) row["error"] = utf8(written.message);

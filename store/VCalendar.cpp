@@ -112,10 +112,10 @@ bool endsWithExtension(const std::string& name) {
     return name.size() >= 4 && lower(std::string_view(name).substr(name.size() - 4)) == ".vcs";
 }
 
-std::u16string checkPath(const std::filesystem::path& path) {
+std::u16string checkPath(const std::filesystem::path& path, const StringLookup& texts) {
     const std::string& name = path.native();
-    if (name.empty()) return kTextNoFileName;
-    if (!endsWithExtension(name)) return kTextNotVcs;
+    if (name.empty()) return vcsFailureText(kIdNoFileName, texts);
+    if (!endsWithExtension(name)) return vcsFailureText(kIdNotVcs, texts);
     return {};
 }
 
@@ -448,33 +448,43 @@ VcsFile readVCalendar(std::string_view bytes) {
     return file;
 }
 
-std::u16string VCalendarEvent::parse(std::string_view bytes) {
+std::u16string vcsFailureText(unsigned id, const StringLookup& texts) {
+    std::u16string text = texts ? texts(id) : std::u16string();
+    if (!text.empty()) return text;
+    switch (id) {
+    case kIdNoFileName: return kTextNoFileName;
+    case kIdNotVcs: return kTextNotVcs;
+    default: return kTextOpenFailed;
+    }
+}
+
+std::u16string VCalendarEvent::parse(std::string_view bytes, const StringLookup& texts) {
     VcsFile file = readVCalendar(bytes);
     if (file.refused.empty()) {
         *this = std::move(file.events.front());
         return {};
     }
     *this = std::move(file.refused.front().partial);
-    return kTextOpenFailed;
+    return vcsFailureText(kIdOpenFailed, texts);
 }
 
-FileResult VCalendarEvent::write(const std::filesystem::path& path) const {
-    if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
+FileResult VCalendarEvent::write(const std::filesystem::path& path, const StringLookup& texts) const {
+    if (std::u16string refusal = checkPath(path, texts); !refusal.empty()) return FileResult::failure(refusal);
     AtomicFile out;
-    if (!out.open(path)) return FileResult::failure(kTextOpenFailed);
+    if (!out.open(path)) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
     const std::string bytes = toBytes();
     out.write(bytes.data(), bytes.size());
     if (!out.commit()) return FileResult::failure(systemErrorText(out.error()));
     return FileResult::success();
 }
 
-FileResult VCalendarEvent::read(const std::filesystem::path& path) {
-    if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
+FileResult VCalendarEvent::read(const std::filesystem::path& path, const StringLookup& texts) {
+    if (std::u16string refusal = checkPath(path, texts); !refusal.empty()) return FileResult::failure(refusal);
     InputFile in;
-    if (!in.open(path, kVcsMaxBytes)) return FileResult::failure(kTextOpenFailed);
+    if (!in.open(path, kVcsMaxBytes)) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
     const std::optional<std::string> bytes = in.readRest();
-    if (!bytes) return FileResult::failure(kTextOpenFailed);
-    std::u16string failure = parse(*bytes);
+    if (!bytes) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
+    std::u16string failure = parse(*bytes, texts);
     return failure.empty() ? FileResult::success() : FileResult::failure(failure);
 }
 

@@ -5,6 +5,9 @@ namespace korven::resources {
 
 enum StoreFileStringId : unsigned {
     kStoreAddressesCut = 64860,  // %s count, %s the addresses
+    kStoreNoFileName = 64861,  // the vCalendar file's failures
+    kStoreNotVcs = 64862,
+    kStoreOpenFailed = 64863,
 };
 
 }  // namespace korven::resources
