@@ -50,6 +50,13 @@ bool InputFile::read(std::span<std::uint8_t> out) {
     return false;
 }
 
+std::size_t InputFile::readSome(std::span<std::uint8_t> out) {
+    if (!file_) return 0;
+    const std::size_t got = std::fread(out.data(), 1, out.size(), file_);
+    if (got < out.size() && std::ferror(file_)) error_ = errno ? errno : EIO;
+    return got;
+}
+
 std::optional<std::uint32_t> InputFile::readU32() {
     std::uint8_t bytes[4];
     if (!read(bytes)) return std::nullopt;

@@ -29,6 +29,9 @@ public:
     bool open(const std::filesystem::path& path, std::uint64_t maxBytes);
     // False on a short read (end of file or an error).
     bool read(std::span<std::uint8_t> out);
+    // As many bytes as there are, up to out's size; 0 at the end or on an
+    // error (error() tells).
+    std::size_t readSome(std::span<std::uint8_t> out);
     std::optional<std::uint32_t> readU32();
     // Passes over n bytes; false when the file ends first.
     bool skip(std::uint64_t n);
