@@ -91,6 +91,22 @@ TEST(FileLines, ReadersNameTheSameLinesAsFromMemory) {
     EXPECT_EQ(refused[1].problem, IcsProblem::Unclosed);
 }
 
+// The two ways the backup reader takes a file in one pass give its bytes.
+TEST(InputFile, MappedAndReadWholeGiveTheFilesBytes) {
+    ScratchFolder dir;
+    for (const std::string& bytes : {std::string(), std::string("x"), std::string(300000, '\x7f') + "end"}) {
+        const std::filesystem::path path = writeBytes(dir / "f.msf", bytes);
+        InputFile mapped, read;
+        ASSERT_TRUE(mapped.open(path, 1 << 20));
+        ASSERT_TRUE(read.open(path, 1 << 20));
+        const std::optional<MappedBytes> m = mapped.map();
+        const std::optional<std::vector<std::uint8_t>> r = read.readWhole();
+        ASSERT_TRUE(m && r);
+        EXPECT_EQ(std::string(m->bytes().begin(), m->bytes().end()), bytes);
+        EXPECT_EQ(std::string(r->begin(), r->end()), bytes);
+    }
+}
+
 // The cards one at a time, in file order, and as many as the count says.
 TEST(VCardReader, GivesEachCardInOrderAndTheCountAgrees) {
     const std::string vcf =
