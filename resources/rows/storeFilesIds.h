@@ -8,6 +8,7 @@ enum StoreFileStringId : unsigned {
     kStoreNoFileName = 64861,  // the vCalendar file's failures
     kStoreNotVcs = 64862,
     kStoreOpenFailed = 64863,
+    kStoreAboutDuplicates = 64864,  // korvenctl phonebook duplicates
 };
 
 }  // namespace korven::resources
