@@ -230,14 +230,17 @@ void readCalendar(const std::string& file, const MemoTaker& take, nlohmann::json
 void readVcs(const std::string& file, const MemoTaker& take, nlohmann::json& failures,
              std::vector<std::u16string>& failed) {
     store::InputFile in;
-    std::optional<std::string> bytes;
-    if (in.open(file, store::kVcsMaxBytes)) bytes = in.readRest();
-    if (!bytes) {
+    const bool opened = in.open(file, store::kVcsMaxBytes);
+    store::FileLines lines(in, store::kVcsMaxBytes);
+    store::VcsFile calendar;
+    if (opened) calendar = store::readVCalendar(lines);
+    if (!opened || lines.error()) {
         failed.push_back(fullPath(file));
-        failures.push_back({{"file", file}, {"error", readFailureText(file, in.error(), store::kVcsMaxBytes)}});
+        failures.push_back(
+            {{"file", file},
+             {"error", readFailureText(file, opened ? lines.error() : in.error(), store::kVcsMaxBytes)}});
         return;
     }
-    const store::VcsFile calendar = store::readVCalendar(*bytes);
     for (const store::VCalendarEvent& e : calendar.events) take(file, store::memoFromEvent(e));
     if (!calendar.refused.empty()) failed.push_back(fullPath(file));
     for (const store::VcsRefusal& r : calendar.refused)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store/FileResult.h"
+#include "store/LineSource.h"
 #include "store/StoreStrings.h"
 
 namespace korven::store {
@@ -91,6 +92,8 @@ struct VcsFile {
 // line and reason when it cannot be read; the others still come in.
 // Properties outside any BEGIN:VEVENT of a calendar make one event of it.
 VcsFile readVCalendar(std::string_view bytes);
+// The same, the file's lines read as they come: the file is not held.
+VcsFile readVCalendar(LineSource& lines);
 
 // The local time as UTC, "%04d%02d%02dT%02d%02d00Z". A time that is no date
 // on the calendar cannot be converted and is written as it is, without "Z".

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ICalendar.h"
+#include "store/VCalendar.h"
 #include "store/InputFile.h"
 #include "store/LineSource.h"
 #include "store/VCard.h"
@@ -105,6 +106,31 @@ TEST(InputFile, MappedAndReadWholeGiveTheFilesBytes) {
         EXPECT_EQ(std::string(m->bytes().begin(), m->bytes().end()), bytes);
         EXPECT_EQ(std::string(r->begin(), r->end()), bytes);
     }
+}
+
+// The same for a vCalendar file of many events, folded quoted-printable
+// text among them, a bad one far past the first chunk.
+TEST(FileLines, VCalendarEventsAndLinesAsFromMemory) {
+    ScratchFolder dir;
+    std::string vcs = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\n";
+    for (int i = 0; i < 1500; ++i)
+        vcs +=
+            "BEGIN:VEVENT\r\nDTSTART:20240517T013000Z\r\nDTEND:20240517T024500Z\r\n"
+            "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:=E4=BC=9A=E8=AE=AE " +
+            std::to_string(i) + "=\r\n=41\r\nEND:VEVENT\r\n";
+    vcs += "BEGIN:VEVENT\r\nDTSTART:20240230T093000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    InputFile in;
+    ASSERT_TRUE(in.open(writeBytes(dir / "big.vcs", vcs), 1 << 20));
+    FileLines lines(in, 1 << 20);
+    const VcsFile streamed = readVCalendar(lines);
+    const VcsFile whole = readVCalendar(vcs);
+    ASSERT_EQ(streamed.events.size(), 1500u);
+    ASSERT_EQ(whole.events.size(), 1500u);
+    EXPECT_EQ(streamed.events[1499].text, whole.events[1499].text);
+    ASSERT_EQ(streamed.refused.size(), 1u);
+    ASSERT_EQ(whole.refused.size(), 1u);
+    EXPECT_EQ(streamed.refused[0].line, whole.refused[0].line);
+    EXPECT_EQ(streamed.refused[0].line, 2 + 1500 * 6 + 2);  // the bad DTSTART
 }
 
 // The cards one at a time, in file order, and as many as the count says.
