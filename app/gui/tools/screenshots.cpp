@@ -159,12 +159,16 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     ok = saveWithMenu(frame, menu.get(), out / ("info-menu-" + std::string(tag) + ".png")) && ok;
     menu.reset();  // a child of the list: gone before the window goes
 
-    // The duplicate finder, with a computer copy of a card contact to show.
+    // The duplicate finder, with one person typed twice on the computer.
     PhonebookEntry copy{};
     copy.location = kStorageComputer;
     store::setText(copy.name, u"张伟");
     store::setText(copy.mobile, u"+86 138 0013 8000");
     store::setText(copy.office, u"010-62345678");
+    frame->document().store().addEntry(copy);
+    store::setText(copy.mobile, u"13800138000");
+    store::setText(copy.office, u"");
+    store::setText(copy.email, u"zhangwei@example.com");
     frame->document().store().addEntry(copy);
     ok = saveEditor(frame, resources::kCmdFindDuplicates, out / ("duplicates-" + std::string(tag) + ".png")) && ok;
 
