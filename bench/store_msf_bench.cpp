@@ -1,9 +1,10 @@
 // Writing and reading a message store file of 100,000 messages, 100,000
 // phonebook entries and 10,000 memos, against a plain copy of the same
-// bytes, in turns. Arguments: messages entries memos rounds.
+// bytes, in turns. Arguments: messages entries memos rounds [row label].
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -123,8 +124,9 @@ int main(int argc, char** argv) {
             return s;
         },
         [&] { return plainRead(plain, bytes.size()); });
-    bench::printRow("msf write", ".msf write", "plain write", writes);
-    bench::printRow("msf read", ".msf read", "plain read", reads);
+    const std::string label = argc > 5 ? argv[5] : "";
+    bench::printRow("msf write" + label, ".msf write", "plain write", writes);
+    bench::printRow("msf read" + label, ".msf read", "plain read", reads);
     std::filesystem::remove(path);
     std::filesystem::remove(plain);
     if (!ok) std::fprintf(stderr, "store_msf_bench: a write or read FAILED\n");

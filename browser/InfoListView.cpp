@@ -23,6 +23,7 @@
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "resources/rows/storeFilesIds.h"
 #include "store/InfoStore.h"
 
 namespace korven::browser {
@@ -56,7 +57,8 @@ constexpr unsigned kListCommands[] = {kCmdCopy,
                                       kCmdExportVCard,
                                       kCmdImportVCard,
                                       kCmdExportICalendar,
-                                      kCmdImportICalendar};
+                                      kCmdImportICalendar,
+                                      resources::kCmdFindDuplicates};
 
 } // namespace
 

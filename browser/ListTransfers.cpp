@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
+
+#include "app/gui/MessageBoxService.h"
+#include "browser/DuplicatesDialog.h"
 
 #include "browser/SMSDoc.h"
 #include "browser/rules/InfoCommands.h"
@@ -11,6 +15,9 @@
 #include "resources/rows/copyIds.h"
 #include "store/CategoryTable.h"
 #include "resources/rows/VcardIds.h"
+#include "resources/rows/storeFilesIds.h"
+#include "resources/StringIds.h"
+#include "store/InfoStore.h"
 #include "transfer/CalendarFiles.h"
 #include "transfer/EntryCopy.h"
 #include "transfer/MemoCopy.h"
@@ -73,7 +80,8 @@ bool CListTransfers::handles(unsigned id) {
     case kCmdExportVCard:
     case kCmdImportVCard:
     case kCmdExportICalendar:
-    case kCmdImportICalendar: return true;
+    case kCmdImportICalendar:
+    case kCmdFindDuplicates: return true;
     }
     return copyTarget(id) != 0;
 }
@@ -97,6 +105,7 @@ void CListTransfers::run(unsigned id, const std::vector<ListRow>& rows, std::uin
     case kCmdImportVCard: return importVCards(category);
     case kCmdExportICalendar: return exportICalendar(rows.empty() ? shown : rows);
     case kCmdImportICalendar: return importICalendar();
+    case kCmdFindDuplicates: return findDuplicates();
     }
 }
 
@@ -184,6 +193,42 @@ void CListTransfers::importICalendar() {
     if (files.empty()) return;
     doc_.operations().run(
         {}, [this, files] { return fileWork([this, files] { transfer::importICalendar(context(), files); }); });
+}
+
+void CListTransfers::findDuplicates() {
+    CDuplicatesDialog dialog(doc_.store(), lastMerge_.has_value(), owner_);
+    dialog.exec();
+    if (dialog.choice() == CDuplicatesDialog::Choice::Undo && lastMerge_) {
+        doc_.operations().run({},
+                              [this, undo = *lastMerge_] { return work::drop(transfer::undoMerge(context(), undo)); });
+        lastMerge_.reset();
+        return;
+    }
+    if (dialog.choice() != CDuplicatesDialog::Choice::Merge) return;
+    std::vector<PhonebookEntry> group;
+    for (const PhonebookEntry* e : dialog.chosenGroup()) group.push_back(*e);
+    // The card is written only once the user said yes to the preview.
+    gui::MessageBoxService* boxes = doc_.env().boxes;
+    if (group.empty() || !boxes ||
+        boxes->show(owner_, text(kStrAppTitle), text(kStoreMergeConfirm), gui::BoxButtons::YesNo,
+                    gui::BoxIcon::Exclamation) != gui::BoxResult::Yes)
+        return;
+    doc_.operations().run({}, [this, group = std::move(group)] { return merge(group); });
+}
+
+work::Task<void> CListTransfers::merge(std::vector<PhonebookEntry> group) {
+    // The store's entries as they are now: one that changed or went since
+    // the dialog closed is left out.
+    std::vector<PhonebookEntry*> current;
+    for (const PhonebookEntry& wanted : group)
+        for (int i = 0; i < doc_.store().entryCount(); ++i)
+            if (PhonebookEntry* e = doc_.store().entry(i); std::memcmp(e, &wanted, sizeof wanted) == 0) {
+                current.push_back(e);
+                break;
+            }
+    if (current.size() < 2) co_return;
+    const transfer::MergeResult r = co_await transfer::mergeContacts(context(), std::move(current));
+    if (r.merged || !r.undo.removed.empty()) lastMerge_ = r.undo;
 }
 
 }  // namespace korven::browser

@@ -5,10 +5,12 @@
 // folders and files and hands them the selected records.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "browser/rules/ListRows.h"
 #include "store/DownloadUi.h"
+#include "transfer/ContactMerge.h"
 #include "transfer/TransferContext.h"
 
 class QWidget;
@@ -40,11 +42,16 @@ private:
     void importVCards(std::uint32_t category);
     void exportICalendar(const std::vector<ListRow>& rows);
     void importICalendar();
+    // The duplicate finder: a group merged after the user confirmed, or the
+    // last merge undone.
+    void findDuplicates();
+    work::Task<void> merge(std::vector<PhonebookEntry> group);
 
     CSMSDoc& doc_;
     store::DownloadUi& ui_;
     QWidget* owner_;
     QString lastFolder_;  // the export's folder chosen last in this run
+    std::optional<transfer::MergeUndo> lastMerge_;  // what the last merge changed, until undone
 };
 
 }  // namespace korven::browser

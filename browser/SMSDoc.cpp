@@ -7,6 +7,7 @@
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "resources/rows/storeFilesIds.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"
 #include "store/PresetFile.h"
@@ -176,6 +177,16 @@ bool CSMSDoc::saveFile(const QString& given) {
     }
     modified_ = false;
     if (env_.recent) env_.recent->add(path);
+    if (!r.cutAddresses.empty() && env_.boxes) {
+        // Saved, but the file's fixed number field could not hold these.
+        QStringList numbers;
+        for (const std::u16string& a : r.cutAddresses) numbers << QString::fromStdU16String(a);
+        QString warning = text(resources::kStoreAddressesCut);
+        const QString values[] = {QString::number(numbers.size()), numbers.join(u'\n')};
+        for (const QString& v : values)
+            if (const qsizetype at = warning.indexOf(QStringLiteral("%s")); at >= 0) warning.replace(at, 2, v);
+        env_.boxes->show(window_, text(kStrAppName), warning, gui::BoxButtons::Ok, gui::BoxIcon::Warning);
+    }
     return true;
 }
 

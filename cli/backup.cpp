@@ -176,6 +176,10 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
                                    {"memos", downloadJson(all.memos)},
                                    {"messages", downloadJson(all.messages)}}},
                                  {"notices", session.messages()}};
+        // Addresses the file's 21-character field had to cut, whole.
+        nlohmann::json cut = nlohmann::json::array();
+        for (const std::u16string& a : written.cutAddresses) cut.push_back(utf8(a));
+        report["cutAddresses"] = cut;
         if (!write) report["error"] = notWritten;
         else if (!written.ok) report["error"] = utf8(written.message);
         printJson(report);
@@ -187,6 +191,11 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
                     infoStore.memoCount(), infoStore.groupCount(), complete ? "" : ", incomplete");
         for (const std::string& part : incomplete)
             std::fprintf(stderr, "korvenctl backup: incomplete: %s\n", visibleText(part).c_str());
+        for (const std::u16string& a : written.cutAddresses)
+            std::fprintf(stderr,
+                         "korvenctl backup: warning: the number %s is longer than the file's field; kept as %s\n",
+                         visibleText(utf8(a)).c_str(),
+                         visibleText(utf8(a.substr(0, std::size(MessageEntry{}.address)))).c_str());
     } else {
         std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(utf8(written.message)).c_str());
     }

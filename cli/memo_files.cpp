@@ -2,6 +2,7 @@
 // "memo" command (cli/memo.cpp) hands these two sub-commands over.
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,12 +17,14 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/StringTable.h"
 #include "resources/rows/VcardIds.h"
 #include "store/CardDownloads.h"
 #include "store/AtomicFile.h"
 #include "store/FixedText.h"
 #include "store/ICalendar.h"
 #include "store/InputFile.h"
+#include "store/LineSource.h"
 #include "store/InfoStore.h"
 #include "store/MemoExchange.h"
 #include "store/MessageStoreFile.h"
@@ -92,11 +95,11 @@ std::string vcsProblemText(const store::VcsRefusal& r) {
 }
 
 // Why a file could not be read at all: its size, its kind, or the system's reason.
-std::string readFailureText(const std::string& file, const store::InputFile& in, std::uint64_t limit) {
-    if (in.error() == EFBIG) return textWith(resources::kVcardTooLarge, {file, std::to_string(limit)});
-    if (in.error() == EINVAL) return textWith(resources::kVcardNotRegular, {file});
+std::string readFailureText(const std::string& file, int error, std::uint64_t limit) {
+    if (error == EFBIG) return textWith(resources::kVcardTooLarge, {file, std::to_string(limit)});
+    if (error == EINVAL) return textWith(resources::kVcardNotRegular, {file});
     std::string reason = textWith(resources::kVcardCannotRead, {file});
-    if (in.error() != 0) reason += ": " + utf8(store::systemErrorText(in.error()));
+    if (error != 0) reason += ": " + utf8(store::systemErrorText(error));
     return reason;
 }
 
@@ -151,7 +154,8 @@ int runMemoExport(const Invocation& inv) {
     for (int i = 0; i < infoStore.memoCount(); ++i) {
         const MemoEntry& memo = *infoStore.memo(i);
         const std::filesystem::path path = store::exportFileName(folder, memo, i + 1);
-        store::FileResult written = store::eventFromMemo(memo).write(path);
+        store::FileResult written =
+            store::eventFromMemo(memo).write(path, [](unsigned id) { return resources::string(id); });
         ok = ok && written.ok;
         nlohmann::json row = {{"file", path.string()}, {"title", utf8(store::textOf(memo.title))}, {"ok", written.ok}};
         if (!written.ok) row["error"] = utf8(written.message);
@@ -192,43 +196,52 @@ nlohmann::json memoJson(const std::string& file, const MemoEntry& m) {
             {"weekdays", m.weekdays}, {"wideText", m.wideText}};
 }
 
-// Every memo of a calendar file; each event that cannot be one is a failure
-// of its own, with the reason.
-void readCalendar(const std::string& file, nlohmann::json& memos, nlohmann::json& failures,
+// Where each memo read goes, with the file it came from.
+using MemoTaker = std::function<void(const std::string& file, const MemoEntry& memo)>;
+
+// Every memo of a calendar file, given as it is read (the file is read one
+// event at a time); each event that cannot be one is a failure of its own,
+// with the reason.
+void readCalendar(const std::string& file, const MemoTaker& take, nlohmann::json& failures,
                   std::vector<std::u16string>& failed) {
     store::InputFile in;
-    std::optional<std::string> bytes;
-    if (in.open(file, kIcsMaxBytes)) bytes = in.readRest();
-    if (!bytes) {
-        failed.push_back(fullPath(file));
-        failures.push_back({{"file", file}, {"error", readFailureText(file, in, kIcsMaxBytes)}});
-        return;
+    const bool opened = in.open(file, kIcsMaxBytes);
+    store::FileLines lines(in, kIcsMaxBytes);
+    bool refused = false;
+    if (opened)
+        store::readICalendar(lines, {[&](const MemoEntry& m) { take(file, m); },
+                                     [&](store::IcsRefusal&& r) {
+                                         refused = true;
+                                         nlohmann::json row = {{"file", file}, {"error", icsProblemText(r)}};
+                                         if (r.item > 0) row["item"] = r.item;
+                                         if (r.line > 0) row["line"] = r.line;
+                                         failures.push_back(row);
+                                     }});
+    if (!opened || lines.error()) {
+        refused = true;
+        failures.push_back(
+            {{"file", file}, {"error", readFailureText(file, opened ? lines.error() : in.error(), kIcsMaxBytes)}});
     }
-    const store::IcsFile calendar = store::readICalendar(*bytes);
-    for (const MemoEntry& m : calendar.memos) memos.push_back(memoJson(file, m));
-    if (!calendar.refused.empty()) failed.push_back(fullPath(file));
-    for (const store::IcsRefusal& r : calendar.refused) {
-        nlohmann::json row = {{"file", file}, {"error", icsProblemText(r)}};
-        if (r.item > 0) row["item"] = r.item;
-        if (r.line > 0) row["line"] = r.line;
-        failures.push_back(row);
-    }
+    if (refused) failed.push_back(fullPath(file));
 }
 
 // Every event of a .vcs file; each one that cannot be a memo is a failure
 // of its own, with its line and reason.
-void readVcs(const std::string& file, nlohmann::json& memos, nlohmann::json& failures,
+void readVcs(const std::string& file, const MemoTaker& take, nlohmann::json& failures,
              std::vector<std::u16string>& failed) {
     store::InputFile in;
-    std::optional<std::string> bytes;
-    if (in.open(file, store::kVcsMaxBytes)) bytes = in.readRest();
-    if (!bytes) {
+    const bool opened = in.open(file, store::kVcsMaxBytes);
+    store::FileLines lines(in, store::kVcsMaxBytes);
+    store::VcsFile calendar;
+    if (opened) calendar = store::readVCalendar(lines);
+    if (!opened || lines.error()) {
         failed.push_back(fullPath(file));
-        failures.push_back({{"file", file}, {"error", readFailureText(file, in, store::kVcsMaxBytes)}});
+        failures.push_back(
+            {{"file", file},
+             {"error", readFailureText(file, opened ? lines.error() : in.error(), store::kVcsMaxBytes)}});
         return;
     }
-    const store::VcsFile calendar = store::readVCalendar(*bytes);
-    for (const store::VCalendarEvent& e : calendar.events) memos.push_back(memoJson(file, store::memoFromEvent(e)));
+    for (const store::VCalendarEvent& e : calendar.events) take(file, store::memoFromEvent(e));
     if (!calendar.refused.empty()) failed.push_back(fullPath(file));
     for (const store::VcsRefusal& r : calendar.refused)
         failures.push_back({{"file", file}, {"line", r.line}, {"error", vcsProblemText(r)}});
@@ -238,26 +251,33 @@ void readVcs(const std::string& file, nlohmann::json& memos, nlohmann::json& fai
 
 int runMemoImport(const Invocation& inv) {
     if (inv.args.empty()) return usage("import FILE.vcs|FILE.ics...");
+    // Each memo is kept as what is printed of it: a JSON row, or a line.
     nlohmann::json memos = nlohmann::json::array();
+    std::vector<std::string> memoLines;
+    const MemoTaker take = [&](const std::string& file, const MemoEntry& m) {
+        nlohmann::json row = memoJson(file, m);
+        if (inv.json) {
+            memos.push_back(std::move(row));
+            return;
+        }
+        memoLines.push_back(visibleText(file) + "  " + row["start"].get<std::string>() + " .. " +
+                            row["end"].get<std::string>() + "  " + visibleText(row["title"].get<std::string>()));
+    };
     std::vector<std::u16string> failed;
     nlohmann::json failures = nlohmann::json::array();
     progressLine().start(text(resources::kCliImport), static_cast<long>(inv.args.size()));
     for (const std::string& file : inv.args) {
-        progressLine().step(static_cast<long>(memos.size() + failures.size()));
+        progressLine().step(static_cast<long>(memos.size() + memoLines.size() + failures.size()));
         if (isIcs(file)) {
-            readCalendar(file, memos, failures, failed);
+            readCalendar(file, take, failures, failed);
             continue;
         }
-        readVcs(file, memos, failures, failed);
+        readVcs(file, take, failures, failed);
     }
     progressLine().step(static_cast<long>(inv.args.size()));
     progressLine().end();
     endProgressBeforeResult();
-    if (!inv.json)
-        for (const auto& m : memos)
-            std::printf("%s  %s .. %s  %s\n", visibleText(m["file"].get<std::string>()).c_str(),
-                        m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str(),
-                        visibleText(m["title"].get<std::string>()).c_str());
+    for (const std::string& line : memoLines) std::printf("%s\n", line.c_str());
     const std::string failureText = failed.empty() ? std::string() : utf8(store::importFailureText(failed));
     if (inv.json) {
         nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};

@@ -124,7 +124,7 @@ int encode(const std::vector<std::string>& args, bool json) {
                      record.ucs2 ? "characters" : "septets", room);
         return 2;
     }
-    to.copy(record.address, 21);
+    to.copy(record.address, std::size(record.address) - 1);
     text.copy(record.text, 161);
     record.length = static_cast<int>(text.size());
     sms::EncodedSubmit out;

@@ -9,6 +9,7 @@
 #include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/TransferCommands.h"
+#include "cli/PhonebookDuplicates.h"
 #include "cli/PhonebookFiles.h"
 #include "cli/PhonebookStorages.h"
 #include "cli/console/JsonOut.h"
@@ -226,6 +227,8 @@ int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) 
 int run(const Invocation& inv) {
     if (!inv.args.empty() && inv.args[0] == "copy")
         return runPhonebookCopy({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
+    if (!inv.args.empty() && inv.args[0] == "duplicates")
+        return runPhonebookDuplicates({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
     // The vCard sub-commands take their own arguments.
     if (!inv.args.empty() && (inv.args[0] == "export" || inv.args[0] == "import")) {
         const Invocation rest{{inv.args.begin() + 1, inv.args.end()}, inv.json};

@@ -24,7 +24,7 @@
 #include "store/CardDownloads.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
-#include "store/InputFile.h"
+#include "store/TextFileStream.h"
 #include "store/MessageStoreFile.h"
 #include "store/VCard.h"
 #include "store/VCardPhonebook.h"
@@ -278,12 +278,6 @@ private:
     store::EntryCapacity capacity_;
 };
 
-std::optional<std::string> readFile(const std::string& file) {
-    store::InputFile in;
-    if (!in.open(file, kVcfMaxBytes)) return std::nullopt;
-    return in.readRest();
-}
-
 }  // namespace
 
 int runPhonebookImport(const Invocation& inv) {
@@ -297,10 +291,19 @@ int runPhonebookImport(const Invocation& inv) {
     if (target->computer != (to != args->options.end()))
         return fail(inv, "--to FILE.msf goes with --storage pc, and only with it", kExitUsage);
     const std::string file = args->words[0];
-    const std::optional<std::string> bytes = readFile(file);
-    if (!bytes) return fail(inv, textWith(kVcardCannotRead, {file}));
-    const store::VCardFile cards = store::readVCards(*bytes);
-    if (cards.contacts.empty() && cards.refused.empty()) return fail(inv, textWith(kVcardNoCards, {file}));
+    // Read twice, one card at a time: first to count the cards (and to see
+    // the file can be read to its end), then to import them.
+    std::size_t cards = 0;
+    {
+        store::InputFile in;
+        const bool opened = in.open(file, kVcfMaxBytes);
+        store::FileLines lines(in, kVcfMaxBytes);
+        if (opened) cards = store::countVCards(lines);
+        if (!opened || lines.error()) return fail(inv, textWith(kVcardCannotRead, {file}));
+    }
+    if (cards == 0) return fail(inv, textWith(kVcardNoCards, {file}));
+    store::TextFileStream<store::VCardReader> stream;
+    if (!stream.open(file, kVcfMaxBytes)) return fail(inv, textWith(kVcardCannotRead, {file}));
 
     std::unique_ptr<ImportTarget> into;
     if (target->computer) {
@@ -315,55 +318,65 @@ int runPhonebookImport(const Invocation& inv) {
 
     nlohmann::json refused = nlohmann::json::array(), notImported = nlohmann::json::array(),
                    leftOut = nlohmann::json::array();
-    std::vector<std::string> notes;
-    for (const store::VCardRefusal& r : cards.refused) {
-        notes.push_back(refusalText(r));
-        refused.push_back({{"card", r.card}, {"reason", refusalKey(r.problem)}, {"message", notes.back()}});
-    }
+    // Without --json each note is written as it comes: none is held.
+    bool noted = false;
+    const auto note = [&](const std::string& line) {
+        noted = true;
+        if (!inv.json) progressLine().note("korvenctl phonebook: " + visibleText(line));
+        return line;
+    };
     const store::EntryCapacity capacity = into->capacity();
     const auto groupByName = [&](std::u16string_view name) { return into->groupByName(name); };
     int imported = 0;
     bool stop = false;
-    progressLine().start(text(kCliImport), static_cast<long>(cards.contacts.size()));
-    for (std::size_t i = 0; i < cards.contacts.size() && !stop; ++i) {
-        const store::VCardContact& contact = cards.contacts[i];
+    progressLine().start(text(kCliImport), static_cast<long>(cards));
+    for (long n = 1; !stop; ++n) {
+        std::optional<store::VCardItem> item = stream.reader().next();
+        if (!item) break;
+        if (!item->contact) {
+            const std::string message = note(refusalText(item->refusal));
+            if (inv.json)
+                refused.push_back({{"card", item->refusal.card},
+                                   {"reason", refusalKey(item->refusal.problem)},
+                                   {"message", message}});
+            progressLine().step(n);
+            continue;
+        }
+        const store::VCardContact& contact = *item->contact;
         const std::string name = utf8(contact.name);
         store::EntryPlan plan =
             store::entryFromContact(contact, into->location(), capacity, into->simGroup(), groupByName);
         std::string why = plan.storable ? into->store(plan.entry, stop) : std::string();
         if (!plan.storable) why = leftOutText(name, plan.leftOut.front(), capacity);
         if (!why.empty()) {
-            notes.push_back(why);
-            notImported.push_back({{"name", name}, {"message", why}});
+            note(why);
+            if (inv.json) notImported.push_back({{"name", name}, {"message", why}});
         } else {
             ++imported;
-            for (const store::LeftOutItem& item : plan.leftOut) {
-                notes.push_back(leftOutText(name, item, capacity));
-                leftOut.push_back({{"name", name},
-                                   {"what", leftOutKey(item.what)},
-                                   {"value", utf8(item.value)},
-                                   {"message", notes.back()}});
+            for (const store::LeftOutItem& left : plan.leftOut) {
+                const std::string message = note(leftOutText(name, left, capacity));
+                if (inv.json)
+                    leftOut.push_back({{"name", name},
+                                       {"what", leftOutKey(left.what)},
+                                       {"value", utf8(left.value)},
+                                       {"message", message}});
             }
         }
-        progressLine().step(static_cast<long>(i + 1));
+        progressLine().step(n);
     }
     progressLine().end();
     const std::string finished = into->finish();
     endProgressBeforeResult();
-    const bool whole = finished.empty() && notes.empty();
-    const std::string summary = textWith(
-        kVcardImported,
-        {std::to_string(imported), std::to_string(cards.contacts.size() + cards.refused.size()), into->name()});
+    const bool whole = finished.empty() && !noted;
+    const std::string summary =
+        textWith(kVcardImported, {std::to_string(imported), std::to_string(cards), into->name()});
     if (inv.json) {
-        nlohmann::json report = {{"ok", whole},          {"file", file},
-                                 {"imported", imported}, {"cards", cards.contacts.size() + cards.refused.size()},
-                                 {"refused", refused},   {"notImported", notImported},
-                                 {"leftOut", leftOut},   {"message", summary}};
+        nlohmann::json report = {{"ok", whole},        {"file", file},       {"imported", imported},
+                                 {"cards", cards},     {"refused", refused}, {"notImported", notImported},
+                                 {"leftOut", leftOut}, {"message", summary}};
         if (!finished.empty()) report["error"] = finished;
         printJson(report);
     } else {
-        for (const std::string& note : notes)
-            std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(note).c_str());
         if (!finished.empty()) std::fprintf(stderr, "korvenctl phonebook: %s\n", visibleText(finished).c_str());
         std::printf("%s\n", visibleText(summary).c_str());
     }

@@ -11,10 +11,12 @@ namespace korven::platform { class MessageTarget; }
 
 namespace korven {
 
-// One short message as it crosses the interface. 456 bytes, zero-filled
+// One short message as it crosses the interface. 496 bytes, zero-filled
 // before use; every text is UTF-16 and NUL-terminated.
 struct SmsRecord {
-    char16_t address[22];       // originator (received) or destination (to send); may begin with '+'
+    // Originator (received) or destination (to send); may begin with '+'.
+    // An address field holds up to 20 octets: 40 digits after the '+'.
+    char16_t address[42];
     std::int32_t ucs2;          // 1: body is 16-bit; 0: 7-bit or 8-bit
     std::int32_t length;        // characters (octets for 8-bit and 16-bit bodies read from the card)
     char16_t text[162];         // body, at most 161 characters
@@ -30,22 +32,22 @@ struct SmsRecord {
     std::int32_t status;        // 0 unread, 1 read, 2 stored unsent, 3 stored sent
     std::int32_t hasSmsc;       // 1 when the listed PDU carried a service-centre address
 };
-static_assert(sizeof(SmsRecord) == 456);
+static_assert(sizeof(SmsRecord) == 496);
 static_assert(offsetof(SmsRecord, address) == 0);
-static_assert(offsetof(SmsRecord, ucs2) == 44);
-static_assert(offsetof(SmsRecord, length) == 48);
-static_assert(offsetof(SmsRecord, text) == 52);
-static_assert(offsetof(SmsRecord, concatenated) == 376);
-static_assert(offsetof(SmsRecord, reference) == 380);
-static_assert(offsetof(SmsRecord, parts) == 384);
-static_assert(offsetof(SmsRecord, sequence) == 388);
-static_assert(offsetof(SmsRecord, statusReport) == 392);
-static_assert(offsetof(SmsRecord, validity) == 396);
-static_assert(offsetof(SmsRecord, index) == 400);
-static_assert(offsetof(SmsRecord, timestamp) == 404);
-static_assert(offsetof(SmsRecord, storage) == 444);
-static_assert(offsetof(SmsRecord, status) == 448);
-static_assert(offsetof(SmsRecord, hasSmsc) == 452);
+static_assert(offsetof(SmsRecord, ucs2) == 84);
+static_assert(offsetof(SmsRecord, length) == 88);
+static_assert(offsetof(SmsRecord, text) == 92);
+static_assert(offsetof(SmsRecord, concatenated) == 416);
+static_assert(offsetof(SmsRecord, reference) == 420);
+static_assert(offsetof(SmsRecord, parts) == 424);
+static_assert(offsetof(SmsRecord, sequence) == 428);
+static_assert(offsetof(SmsRecord, statusReport) == 432);
+static_assert(offsetof(SmsRecord, validity) == 436);
+static_assert(offsetof(SmsRecord, index) == 440);
+static_assert(offsetof(SmsRecord, timestamp) == 444);
+static_assert(offsetof(SmsRecord, storage) == 484);
+static_assert(offsetof(SmsRecord, status) == 488);
+static_assert(offsetof(SmsRecord, hasSmsc) == 492);
 
 // A status report decoded from its PDU: the recipient as address, the
 // status octet's two hex digits as text, the discharge time as

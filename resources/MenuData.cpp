@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "resources/rows/storeFilesIds.h"
+
 namespace korven::resources {
 namespace {
 
@@ -44,12 +46,25 @@ Menu infoFrameMenu() {
 // the current category.
 Menu infoListMenu() {
     return {
-        popup(63201, {command(kCmdNewEntry, 63201), command(kCmdEdit, 63202), separator(), command(kCmdCopy, 63203),
-                      separator(), command(kCmdDelete, 63204), separator(), command(kCmdSelectAll, 63205), separator(),
-                      command(kCmdExportMemos, 63207), command(kCmdImportMemos, 63208), command(kCmdSyncMemos, 63209),
+        popup(63201, {command(kCmdNewEntry, 63201),
+                      command(kCmdEdit, 63202),
+                      separator(),
+                      command(kCmdCopy, 63203),
+                      separator(),
+                      command(kCmdDelete, 63204),
+                      separator(),
+                      command(kCmdSelectAll, 63205),
+                      separator(),
+                      command(kCmdExportMemos, 63207),
+                      command(kCmdImportMemos, 63208),
+                      command(kCmdSyncMemos, 63209),
                       command(kCmdExportICalendar, kCmdExportICalendar),
-                      command(kCmdImportICalendar, kCmdImportICalendar), separator(),
-                      command(kCmdExportVCard, kCmdExportVCard), command(kCmdImportVCard, kCmdImportVCard), separator(),
+                      command(kCmdImportICalendar, kCmdImportICalendar),
+                      separator(),
+                      command(kCmdExportVCard, kCmdExportVCard),
+                      command(kCmdImportVCard, kCmdImportVCard),
+                      command(kCmdFindDuplicates, kCmdFindDuplicates),
+                      separator(),
                       popup(63206, {command(kCmdCopyToComputer, 61456), command(kCmdCopyToPhoneMemory, 61642),
                                     command(kCmdCopyToSim1, 61448), command(kCmdCopyToSim2, 61449),
                                     command(kCmdCopyToSim3, 61995), command(kCmdCopyToSim4, 61997)})}),

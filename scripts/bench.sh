@@ -93,6 +93,8 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 
 # -- in-process benches print their own rows
 "$bin/store_msf_bench" 20000 20000 2000 "$rounds" | grep '^ROW' >> "$rows"
+# Messages only, 38 MB: the file's largest section read record by record.
+"$bin/store_msf_bench" 41000 0 0 "$rounds" " (messages, 38 MB)" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then

@@ -1,5 +1,7 @@
 #include "smsvane/LongMessage.h"
 
+#include <algorithm>
+
 #include "smsvane/GsmAlphabet.h"
 #include "smsvane/PduCodec.h"
 
@@ -51,7 +53,7 @@ std::vector<SmsRecord> partRecords(const SplitMessage& message, std::u16string_v
     int sequence = 0;
     for (const auto& part : message.parts) {
         SmsRecord r{};
-        const std::size_t a = address.size() < 21 ? address.size() : 21;
+        const std::size_t a = std::min(address.size(), std::size(r.address) - 1);
         address.copy(r.address, a);
         const std::size_t t = part.size() < 161 ? part.size() : 161;
         part.copy(r.text, t);

@@ -125,10 +125,12 @@ void writeAddress(const char16_t* address, HexWriter& w) {
     }
 }
 
-// Reads an address field (23.040 clause 9.1.2.5) into out (21 characters
-// at most). Alphanumeric addresses (type of number 101) are GSM 7-bit
-// packed (23.038); the length then counts semi-octets.
-bool readAddress(OctetReader& r, char16_t* out) {
+// Reads an address field (23.040 clause 9.1.2.5) into out: up to 20
+// octets, so 40 digits and a '+', or 22 packed characters. Alphanumeric
+// addresses (type of number 101) are GSM 7-bit packed (23.038); the length
+// then counts semi-octets.
+bool readAddress(OctetReader& r, char16_t (&out)[std::size(SmsRecord{}.address)]) {
+    constexpr std::size_t kRoom = std::size(SmsRecord{}.address) - 1;
     std::uint8_t length, type;
     if (!r.next(length) || !r.next(type)) return false;
     const std::size_t octets = (length + 1u) / 2u;
@@ -138,10 +140,10 @@ bool readAddress(OctetReader& r, char16_t* out) {
     if ((type & 0x70) == 0x50) {
         std::uint8_t septets[146];
         const std::size_t count = unpackSeptets(raw, octets, 0, length * 4u / 7u, septets, sizeof septets);
-        w = gsmDecode(septets, count, out, 21);
+        w = gsmDecode(septets, count, out, kRoom);
     } else {
         if ((type & 0x70) == 0x10) out[w++] = u'+';
-        for (std::size_t i = 0; i < length && w < 21; ++i) {
+        for (std::size_t i = 0; i < length && w < kRoom; ++i) {
             const int v = (i % 2 == 0) ? raw[i / 2] & 0x0F : raw[i / 2] >> 4;
             const char c = semiOctetChar(v);
             if (!c) break;

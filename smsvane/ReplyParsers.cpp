@@ -9,6 +9,8 @@ namespace korven::sms {
 namespace {
 
 constexpr auto npos = std::string_view::npos;
+// An address is kept whole: '+' and the 40 digits of a 20-octet field.
+constexpr std::size_t kAddressRoom = std::size(SmsRecord{}.address) - 1;
 
 // Leading optional spaces, then decimal digits; nullopt when no digit.
 std::optional<int> readNumber(std::string_view s) {
@@ -283,7 +285,7 @@ int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const L
         if (p >= reply.size() || reply[p] != ',') return -1;
         ++p;
         if (!quoted(reply, p, field)) return -1;
-        ansiInto(field.substr(0, 21), r.address, 21, context);
+        ansiInto(field.substr(0, kAddressRoom), r.address, kAddressRoom, context);
         if (r.status < 2) {
             if (p >= reply.size() || reply[p] != ',') return -1;
             ++p;
@@ -314,7 +316,7 @@ std::optional<SmsRecord> parseCmtText(std::string_view text, const ListContext& 
     const std::size_t lineEnd = text.find("\r\n", p);
     if (lineEnd == npos) return std::nullopt;
     SmsRecord out{};
-    ansiInto(field.substr(0, 21), out.address, 21, context);
+    ansiInto(field.substr(0, kAddressRoom), out.address, kAddressRoom, context);
     // Skip the alpha field, then the quoted time stamp.
     const std::size_t stamp = text.rfind('"', lineEnd);
     if (stamp != npos && stamp > p) {

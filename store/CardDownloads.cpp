@@ -413,8 +413,9 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
             }
             parts.clear();
             for (std::size_t k : message)
-                parts.push_back(store_.addMessage(undecoded[k] ? *undecoded[k]
-                                                              : messageFromSms(records[k], storage, reportTexts)));
+                parts.push_back(undecoded[k] ? store_.addMessage(*undecoded[k])
+                                             : store_.addMessage(messageFromSms(records[k], storage, reportTexts),
+                                                                 textOf(records[k].address)));
             CInfoStore::linkParts(parts);
             r.added += int(parts.size());
             done += int(parts.size());

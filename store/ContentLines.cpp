@@ -142,27 +142,35 @@ std::vector<ContentLine> readContentLines(std::string_view bytes) {
 }
 
 void forEachContentLine(std::string_view bytes, const std::function<bool(ContentLine&&)>& take) {
-    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    TextLines lines(bytes);
+    ContentLineReader reader(lines);
+    ContentLine line;
+    while (reader.next(line))
+        if (!take(std::move(line))) return;
+}
+
+ContentLineReader::ContentLineReader(LineSource& lines) : lines_(lines) {
+    have_ = pull(current_);
+    if (have_ && current_.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        current_.remove_prefix(kByteOrderMark.size());
+}
+
+bool ContentLineReader::pull(std::string_view& line) {
+    if (!lines_.next(line)) return false;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number_;
+    return true;
+}
+
+bool ContentLineReader::next(ContentLine& out) {
     // One physical line at a time: no table of the file's lines is kept.
-    int number = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (bytes.empty()) return false;
-        const std::size_t end = bytes.find('\n');
-        line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        ++number;
-        return true;
-    };
-    std::string_view current;
-    bool have = nextLine(current);
-    while (have) {
-        const int first = number;
-        std::string logical(current);
+    while (have_) {
+        const int first = number_;
+        std::string logical(current_);
         ColonScan scan;
         std::string_view next;
-        have = nextLine(next);
-        while (have) {
+        have_ = pull(next);
+        while (have_) {
             const std::size_t colon = scan.find(logical);
             const bool softBreak = colon != std::string::npos &&
                                    quotedPrintable(std::string_view(logical).substr(0, colon)) && !logical.empty() &&
@@ -176,14 +184,15 @@ void forEachContentLine(std::string_view bytes, const std::function<bool(Content
             } else {
                 break;
             }
-            have = nextLine(next);
+            have_ = pull(next);
         }
-        current = next;
+        current_ = next;
         if (scan.find(logical) == std::string::npos) continue;
-        ContentLine line = parseLine(logical);
-        line.line = first;
-        if (!take(std::move(line))) return;
+        out = parseLine(logical);
+        out.line = first;
+        return true;
     }
+    return false;
 }
 
 std::optional<std::u16string> decodedValue(const ContentLine& line) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/LineSource.h"
+
 namespace korven::store {
 
 struct ContentParam {
@@ -34,6 +36,23 @@ std::vector<ContentLine> readContentLines(std::string_view bytes);
 // The same lines one at a time, as they are read: take returns false to
 // stop. A reader keeps only the object it is building.
 void forEachContentLine(std::string_view bytes, const std::function<bool(ContentLine&&)>& take);
+
+// The lines of a source as they are asked for: the source's lines are read
+// once, and only the line being unfolded is held.
+class ContentLineReader {
+public:
+    explicit ContentLineReader(LineSource& lines);
+    // The next line; false at the end.
+    bool next(ContentLine& out);
+
+private:
+    bool pull(std::string_view& line);
+
+    LineSource& lines_;
+    std::string_view current_;  // the source's line read ahead, valid until the next pull
+    bool have_ = false;
+    int number_ = 0;
+};
 
 // The value as text: quoted-printable decoded when ENCODING says so, then
 // converted from its CHARSET (UTF-8 when none is named, or the system code

@@ -2,15 +2,19 @@
 // Result of reading or writing one of the store's files. A failure may carry
 // the text the window shows; some failures show none.
 #include <string>
+#include <vector>
 
 namespace korven::store {
 
 struct FileResult {
     bool ok = false;
     std::u16string message;  // empty: nothing to show
+    // A written file's fixed fields that had to cut a message's address:
+    // the whole addresses, for the warning the writer's caller gives.
+    std::vector<std::u16string> cutAddresses;
 
-    static FileResult success() { return {true, {}}; }
-    static FileResult failure(std::u16string text = {}) { return {false, std::move(text)}; }
+    static FileResult success() { return {true, {}, {}}; }
+    static FileResult failure(std::u16string text = {}) { return {false, std::move(text), {}}; }
 };
 
 // Texts shown for the files' failures.

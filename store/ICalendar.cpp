@@ -281,25 +281,32 @@ std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
 }  // namespace
 
-IcsFile readICalendar(std::string_view bytes) {
-    IcsFile file;
-    bool first = true, calendar = false;
+void readICalendar(LineSource& lines, const IcsSink& sink) {
+    bool first = true, calendar = false, notCalendar = false;
     int calendarLine = 0, itemLine = 0, firstUnclosed = 0;
     std::optional<Item> item;
     bool inAlarm = false;
     int count = 0, alarms = 0;
+    std::size_t given = 0;  // memos and refusals given so far
+    const auto refuse = [&](IcsRefusal&& r) {
+        ++given;
+        sink.refused(std::move(r));
+    };
     // Line by line: only the event being read is kept.
-    forEachContentLine(bytes, [&](ContentLine&& line) {
+    ContentLineReader reader(lines);
+    ContentLine line;
+    while (reader.next(line)) {
         const std::string value = upperAscii(line.value);
         if (first) {
             first = false;
             if (line.name != "BEGIN" || value != "VCALENDAR") {
-                file.refused.push_back({0, IcsProblem::NotCalendar, {}, line.line});
-                return false;
+                refuse({0, IcsProblem::NotCalendar, {}, line.line});
+                notCalendar = true;
+                break;
             }
             calendar = true;
             calendarLine = line.line;
-            return true;
+            continue;
         }
         if (line.name == "BEGIN" && (value == "VEVENT" || value == "VTODO")) {
             // An event begun inside another that never ended: the file is
@@ -312,9 +319,12 @@ IcsFile readICalendar(std::string_view bytes) {
             ++count;
         } else if (line.name == "END" && item && (value == "VEVENT" || value == "VTODO")) {
             MemoEntry memo{};
-            if (std::optional<Failure> f = memoOf(*item, memo))
-                file.refused.push_back({count, f->problem, f->detail, itemLine});
-            else file.memos.push_back(memo);
+            if (std::optional<Failure> f = memoOf(*item, memo)) {
+                refuse({count, f->problem, f->detail, itemLine});
+            } else {
+                ++given;
+                sink.memo(memo);
+            }
             item.reset();
         } else if (line.name == "END" && value == "VCALENDAR") {
             calendar = false;
@@ -332,15 +342,21 @@ IcsFile readICalendar(std::string_view bytes) {
         } else if (item) {
             item->lines.push_back(std::move(line));
         }
-        return true;
-    });
-    if (first) file.refused.push_back({0, IcsProblem::NotCalendar, {}, 1});
-    if (!file.refused.empty() && file.refused.front().problem == IcsProblem::NotCalendar) return file;
+    }
+    if (first) refuse({0, IcsProblem::NotCalendar, {}, 1});
+    if (first || notCalendar) return;
     // A file that ends inside an object lost its end: what it began is named.
     if (firstUnclosed != 0 || item)
-        file.refused.push_back({count, IcsProblem::Unclosed, {}, firstUnclosed != 0 ? firstUnclosed : itemLine});
-    else if (calendar) file.refused.push_back({0, IcsProblem::Unclosed, {}, calendarLine});
-    if (count == 0 && file.refused.empty()) file.refused.push_back({0, IcsProblem::NoEvent, {}, 0});
+        refuse({count, IcsProblem::Unclosed, {}, firstUnclosed != 0 ? firstUnclosed : itemLine});
+    else if (calendar) refuse({0, IcsProblem::Unclosed, {}, calendarLine});
+    if (count == 0 && given == 0) refuse({0, IcsProblem::NoEvent, {}, 0});
+}
+
+IcsFile readICalendar(std::string_view bytes) {
+    IcsFile file;
+    TextLines lines(bytes);
+    readICalendar(lines, {[&](const MemoEntry& m) { file.memos.push_back(m); },
+                          [&](IcsRefusal&& r) { file.refused.push_back(std::move(r)); }});
     return file;
 }
 

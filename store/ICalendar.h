@@ -3,11 +3,13 @@
 // time zone, in UTC or floating, all turned into the computer's local time;
 // an alarm and a simple repetition rule kept as the memo's reminder), and
 // memos written as one calendar of events. Pure but for the time zones.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "contracts/MemoEntry.h"
+#include "store/LineSource.h"
 
 namespace korven::store {
 
@@ -36,6 +38,15 @@ struct IcsFile {
 };
 
 IcsFile readICalendar(std::string_view bytes);
+
+// Where the memos and refusals of a file go, one at a time, in file order.
+struct IcsSink {
+    std::function<void(const MemoEntry&)> memo;
+    std::function<void(IcsRefusal&&)> refused;
+};
+// The same reading as a stream: only the event being read is held,
+// whatever the file's size.
+void readICalendar(LineSource& lines, const IcsSink& sink);
 
 // One VCALENDAR with a VEVENT per memo, times in UTC. stamp is the DTSTAMP
 // of every event ("YYYYMMDDTHHMMSSZ").

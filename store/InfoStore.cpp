@@ -203,6 +203,12 @@ StoredMessage* CInfoStore::addMessage(const MessageEntry& message) {
     return messages_.back().get();
 }
 
+StoredMessage* CInfoStore::addMessage(const MessageEntry& message, std::u16string_view address) {
+    StoredMessage* stored = addMessage(message);
+    if (address.size() > std::size(message.address)) stored->longAddress = address;
+    return stored;
+}
+
 void CInfoStore::linkParts(std::span<StoredMessage* const> parts) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         parts[i]->previous = i > 0 ? parts[i - 1] : nullptr;

@@ -84,6 +84,8 @@ public:
 
     // Short messages, in insertion order; long-message parts are linked.
     StoredMessage* addMessage(const MessageEntry& message);
+    // The same, keeping an address longer than the record's field beside it.
+    StoredMessage* addMessage(const MessageEntry& message, std::u16string_view address);
     // Links the given parts in that order (first has no previous part,
     // last no next part).
     static void linkParts(std::span<StoredMessage* const> parts);

@@ -1,9 +1,11 @@
 #include "store/InputFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,13 @@ bool InputFile::read(std::span<std::uint8_t> out) {
     return false;
 }
 
+std::size_t InputFile::readSome(std::span<std::uint8_t> out) {
+    if (!file_) return 0;
+    const std::size_t got = std::fread(out.data(), 1, out.size(), file_);
+    if (got < out.size() && std::ferror(file_)) error_ = errno ? errno : EIO;
+    return got;
+}
+
 std::optional<std::uint32_t> InputFile::readU32() {
     std::uint8_t bytes[4];
     if (!read(bytes)) return std::nullopt;
@@ -64,6 +73,43 @@ bool InputFile::skip(std::uint64_t n) {
         n -= chunk;
     }
     return true;
+}
+
+std::optional<std::vector<std::uint8_t>> InputFile::readWhole() {
+    if (!file_) return std::nullopt;
+    struct stat st {};
+    const long at = std::ftell(file_);
+    if (::fstat(::fileno(file_), &st) != 0 || at < 0) {
+        error_ = errno ? errno : EIO;
+        return std::nullopt;
+    }
+    // What the file held when it was opened is bounded; what it gains while
+    // it is read is not read.
+    const std::uint64_t size = std::min(std::uint64_t(st.st_size), maxBytes_);
+    std::vector<std::uint8_t> bytes(std::uint64_t(at) < size ? std::size_t(size - std::uint64_t(at)) : 0);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file_);
+    if (got < bytes.size() && std::ferror(file_)) {
+        error_ = errno ? errno : EIO;
+        return std::nullopt;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+MappedBytes::~MappedBytes() {
+    if (data_ && size_ > 0) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+std::optional<MappedBytes> InputFile::map() {
+    if (!file_) return std::nullopt;
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) != 0 || std::uint64_t(st.st_size) > maxBytes_) return std::nullopt;
+    const std::size_t size = std::size_t(st.st_size);
+    if (size == 0) return MappedBytes(nullptr, 0);
+    void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(file_), 0);
+    if (at == MAP_FAILED) return std::nullopt;
+    ::madvise(at, size, MADV_SEQUENTIAL);
+    return MappedBytes(static_cast<const std::uint8_t*>(at), size);
 }
 
 std::optional<std::string> InputFile::readRest() {

@@ -56,10 +56,13 @@ std::filesystem::path exportFileName(const std::filesystem::path& folder, const 
     return vcsExportFileName(folder, {m.alarmYear, m.alarmMonth, m.alarmDay, m.alarmHour, m.alarmMinute}, n);
 }
 
-std::u16string importFailureText(const std::vector<std::u16string>& failedPaths) {
-    std::u16string text = u"下面的文件导入失败：\r\n";
-    for (const auto& path : failedPaths) text += path + u"\n";
-    return text;
+std::u16string importFailureText(const std::vector<std::u16string>& failedPaths, const StringLookup& texts) {
+    std::u16string paths;
+    for (const auto& path : failedPaths) paths += path + u"\n";
+    std::u16string text = texts ? texts(kIdImportFailed) : std::u16string();
+    if (text.empty()) text = u"下面的文件导入失败：\r\n%s";
+    if (const std::size_t at = text.find(u"%s"); at != std::u16string::npos) return text.replace(at, 2, paths);
+    return text + paths;
 }
 
 } // namespace korven::store

@@ -22,7 +22,9 @@ inline constexpr std::size_t kMaxImportedTitle = 51;
 // "%s/%.4d-%.2d-%.2dT%.2d-%.2d_%.3d.vcs" of the memo's alarm and number n.
 std::filesystem::path exportFileName(const std::filesystem::path& folder, const MemoEntry& memo, int n);
 
-// "下面的文件导入失败：\r\n%s" with one full path and "\n" per failed file.
-std::u16string importFailureText(const std::vector<std::u16string>& failedPaths);
+// "下面的文件导入失败：\r\n%s" (string 61677 in the language texts gives)
+// with one full path and "\n" per failed file.
+inline constexpr unsigned kIdImportFailed = 61677;
+std::u16string importFailureText(const std::vector<std::u16string>& failedPaths, const StringLookup& texts = {});
 
 } // namespace korven::store

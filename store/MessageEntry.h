@@ -3,6 +3,10 @@
 // Byte layout is fixed: it is also the record of the message store file.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/FixedText.h"
 
 namespace korven {
 
@@ -52,10 +56,21 @@ enum class Delivery : std::uint8_t { None, Pending, Delivered, Failed };
 // parts of its long message (null for a single message).
 struct StoredMessage {
     MessageEntry record{};
+    // The address when the record's field cannot hold it (a 20-octet
+    // address field has 40 digits); empty otherwise.
+    std::u16string longAddress;
     Delivery delivery = Delivery::None;  // of this part, sent from here
     std::int16_t sentReference = -1;  // the card's reference (TP-MR) of this part's send, -1 unknown
     StoredMessage* previous = nullptr;
     StoredMessage* next = nullptr;
 };
+
+// The whole sender or recipient of a stored message.
+inline std::u16string_view addressOf(const StoredMessage& m) {
+    return m.longAddress.empty() ? store::textOf(m.record.address) : std::u16string_view(m.longAddress);
+}
+
+// Whether the message store file's fixed field cuts the message's address.
+inline bool addressCutInFile(const StoredMessage& m) { return addressOf(m).size() > std::size(m.record.address); }
 
 } // namespace korven

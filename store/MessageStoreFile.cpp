@@ -3,9 +3,12 @@
 #include <array>
 #include <exception>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "contracts/StorageLocation.h"
+#include "store/ByteOrder.h"
 #include "store/AtomicFile.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
@@ -24,9 +27,39 @@ constexpr std::uint32_t kOldPhonebookMinBytes = 20;
 
 FileResult writeFailure(const AtomicFile& file) { return FileResult::failure(systemErrorText(file.error())); }
 
+// The file's bytes, read in one pass, taken from the front.
+class FileBytes {
+public:
+    FileBytes(std::span<const std::uint8_t> bytes, int error) : rest_(bytes), error_(error) {}
+    // The next n bytes, or nullopt (and nothing taken) when fewer are left.
+    std::optional<std::span<const std::uint8_t>> take(std::size_t n) {
+        if (rest_.size() < n) return std::nullopt;
+        const std::span<const std::uint8_t> out = rest_.first(n);
+        rest_ = rest_.subspan(n);
+        return out;
+    }
+    bool read(std::span<std::uint8_t> out) {
+        const auto bytes = take(out.size());
+        if (bytes) std::copy(bytes->begin(), bytes->end(), out.begin());
+        return bytes.has_value();
+    }
+    std::optional<std::uint32_t> readU32() {
+        const auto bytes = take(4);
+        if (!bytes) return std::nullopt;
+        return readLe32(bytes->data());
+    }
+    bool skip(std::uint64_t n) { return n <= rest_.size() && take(std::size_t(n)); }
+    // errno of the read that ended the file early, 0 when it merely ended.
+    int error() const { return error_; }
+
+private:
+    std::span<const std::uint8_t> rest_;
+    int error_;
+};
+
 class StoreReader {
 public:
-    StoreReader(CInfoStore& store, InputFile& in) : store_(store), in_(in) {}
+    StoreReader(CInfoStore& store, FileBytes& in) : store_(store), in_(in) {}
 
     FileResult run() {
         std::array<std::uint8_t, kMsfVersionBytes> version{};
@@ -91,9 +124,9 @@ private:
     }
 
     bool readMessage(MessageEntry& out) {
-        std::array<std::uint8_t, kMessageRecordBytes> bytes;
-        if (!in_.read(bytes)) return stop(shortRead());
-        out = readMessageRecord(bytes);
+        const auto bytes = in_.take(kMessageRecordBytes);
+        if (!bytes) return stop(shortRead());
+        out = readMessageRecord(bytes->first<kMessageRecordBytes>());
         return true;
     }
 
@@ -104,9 +137,9 @@ private:
         if (!checkSize(count, current || *size >= kOldPhonebookMinBytes)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             if (current) {
-                std::array<std::uint8_t, kPhonebookRecordBytes> bytes;
-                if (!in_.read(bytes)) return stop(shortRead());
-                store_.addEntry(readPhonebookRecord(bytes));
+                const auto bytes = in_.take(kPhonebookRecordBytes);
+                if (!bytes) return stop(shortRead());
+                store_.addEntry(readPhonebookRecord(bytes->first<kPhonebookRecordBytes>()));
                 continue;
             }
             // Older records: at most 296 bytes are used, the rest passed over.
@@ -123,15 +156,15 @@ private:
         if (!size) return stop(shortRead());
         if (!checkSize(count, *size == kMemoRecordBytes)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::array<std::uint8_t, kMemoRecordBytes> bytes;
-            if (!in_.read(bytes)) return stop(shortRead());
-            store_.addMemo(readMemoRecord(bytes));
+            const auto bytes = in_.take(kMemoRecordBytes);
+            if (!bytes) return stop(shortRead());
+            store_.addMemo(readMemoRecord(bytes->first<kMemoRecordBytes>()));
         }
         return true;
     }
 
     CInfoStore& store_;
-    InputFile& in_;
+    FileBytes& in_;
     FileResult result_;
 };
 
@@ -157,7 +190,9 @@ FileResult writeMessageStore(const CInfoStore* store, const std::filesystem::pat
         // store's own records keep theirs.
         std::array<std::uint8_t, kMessageRecordBytes> messageBytes;
         file.writeU32(kMessageRecordBytes);
+        std::vector<std::u16string> cut;
         for (const auto& chain : chains) {
+            if (addressCutInFile(*chain.front())) cut.emplace_back(addressOf(*chain.front()));
             for (std::size_t k = 0; k < chain.size(); ++k) {
                 MessageEntry copy = chain[k]->record;
                 copy.location = kStorageComputer;
@@ -187,7 +222,9 @@ FileResult writeMessageStore(const CInfoStore* store, const std::filesystem::pat
         }
 
         if (!file.commit()) return writeFailure(file);
-        return FileResult::success();
+        FileResult written = FileResult::success();
+        written.cutAddresses = std::move(cut);
+        return written;
     } catch (const std::bad_alloc&) {
         return FileResult::failure(kTextNoResources);
     } catch (const std::exception&) {
@@ -200,7 +237,16 @@ FileResult readMessageStore(CInfoStore* store, const std::filesystem::path& path
     try {
         InputFile in;
         if (!in.open(path, kMsfMaxBytes)) return FileResult::failure(in.refused() ? kTextWrongFileType : kTextCannotOpenFile);
-        return StoreReader(*store, in).run();
+        // One pass: the file mapped (our writer replaces files whole, never
+        // shortens them in place), else read in one go; the records are
+        // then taken from memory.
+        if (const std::optional<MappedBytes> mapped = in.map()) {
+            FileBytes file(mapped->bytes(), 0);
+            return StoreReader(*store, file).run();
+        }
+        const std::optional<std::vector<std::uint8_t>> bytes = in.readWhole();
+        FileBytes file(bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>(), in.error());
+        return StoreReader(*store, file).run();
     } catch (const std::bad_alloc&) {
         return FileResult::failure(kTextNoResources);
     } catch (const std::exception&) {

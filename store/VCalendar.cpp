@@ -38,19 +38,30 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-// The file's lines without their line ends ("\r\n" or "\n").
-std::vector<std::string_view> lines(std::string_view bytes) {
-    std::vector<std::string_view> out;
-    while (!bytes.empty()) {
-        std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
+// The lines of a source without their line ends ("\r\n" or "\n"), with one
+// line read ahead and each line's number.
+class Lines {
+public:
+    explicit Lines(LineSource& source) : source_(source) { have_ = pull(); }
+    bool more() const { return have_; }
+    // The current line, valid until next(); its number from 1.
+    std::string_view current() const { return current_; }
+    int number() const { return number_; }
+    void next() { have_ = pull(); }
+
+private:
+    bool pull() {
+        if (!source_.next(current_)) return false;
+        if (!current_.empty() && current_.back() == '\r') current_.remove_suffix(1);
+        ++number_;
+        return true;
     }
-    return out;
-}
+
+    LineSource& source_;
+    std::string_view current_;
+    int number_ = 0;
+    bool have_ = false;
+};
 
 std::string_view afterLastColon(std::string_view word) {
     std::size_t colon = word.rfind(':');
@@ -112,10 +123,10 @@ bool endsWithExtension(const std::string& name) {
     return name.size() >= 4 && lower(std::string_view(name).substr(name.size() - 4)) == ".vcs";
 }
 
-std::u16string checkPath(const std::filesystem::path& path) {
+std::u16string checkPath(const std::filesystem::path& path, const StringLookup& texts) {
     const std::string& name = path.native();
-    if (name.empty()) return kTextNoFileName;
-    if (!endsWithExtension(name)) return kTextNotVcs;
+    if (name.empty()) return vcsFailureText(kIdNoFileName, texts);
+    if (!endsWithExtension(name)) return vcsFailureText(kIdNotVcs, texts);
     return {};
 }
 
@@ -380,28 +391,28 @@ bool isObjectLine(std::string_view word, std::string_view verb, std::string_view
 
 }  // namespace
 
-VcsFile readVCalendar(std::string_view bytes) {
-    const std::vector<std::string_view> all = lines(bytes);
+VcsFile readVCalendar(LineSource& source) {
+    Lines all(source);
     VcsFile file;
-    std::size_t i = 0;
-    while (i < all.size() && trimmed(all[i]).empty()) ++i;
-    if (i == all.size() || !isObjectLine(trimmed(all[i]), "BEGIN", "VCALENDAR")) {
-        file.refused.push_back({int(i) + 1, VcsProblem::NotCalendar, {}});
+    while (all.more() && trimmed(all.current()).empty()) all.next();
+    if (!all.more() || !isObjectLine(trimmed(all.current()), "BEGIN", "VCALENDAR")) {
+        file.refused.push_back({all.number() + (all.more() ? 0 : 1), VcsProblem::NotCalendar, {}});
         return file;
     }
     int calendarLine = 0;  // 0: between calendars
     std::optional<EventDraft> event;
     EventDraft outside;  // properties of a calendar outside its events
     bool calendarHasEvents = false;
-    for (; i < all.size(); ++i) {
-        const int line = int(i) + 1;
+    while (all.more()) {
+        const int line = all.number();
         // One property: its first line and the lines that continue it.
-        std::string property(trimmed(all[i]));
+        std::string property(trimmed(all.current()));
+        all.next();
         if (property.empty()) continue;
         const bool quotedPrintable =
             lower(property.substr(0, property.find(':'))).find("quoted-printable") != std::string::npos;
-        while (i + 1 < all.size()) {
-            std::string_view next = all[i + 1];
+        for (; all.more(); all.next()) {
+            std::string_view next = all.current();
             if (quotedPrintable && !property.empty() && property.back() == '=') {
                 // A soft line break: the next line continues the value,
                 // whatever it holds ("DTEND:1" may be text).
@@ -413,7 +424,6 @@ VcsFile readVCalendar(std::string_view bytes) {
             } else {
                 break;
             }
-            ++i;
         }
         const std::string_view word = property;
         if (isObjectLine(word, "BEGIN", "VCALENDAR") && calendarLine == 0) {
@@ -448,33 +458,58 @@ VcsFile readVCalendar(std::string_view bytes) {
     return file;
 }
 
-std::u16string VCalendarEvent::parse(std::string_view bytes) {
-    VcsFile file = readVCalendar(bytes);
-    if (file.refused.empty()) {
-        *this = std::move(file.events.front());
-        return {};
-    }
-    *this = std::move(file.refused.front().partial);
-    return kTextOpenFailed;
+VcsFile readVCalendar(std::string_view bytes) {
+    TextLines lines(bytes);
+    return readVCalendar(lines);
 }
 
-FileResult VCalendarEvent::write(const std::filesystem::path& path) const {
-    if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
+std::u16string vcsFailureText(unsigned id, const StringLookup& texts) {
+    std::u16string text = texts ? texts(id) : std::u16string();
+    if (!text.empty()) return text;
+    switch (id) {
+    case kIdNoFileName: return kTextNoFileName;
+    case kIdNotVcs: return kTextNotVcs;
+    default: return kTextOpenFailed;
+    }
+}
+
+namespace {
+
+// The first event of a file read, or what was read of the first refused;
+// the failure text, empty on success.
+std::u16string firstEvent(VcsFile file, VCalendarEvent& out, const StringLookup& texts) {
+    if (file.refused.empty()) {
+        out = std::move(file.events.front());
+        return {};
+    }
+    out = std::move(file.refused.front().partial);
+    return vcsFailureText(kIdOpenFailed, texts);
+}
+
+}  // namespace
+
+std::u16string VCalendarEvent::parse(std::string_view bytes, const StringLookup& texts) {
+    return firstEvent(readVCalendar(bytes), *this, texts);
+}
+
+FileResult VCalendarEvent::write(const std::filesystem::path& path, const StringLookup& texts) const {
+    if (std::u16string refusal = checkPath(path, texts); !refusal.empty()) return FileResult::failure(refusal);
     AtomicFile out;
-    if (!out.open(path)) return FileResult::failure(kTextOpenFailed);
+    if (!out.open(path)) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
     const std::string bytes = toBytes();
     out.write(bytes.data(), bytes.size());
     if (!out.commit()) return FileResult::failure(systemErrorText(out.error()));
     return FileResult::success();
 }
 
-FileResult VCalendarEvent::read(const std::filesystem::path& path) {
-    if (std::u16string refusal = checkPath(path); !refusal.empty()) return FileResult::failure(refusal);
+FileResult VCalendarEvent::read(const std::filesystem::path& path, const StringLookup& texts) {
+    if (std::u16string refusal = checkPath(path, texts); !refusal.empty()) return FileResult::failure(refusal);
     InputFile in;
-    if (!in.open(path, kVcsMaxBytes)) return FileResult::failure(kTextOpenFailed);
-    const std::optional<std::string> bytes = in.readRest();
-    if (!bytes) return FileResult::failure(kTextOpenFailed);
-    std::u16string failure = parse(*bytes);
+    if (!in.open(path, kVcsMaxBytes)) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
+    FileLines lines(in, kVcsMaxBytes);
+    VcsFile file = readVCalendar(lines);
+    if (lines.error()) return FileResult::failure(vcsFailureText(kIdOpenFailed, texts));
+    std::u16string failure = firstEvent(std::move(file), *this, texts);
     return failure.empty() ? FileResult::success() : FileResult::failure(failure);
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "store/FileResult.h"
+#include "store/LineSource.h"
+#include "store/StoreStrings.h"
 
 namespace korven::store {
 
@@ -27,9 +29,17 @@ struct CalendarTime {
     bool operator==(const CalendarTime&) const = default;
 };
 
+// The failures' texts: their string-table ids, and the built-in Chinese.
+inline constexpr unsigned kIdNoFileName = 64861;
+inline constexpr unsigned kIdNotVcs = 64862;
+inline constexpr unsigned kIdOpenFailed = 64863;
 inline constexpr char16_t kTextNoFileName[] = u"文件名不能为空！";
 inline constexpr char16_t kTextNotVcs[] = u"扩展名必须为“.vcs”!";
 inline constexpr char16_t kTextOpenFailed[] = u"打开文件失败！";
+
+// One of those texts in the language texts gives; the built-in one when it
+// gives none.
+std::u16string vcsFailureText(unsigned id, const StringLookup& texts);
 
 struct VCalendarEvent {
     std::u16string text;
@@ -45,11 +55,12 @@ struct VCalendarEvent {
     // Lines in the system code page, each ended by "\r\n".
     std::string toBytes() const;
     // Fills the event from the first event of a file's bytes; on failure
-    // keeps what was read of it. Returns the failure text, empty on success.
-    std::u16string parse(std::string_view bytes);
+    // keeps what was read of it. Returns the failure text (from texts, when
+    // given), empty on success.
+    std::u16string parse(std::string_view bytes, const StringLookup& texts = {});
 
-    FileResult write(const std::filesystem::path& path) const;
-    FileResult read(const std::filesystem::path& path);
+    FileResult write(const std::filesystem::path& path, const StringLookup& texts = {}) const;
+    FileResult read(const std::filesystem::path& path, const StringLookup& texts = {});
 };
 
 // Files larger than this are no calendar of a phone; the reader refuses them.
@@ -81,6 +92,8 @@ struct VcsFile {
 // line and reason when it cannot be read; the others still come in.
 // Properties outside any BEGIN:VEVENT of a calendar make one event of it.
 VcsFile readVCalendar(std::string_view bytes);
+// The same, the file's lines read as they come: the file is not held.
+VcsFile readVCalendar(LineSource& lines);
 
 // The local time as UTC, "%04d%02d%02dT%02d%02d00Z". A time that is no date
 // on the calendar cannot be converted and is written as it is, without "Z".

@@ -67,67 +67,84 @@ std::u16string oneLine(std::u16string_view text) {
     return std::u16string(text);
 }
 
-// One card's lines, between BEGIN:VCARD and END:VCARD.
-std::optional<VCardContact> contactFrom(const std::vector<ContentLine>& lines, VCardProblem& problem) {
-    VCardContact c;
-    std::u16string formatted, structured, organisation;
-    struct Email {
-        std::u16string address;
-        bool preferred;
-    };
-    std::vector<Email> emails;
-    for (const ContentLine& line : lines) {
+}  // namespace
+
+// One card, line by line between BEGIN:VCARD and END:VCARD: what it names is
+// kept, its lines are not.
+class VCardReader::Card {
+public:
+    void add(const ContentLine& line) {
         const bool wanted = line.name == "FN" || line.name == "N" || line.name == "TEL" || line.name == "EMAIL" ||
                             line.name == "CATEGORIES" || line.name == "ORG";
-        if (!wanted) continue;
+        if (!wanted || badText_) return;
         const std::optional<std::u16string> value = decodedValue(line);
         if (!value) {
-            problem = VCardProblem::BadText;
-            return std::nullopt;
+            badText_ = true;
+            return;
         }
         // A line break coded around a name (some phones end a quoted-
         // printable value with =0D=0A) is no part of it. The first name
         // given counts; phones that repeat N repeat the same name.
         if (line.name == "FN") {
-            if (formatted.empty()) formatted = oneLine(unescapeText(*value));
+            if (formatted_.empty()) formatted_ = oneLine(unescapeText(*value));
         } else if (line.name == "N") {
-            if (structured.empty()) structured = oneLine(nameFromParts(splitEscaped(*value, u';')));
+            if (structured_.empty()) structured_ = oneLine(nameFromParts(splitEscaped(*value, u';')));
         } else if (line.name == "ORG") {
-            if (organisation.empty()) {
+            if (organisation_.empty()) {
                 const std::vector<std::u16string> units = splitEscaped(*value, u';');
-                organisation = units.empty() ? std::u16string() : oneLine(units.front());
+                organisation_ = units.empty() ? std::u16string() : oneLine(units.front());
             }
         } else if (line.name == "TEL") {
             std::u16string number = plainNumber(unescapeText(*value));
             if (!number.empty())
-                c.numbers.push_back({numberKind(line), std::move(number), preferred(line), isTyped(line)});
+                c_.numbers.push_back({numberKind(line), std::move(number), preferred(line), isTyped(line)});
         } else if (line.name == "EMAIL") {
             std::u16string address = trimmed(unescapeText(*value));
             if (address.substr(0, 7) == u"mailto:") address.erase(0, 7);
-            if (!address.empty()) emails.push_back({std::move(address), preferred(line)});
+            if (!address.empty()) emails_.push_back({std::move(address), preferred(line)});
         } else {
             for (std::u16string& category : splitEscaped(*value, u',')) {
                 category = trimmed(category);
-                if (!category.empty()) c.categories.push_back(std::move(category));
+                if (!category.empty()) c_.categories.push_back(std::move(category));
             }
         }
     }
-    c.name = formatted.empty() ? structured : formatted;
-    // A company's card, or one with only a number: its numbers are not lost
-    // for want of a name.
-    if (c.name.empty()) c.name = organisation;
-    if (c.name.empty() && !c.numbers.empty()) c.name = c.numbers.front().number;
-    if (c.name.empty()) {
-        problem = VCardProblem::NoName;
-        return std::nullopt;
+
+    std::optional<VCardContact> finish(VCardProblem& problem) {
+        if (badText_) {
+            problem = VCardProblem::BadText;
+            return std::nullopt;
+        }
+        VCardContact c = std::move(c_);
+        c.name = formatted_.empty() ? structured_ : formatted_;
+        // A company's card, or one with only a number: its numbers are not
+        // lost for want of a name.
+        if (c.name.empty()) c.name = organisation_;
+        if (c.name.empty() && !c.numbers.empty()) c.name = c.numbers.front().number;
+        if (c.name.empty()) {
+            problem = VCardProblem::NoName;
+            return std::nullopt;
+        }
+        std::stable_sort(c.numbers.begin(), c.numbers.end(),
+                         [](const VCardNumber& a, const VCardNumber& b) { return a.preferred && !b.preferred; });
+        std::stable_sort(emails_.begin(), emails_.end(),
+                         [](const Email& a, const Email& b) { return a.preferred && !b.preferred; });
+        for (Email& e : emails_) c.emails.push_back(std::move(e.address));
+        return c;
     }
-    std::stable_sort(c.numbers.begin(), c.numbers.end(),
-                     [](const VCardNumber& a, const VCardNumber& b) { return a.preferred && !b.preferred; });
-    std::stable_sort(emails.begin(), emails.end(),
-                     [](const Email& a, const Email& b) { return a.preferred && !b.preferred; });
-    for (Email& e : emails) c.emails.push_back(std::move(e.address));
-    return c;
-}
+
+private:
+    struct Email {
+        std::u16string address;
+        bool preferred;
+    };
+    VCardContact c_;
+    std::u16string formatted_, structured_, organisation_;
+    std::vector<Email> emails_;
+    bool badText_ = false;
+};
+
+namespace {
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
@@ -158,29 +175,52 @@ std::u16string plainNumber(std::u16string_view written) {
     return out;
 }
 
-VCardFile readVCards(std::string_view bytes) {
-    VCardFile file;
-    // Line by line: only the card being read is kept.
-    std::optional<std::vector<ContentLine>> card;
-    int number = 0;
-    forEachContentLine(bytes, [&](ContentLine&& line) {
+VCardReader::VCardReader(LineSource& lines) : lines_(lines) {}
+VCardReader::~VCardReader() = default;
+
+std::optional<VCardItem> VCardReader::next() {
+    ContentLine line;
+    while (lines_.next(line)) {
         const bool begin = isCardLine(line, "BEGIN");
         const bool end = isCardLine(line, "END");
         if (begin) {
-            if (card) file.refused.push_back({number, VCardProblem::NoEnd});
-            card.emplace();
-            ++number;
-        } else if (end && card) {
+            const bool unended = card_ != nullptr;
+            card_ = std::make_unique<Card>();
+            ++number_;
+            if (unended) return VCardItem{std::nullopt, {number_ - 1, VCardProblem::NoEnd}};
+        } else if (end && card_) {
             VCardProblem problem = VCardProblem::NoEnd;
-            if (std::optional<VCardContact> c = contactFrom(*card, problem)) file.contacts.push_back(std::move(*c));
-            else file.refused.push_back({number, problem});
-            card.reset();
-        } else if (card) {
-            card->push_back(std::move(line));
+            std::optional<VCardContact> c = card_->finish(problem);
+            card_.reset();
+            if (c) return VCardItem{std::move(c), {}};
+            return VCardItem{std::nullopt, {number_, problem}};
+        } else if (card_) {
+            card_->add(line);
         }
-        return true;
-    });
-    if (card) file.refused.push_back({number, VCardProblem::NoEnd});
+    }
+    if (!card_) return std::nullopt;
+    card_.reset();
+    return VCardItem{std::nullopt, {number_, VCardProblem::NoEnd}};
+}
+
+std::size_t countVCards(LineSource& lines) {
+    // Each BEGIN:VCARD starts one card the reader gives: a contact or a refusal.
+    ContentLineReader reader(lines);
+    ContentLine line;
+    std::size_t cards = 0;
+    while (reader.next(line))
+        if (isCardLine(line, "BEGIN")) ++cards;
+    return cards;
+}
+
+VCardFile readVCards(std::string_view bytes) {
+    VCardFile file;
+    TextLines lines(bytes);
+    VCardReader reader(lines);
+    while (std::optional<VCardItem> item = reader.next()) {
+        if (item->contact) file.contacts.push_back(std::move(*item->contact));
+        else file.refused.push_back(item->refusal);
+    }
     return file;
 }
 

@@ -2,9 +2,13 @@
 // vCard exchange of phonebook contacts: cards are written as vCard 3.0 and
 // read in 2.1, 3.0 and 4.0, as phones, address books and mail programs
 // write them. Pure: bytes in, contacts out, and back.
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "store/ContentLines.h"
 
 namespace korven::store {
 
@@ -46,6 +50,33 @@ struct VCardFile {
 
 // Every card of the file: the contacts read and the cards refused, why.
 VCardFile readVCards(std::string_view bytes);
+
+// How many cards VCardReader gives for these lines.
+std::size_t countVCards(LineSource& lines);
+
+// One card of a file: its contact, or else why it was refused.
+struct VCardItem {
+    std::optional<VCardContact> contact;
+    VCardRefusal refusal;  // when there is no contact
+};
+
+// The cards of a source one at a time, in file order: only the card being
+// read is held, whatever the file's size.
+class VCardReader {
+public:
+    explicit VCardReader(LineSource& lines);
+    ~VCardReader();
+    VCardReader(const VCardReader&) = delete;
+    VCardReader& operator=(const VCardReader&) = delete;
+    // The next card; nullopt at the end.
+    std::optional<VCardItem> next();
+
+private:
+    class Card;
+    ContentLineReader lines_;
+    std::unique_ptr<Card> card_;  // the card begun, until its END
+    int number_ = 0;
+};
 
 // One vCard 3.0 card, UTF-8, CRLF, folded at 75 bytes.
 std::string writeVCard(const VCardContact& contact);

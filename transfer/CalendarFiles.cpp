@@ -7,6 +7,7 @@
 #include "store/ICalendar.h"
 #include "store/InfoStore.h"
 #include "store/InputFile.h"
+#include "store/LineSource.h"
 #include "transfer/MemoFiles.h"
 
 namespace korven::transfer {
@@ -62,25 +63,33 @@ TransferResult importICalendar(const TransferContext& c, const std::vector<std::
         c.ui.progress(platform::kProgressStep, int(n) + 1);
         const std::u16string path = fullPathText(files[n]);
         store::InputFile in;
-        std::optional<std::string> bytes;
-        if (in.open(files[n], kIcsMaxBytes)) bytes = in.readRest();
-        if (!bytes) {
-            failed += fileReadFailure(c, files[n], in.error(), kIcsMaxBytes) + u"\n";
+        const bool opened = in.open(files[n], kIcsMaxBytes);
+        store::FileLines lines(in, kIcsMaxBytes);
+        std::u16string reasons;
+        // Event by event: each memo goes to the store as it is read.
+        if (opened) {
+            store::readICalendar(
+                lines, {[&](const MemoEntry& m) {
+                            c.store.addMemo(m);
+                            ++r.written;
+                        },
+                        [&](store::IcsRefusal&& refusal) {
+                            ++r.refused;
+                            // Which event of the file, when the file has several.
+                            const std::u16string item =
+                                refusal.item > 0 ? u" (" + decimalText(std::size_t(refusal.item)) + u")" : u"";
+                            std::u16string reason = problemText(c, refusal);
+                            if (refusal.line > 0 && refusal.problem != store::IcsProblem::Unclosed)
+                                reason = c.textWith(kVcardAtLine, {decimalText(std::size_t(refusal.line)), reason});
+                            reasons += path + item + u": " + reason + u"\n";
+                        }});
+        }
+        if (!opened || lines.error()) {
+            // The memos read before a file stopped short stay; the file is named.
+            failed += fileReadFailure(c, files[n], opened ? lines.error() : in.error(), kIcsMaxBytes) + u"\n";
             ++r.refused;
-            continue;
         }
-        const store::IcsFile calendar = store::readICalendar(*bytes);
-        for (const MemoEntry& m : calendar.memos) c.store.addMemo(m);
-        r.written += int(calendar.memos.size());
-        r.refused += int(calendar.refused.size());
-        for (const store::IcsRefusal& refusal : calendar.refused) {
-            // Which event of the file, when the file has several.
-            const std::u16string item = refusal.item > 0 ? u" (" + decimalText(std::size_t(refusal.item)) + u")" : u"";
-            std::u16string reason = problemText(c, refusal);
-            if (refusal.line > 0 && refusal.problem != store::IcsProblem::Unclosed)
-                reason = c.textWith(kVcardAtLine, {decimalText(std::size_t(refusal.line)), reason});
-            failed += path + item + u": " + reason + u"\n";
-        }
+        failed += reasons;
     }
     c.finish();
     c.ui.setBusy(false);

@@ -8,6 +8,7 @@
 #include "resources/rows/VcardIds.h"
 #include "store/AtomicFile.h"
 #include "store/InputFile.h"
+#include "store/LineSource.h"
 #include "store/MemoExchange.h"
 
 namespace korven::transfer {
@@ -100,13 +101,14 @@ std::u16string vcsProblemText(const TransferContext& c, const store::VcsRefusal&
 CalendarFileReading readVcsFile(const TransferContext& c, const std::filesystem::path& file) {
     CalendarFileReading reading;
     store::InputFile in;
-    std::optional<std::string> bytes;
-    if (in.open(file, store::kVcsMaxBytes)) bytes = in.readRest();
-    if (!bytes) {
-        reading.failure = fileReadFailure(c, file, in.error(), store::kVcsMaxBytes) + u"\n";
+    const bool opened = in.open(file, store::kVcsMaxBytes);
+    store::FileLines lines(in, store::kVcsMaxBytes);
+    if (opened) reading.file = store::readVCalendar(lines);
+    if (!opened || lines.error()) {
+        reading.file = {};
+        reading.failure = fileReadFailure(c, file, opened ? lines.error() : in.error(), store::kVcsMaxBytes) + u"\n";
         return reading;
     }
-    reading.file = store::readVCalendar(*bytes);
     for (const store::VcsRefusal& refusal : reading.file.refused)
         reading.failure += fullPathText(file) + u": " + vcsProblemText(c, refusal) + u"\n";
     return reading;

@@ -4,7 +4,7 @@
 #include "resources/rows/VcardIds.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
-#include "store/InputFile.h"
+#include "store/TextFileStream.h"
 #include "store/VCard.h"
 #include "transfer/EntryCopy.h"
 
@@ -119,16 +119,26 @@ TransferResult exportVCards(const TransferContext& c, const std::vector<const Ph
 
 work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path file, std::uint16_t target) {
     TransferResult r;
-    store::InputFile in;
-    std::optional<std::string> bytes;
-    if (in.open(file, kVcfMaxBytes)) bytes = in.readRest();
-    if (!bytes) {
-        c.show(kVcardCannotRead, fullPathText(file));
+    // Read twice, one card at a time: first to count the cards (and to see
+    // the file can be read to its end), then to import them.
+    std::size_t cards = 0;
+    {
+        store::InputFile in;
+        const bool opened = in.open(file, kVcfMaxBytes);
+        store::FileLines lines(in, kVcfMaxBytes);
+        if (opened) cards = store::countVCards(lines);
+        if (!opened || lines.error()) {
+            c.show(kVcardCannotRead, fullPathText(file));
+            co_return r;
+        }
+    }
+    if (cards == 0) {
+        c.show(kVcardNoCards, fullPathText(file));
         co_return r;
     }
-    const store::VCardFile cards = store::readVCards(*bytes);
-    if (cards.contacts.empty() && cards.refused.empty()) {
-        c.show(kVcardNoCards, fullPathText(file));
+    store::TextFileStream<store::VCardReader> stream;
+    if (!stream.open(file, kVcfMaxBytes)) {
+        c.show(kVcardCannotRead, fullPathText(file));
         co_return r;
     }
     Target t;
@@ -138,24 +148,30 @@ work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path
     r.ran = true;
     c.ui.setBusy(true);
     std::u16string notes;
-    for (const store::VCardRefusal& refusal : cards.refused) notes += refusalText(c, refusal) + u"\n";
-    r.refused = int(cards.refused.size());
     const std::uint32_t simGroup = simSlotOf(target) ? store::simGroupId(simSlotOf(target)) : 0;
     const auto groupByName = [&](std::u16string_view name) -> std::optional<std::uint32_t> {
         const int i = c.store.indexOfGroupName(name);
         return i < 0 ? std::nullopt : std::optional<std::uint32_t>(c.store.group(i)->id);
     };
     const std::u16string storageName = c.text(storageNameId(target));
-    c.ui.progress(platform::kProgressStart, int(cards.contacts.size()));
-    for (std::size_t n = 0; n < cards.contacts.size() && !r.stopped; ++n) {
-        c.ui.progress(platform::kProgressStep, int(n) + 1);
-        const store::VCardContact& contact = cards.contacts[n];
+    c.ui.progress(platform::kProgressStart, int(cards));
+    int n = 0;
+    while (!r.stopped) {
+        std::optional<store::VCardItem> item = stream.reader().next();
+        if (!item) break;
+        c.ui.progress(platform::kProgressStep, ++n);
+        if (!item->contact) {
+            ++r.refused;
+            notes += refusalText(c, item->refusal) + u"\n";
+            continue;
+        }
+        const store::VCardContact& contact = *item->contact;
         store::EntryPlan plan = store::entryFromContact(contact, target, t.capacity, simGroup, groupByName);
         const Stored stored = plan.storable ? co_await storeEntry(c, t, plan.entry) : Stored::Refused;
         if (stored == Stored::Yes) {
             ++r.written;
-            for (const store::LeftOutItem& item : plan.leftOut)
-                notes += leftOutText(c, contact.name, item, t.capacity) + u"\n";
+            for (const store::LeftOutItem& leftOut : plan.leftOut)
+                notes += leftOutText(c, contact.name, leftOut, t.capacity) + u"\n";
             continue;
         }
         ++r.refused;
@@ -168,9 +184,8 @@ work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path
     c.store.refreshGroupNodes();
     c.ui.updateViews(store::kHintRebuildCategories, 0);
     c.ui.setBusy(false);
-    const std::u16string summary = c.textWith(
-        kVcardImported,
-        {decimalText(std::size_t(r.written)), decimalText(cards.contacts.size() + cards.refused.size()), storageName});
+    const std::u16string summary =
+        c.textWith(kVcardImported, {decimalText(std::size_t(r.written)), decimalText(cards), storageName});
     c.ui.messageBox(notes.empty() ? summary : summary + u"\n\n" + notes, {},
                     notes.empty() ? store::MessageIcon::None : store::MessageIcon::Warning);
     co_return r;

@@ -105,7 +105,7 @@ Recipients parseRecipients(std::u16string_view text) {
     return r;
 }
 
-Draft replyDraft(const StoredMessage& first) { return {std::u16string(textOf(first.record.address)), {}}; }
+Draft replyDraft(const StoredMessage& first) { return {std::u16string(addressOf(first)), {}}; }
 
 Draft forwardDraft(const StoredMessage& first) { return {{}, wholeText(first)}; }
 
@@ -132,7 +132,7 @@ std::vector<StoredMessage*> reportTarget(const CInfoStore& store, std::u16string
     StoredMessage* unreferenced = nullptr;
     for (int i = 0; i < count; ++i) {
         StoredMessage* m = store.message(i);
-        if (m->delivery != Delivery::Pending || !sameNumber(textOf(m->record.address), recipient)) continue;
+        if (m->delivery != Delivery::Pending || !sameNumber(addressOf(*m), recipient)) continue;
         if (m->sentReference >= 0 && m->sentReference == reference) return {m};
         if (!unreferenced && !m->previous && m->sentReference < 0) unreferenced = m;
     }

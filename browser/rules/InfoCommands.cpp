@@ -5,6 +5,7 @@
 #include "contracts/StorageLocation.h"
 #include "link/MmiReply.h"
 #include "resources/MenuData.h"
+#include "resources/rows/storeFilesIds.h"
 #include "store/CategoryTable.h"
 
 namespace korven::browser {
@@ -94,6 +95,7 @@ std::optional<bool> infoCommandEnabled(unsigned command, const ListState& s) {
     case kCmdImportICalendar: return kind == kKindMemos;
     case kCmdExportVCard: return kind == kKindPhonebook && s.rows >= 1;
     case kCmdImportVCard: return kind == kKindPhonebook && vcardImportTarget(s) != 0;
+    case resources::kCmdFindDuplicates: return kind == kKindPhonebook;
     }
     if (const std::uint16_t target = copyTarget(command))
         return s.selected >= 1 && !(categoryLow(s.category) & target) &&
@@ -129,6 +131,7 @@ std::vector<ContextItem> contextMenu(const ListState& s) {
         menu.push_back(separator());
         menu.push_back(item(kCmdExportVCard, textOf(kCmdExportVCard), s.rows > 0));
         menu.push_back(item(kCmdImportVCard, textOf(kCmdImportVCard), vcardImportTarget(s) != 0));
+        menu.push_back(item(resources::kCmdFindDuplicates, resources::kCmdFindDuplicates));
     }
     if (root) return menu;
     menu.push_back(separator());

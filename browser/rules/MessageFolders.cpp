@@ -37,7 +37,7 @@ std::u16string withCount(std::u16string text, std::size_t count) {
 // text sent twice stays two messages.
 std::vector<StoredMessage*> withoutCardTwins(const std::vector<StoredMessage*>& sent) {
     const auto keyOf = [](const StoredMessage& m) {
-        return std::u16string(PhoneNumber(textOf(m.record.address)).tail()) + u'\n' + wholeText(m);
+        return std::u16string(PhoneNumber(addressOf(m)).tail()) + u'\n' + wholeText(m);
     };
     std::unordered_multimap<std::u16string, const StoredMessage*> unpaired;
     for (const StoredMessage* m : sent)
@@ -46,8 +46,7 @@ std::vector<StoredMessage*> withoutCardTwins(const std::vector<StoredMessage*>& 
     for (StoredMessage* m : sent) {
         if (m->record.location != kStorageComputer) {
             const auto twin = [m](const StoredMessage* kept) {
-                return sameNumber(textOf(kept->record.address), textOf(m->record.address)) &&
-                       partsOf(kept).size() == partsOf(m).size();
+                return sameNumber(addressOf(*kept), addressOf(*m)) && partsOf(kept).size() == partsOf(m).size();
             };
             auto [at, end] = unpaired.equal_range(keyOf(*m));
             while (at != end && !twin(at->second)) ++at;
@@ -142,9 +141,9 @@ std::u16string messageStateText(const StoredMessage& first, const TextLookup& te
     return {};
 }
 
-std::u16string correspondentText(const MessageEntry& m, const NameBook* names) {
-    const std::u16string_view number = textOf(m.address);
-    std::u16string name(textOf(m.name));
+std::u16string correspondentText(const StoredMessage& m, const NameBook* names) {
+    const std::u16string_view number = addressOf(m);
+    std::u16string name(textOf(m.record.name));
     if (name.empty() && names) name = names->nameOf(number);
     if (name.empty()) return std::u16string(number);
     return name + u" (" + std::u16string(number) + u")";
@@ -157,7 +156,7 @@ std::u16string messageCell(const StoredMessage& first, int column, const TextLoo
     case 0:
         if (m.location != kStorageComputer && !connected) return text(resources::kStrNoDevice);
         return storageName(m.location, text);
-    case 1: return correspondentText(m, names);
+    case 1: return correspondentText(first, names);
     case 2: return std::u16string(textOf(m.timestamp));
     case 3: return oneLine(wholeText(first));
     case 4: return messageStateText(first, text);

@@ -68,7 +68,7 @@ std::u16string messageStateText(const StoredMessage& first, const TextLookup& te
 
 inline constexpr int kMessageColumns = 5;  // storage, number, time, text, state
 // "Name (number)" when the phonebook knows the number, else the number.
-std::u16string correspondentText(const MessageEntry& m, const NameBook* names);
+std::u16string correspondentText(const StoredMessage& m, const NameBook* names);
 // Without a card (connected false), card messages read "未连接设备".
 std::u16string messageCell(const StoredMessage& first, int column, const TextLookup& text, const NameBook* names,
                            bool connected);

@@ -21,6 +21,7 @@
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "store/InfoStore.h"
+#include "store/FixedText.h"
 #include "store/MessageStoreFile.h"
 #include "store/tests/StoreTestSupport.h"
 
@@ -116,6 +117,24 @@ TEST(DocumentClose, AFailedSaveSaysSoAndKeepsTheWindow) {
     EXPECT_EQ(keys.seen()[1].text, text(63249));
     EXPECT_TRUE(w.frame->isVisible());
     EXPECT_TRUE(w.doc->isModified());
+}
+
+TEST(DocumentClose, ASaveThatCutsANumberSaysWhichAndStillSaves) {
+    QTemporaryDir folder;
+    FixedDialogs dialogs;
+    dialogs.savePath = folder.filePath(QStringLiteral("backup.msf"));
+    Window w(&dialogs);
+    // 40 digits, the most an address field holds; the file's field has 21.
+    const std::u16string whole = u"+8610658888123456789012345678901234567890";
+    MessageEntry m{};
+    m.location = kStoragePhoneMemory;
+    store::setFieldText(m.address, whole);
+    w.store.addMessage(m, whole);
+    ModalKeys keys({Qt::Key_Return, Qt::Key_Return});
+    EXPECT_TRUE(w.frame->close());
+    ASSERT_EQ(keys.seen().size(), 2U) << "the question, then the warning";
+    EXPECT_TRUE(keys.seen()[1].text.contains(QString::fromStdU16String(whole))) << keys.seen()[1].text.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dialogs.savePath.toStdString()));
 }
 
 TEST(DocumentClose, ASavedOrDeclinedSaveLetsTheWindowClose) {

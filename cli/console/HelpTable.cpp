@@ -7,6 +7,7 @@
 #include "resources/CliStringIds.h"
 #include "resources/rows/copyIds.h"
 #include "resources/rows/VcardIds.h"
+#include "resources/rows/storeFilesIds.h"
 #include "resources/rows/ussdIds.h"
 
 namespace korven::cli {
@@ -66,7 +67,8 @@ std::vector<CommandHelp> makeTable() {
           {"delete", "--storage S INDEX", 63063},
           {"copy", "--from S --to S [INDEX...]", kStrCliPhonebookCopy},
           {"export", "FILE.vcf [--storage me|sm1..sm4|pc] [--from FILE.msf]", kVcardAboutExport},
-          {"import", "FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]", kVcardAboutImport}},
+          {"import", "FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]", kVcardAboutImport},
+          {"duplicates", "[--msf FILE.msf]", kStoreAboutDuplicates}},
          {"korvenctl phonebook list --storage sm1", "korvenctl phonebook add --storage me --name Ann --mobile 13800000000",
           "korvenctl phonebook import contacts.vcf --storage sm1"}},
         {"ports", "[--no-probe]", 63064, {}, {"korvenctl ports --no-probe"}},

@@ -175,6 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "C2E231", 28, u"+61439012244", u"abc", 3, 0, u"26-02-08 16:52:50", 0, 0, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Address fields of up to 20 octets (23.040 clause 9.1.2.5) are kept whole:
+// 40 digits with '+', 21 digits, 39 digits with the F filler.
+TEST(DecodePdu, LongSendersAreKeptWhole) {
+    struct Row {
+        std::string originator;
+        std::u16string address;
+    };
+    const Row rows[] = {
+        {"28916801568888214365870921436587092143658709", u"+8610658888123456789012345678901234567890"},
+        {"158101565702214365870921F3", u"106575201234567890123"},
+        {"279168015688882143658709214365870921436587F9", u"+861065888812345678901234567890123456789"},
+    };
+    for (const Row& row : rows) {
+        const std::string hex = "0004" + row.originator + "0000" + "32105121430523" + "0361F118";
+        SmsRecord r;
+        ASSERT_TRUE(decodePdu(hex.data(), hex.size(), int(hex.size() / 2 - 1), r)) << row.originator;
+        EXPECT_EQ(u16(r.address), row.address);
+        EXPECT_EQ(u16(r.text), u"abc");
+    }
+}
+
 TEST(DecodePdu, RefusesLengthsThatDoNotFit) {
     const std::string hex = "0011000581" "2143F5" "000000" "03" "61f118";
     SmsRecord r;

@@ -345,5 +345,28 @@ TEST(VCalendar, PathChecksAndExportNames) {
     EXPECT_EQ(vcsExportFileName("/tmp/out", {2024, 5, 7, 9, 3}, 12), "/tmp/out/2024-05-07T09-03_012.vcs");
 }
 
+// The failures speak the window's language when it hands its texts in.
+TEST(VCalendar, FailureTextsComeFromTheLanguageGiven) {
+    ScratchFolder dir;
+    const StringLookup english = [](unsigned id) -> std::u16string {
+        switch (id) {
+        case kIdNoFileName: return u"no name";
+        case kIdNotVcs: return u"not .vcs";
+        case kIdOpenFailed: return u"cannot open";
+        case kIdImportFailed: return u"These failed:\r\n%s";
+        }
+        return {};
+    };
+    VCalendarEvent event;
+    EXPECT_EQ(event.write("", english).message, u"no name");
+    EXPECT_EQ(event.write(dir / "a.txt", english).message, u"not .vcs");
+    EXPECT_EQ(event.read(dir / "missing.vcs", english).message, u"cannot open");
+    EXPECT_EQ(event.parse("BEGIN:VCARD\r\n", english), u"cannot open");
+    EXPECT_EQ(importFailureText({u"/a.vcs", u"/b.ics"}, english), u"These failed:\r\n/a.vcs\n/b.ics\n");
+    // Without a language, and for ids it does not know: the built-in texts.
+    EXPECT_EQ(event.read(dir / "missing.vcs", [](unsigned) { return std::u16string(); }).message, kTextOpenFailed);
+    EXPECT_EQ(importFailureText({u"/a.vcs"}), u"下面的文件导入失败：\r\n/a.vcs\n");
+}
+
 } // namespace
 } // namespace korven::store

@@ -21,6 +21,8 @@
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
 #include "store/tests/CardDoubles.h"
+#include "store/DuplicateContacts.h"
+#include "transfer/ContactMerge.h"
 #include "transfer/EntryCopy.h"
 #include "transfer/MemoCopy.h"
 #include "transfer/MemoSync.h"
@@ -261,6 +263,53 @@ TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {
     for (const char* field : {"name", "mobile", "office", "home", "fax", "email", "group"})
         EXPECT_EQ(onCard[0][field], onCard[1][field]) << field;
     EXPECT_NE(onCard[0]["index"], onCard[1]["index"]);
+}
+
+// A person kept on the computer, in the card's memory and on SIM1: the
+// merge writes the card's entry with what it lacked and removes the others
+// from the card and the store; the undo puts every entry back as it was.
+TEST_F(Session, MergingDuplicatesWritesTheCardAndTheUndoPutsEveryEntryBack) {
+    start({{"phonebook",
+            {{"me", {{"entries", {{{"index", 4}, {"name", "Zhang Wei"}, {"mobile", "13800138000"}, {"group", 0}}}}}},
+             {"sim1",
+              {{"entries",
+                {{{"index", 2}, {"name", "zhang wei"}, {"number", "+8613800138000"}},
+                 {{"index", 3}, {"name", "Li Na"}, {"number", "13900000001"}}}}}}}}});
+    work::runNow(downloads().downloadPhonebook());
+    addComputerEntry(u"ZHANG WEI", u"13800138000", u"01062345678");  // and e-mail a@b.cn
+    std::vector<const PhonebookEntry*> all;
+    for (int i = 0; i < store.entryCount(); ++i) all.push_back(store.entry(i));
+    const std::vector<store::DuplicateGroup> groups = store::findDuplicateContacts(all);
+    ASSERT_EQ(groups.size(), 1u);
+    std::vector<PhonebookEntry*> group;
+    for (std::size_t i : groups[0].members) group.push_back(store.entry(int(i)));
+    ASSERT_EQ(group.size(), 3u);
+    const nlohmann::json meBefore = cardEntries("me"), simBefore = cardEntries("sim1");
+
+    const MergeResult merged = work::runNow(mergeContacts(context(), group));
+    ASSERT_TRUE(merged.merged);
+    EXPECT_EQ(merged.undo.removed.size(), 2u);
+    const nlohmann::json me = cardEntries("me");
+    ASSERT_EQ(me.size(), 1u);
+    EXPECT_EQ(me[0]["index"], 4);
+    EXPECT_EQ(me[0]["home"], "01062345678");
+    EXPECT_EQ(me[0]["email"], "a@b.cn");
+    ASSERT_EQ(cardEntries("sim1").size(), 1u);
+    EXPECT_EQ(cardEntries("sim1")[0]["name"], "Li Na");
+    EXPECT_EQ(store.entryCount(), 2);
+
+    const TransferResult undone = work::runNow(undoMerge(context(), merged.undo));
+    EXPECT_EQ(undone.written, 2);
+    EXPECT_FALSE(undone.stopped);
+    EXPECT_EQ(cardEntries("me"), meBefore);
+    nlohmann::json sim = cardEntries("sim1");
+    ASSERT_EQ(sim.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& e : sim) names.push_back(e["name"].get<std::string>() + "/" + e["number"].get<std::string>());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Li Na/13900000001", "zhang wei/+8613800138000"}));
+    EXPECT_EQ(store.entryCount(), 4);
+    EXPECT_EQ(store.entryCount(kStorageComputer), 1);
 }
 
 TEST_F(Session, UnplugPartWayReportsWhatWasWrittenAndTheStoreMatchesTheCardAfterAReload) {

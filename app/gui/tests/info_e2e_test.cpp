@@ -360,12 +360,13 @@ TEST_F(InfoWindowOnCard, ContextMenusFollowTheCategory) {
     std::unique_ptr<QMenu> root(p.list().buildContextMenu(false));
     // The root shows every storage: a vCard goes out of it, none comes in.
     EXPECT_EQ(texts(root.get()),
-              QStringLiteral("新建(&N),-,复制(&C)!,-,删除(&D)!,-,全选(&A),-,导出vCard(&V),导入vCard(&I)!"));
+              QStringLiteral("新建(&N),-,复制(&C)!,-,删除(&D)!,-,全选(&A),-,导出vCard(&V),导入vCard(&I)!,"
+                             "查找重复联系人..."));
     ASSERT_TRUE(p.select(0x10002));
     p.list().selectRow(0);
     std::unique_ptr<QMenu> storage(p.list().buildContextMenu(true));
     EXPECT_EQ(texts(storage.get()), QStringLiteral("新建(&N),-,复制(&C),-,删除(&D),-,全选(&A),-,导出vCard(&V),"
-                                                   "导入vCard(&I),-,复制移动到..."));
+                                                   "导入vCard(&I),查找重复联系人...,-,复制移动到..."));
     QMenu* copyTo = storage->actions().back()->menu();
     ASSERT_NE(copyTo, nullptr);
     // SIM2 and SIM4 are absent (mask 5); the current storage is grey.

@@ -39,7 +39,11 @@
 #include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
 #include "resources/StringTable.h"
+#include "resources/rows/storeFilesIds.h"
 #include "resources/rows/ussdIds.h"
+#include "contracts/StorageLocation.h"
+#include "store/FixedText.h"
+#include "store/InfoStore.h"
 
 using namespace korven;
 namespace fs = std::filesystem;
@@ -154,6 +158,19 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     std::unique_ptr<QMenu> menu(frame->listView()->buildContextMenu(true));
     ok = saveWithMenu(frame, menu.get(), out / ("info-menu-" + std::string(tag) + ".png")) && ok;
     menu.reset();  // a child of the list: gone before the window goes
+
+    // The duplicate finder, with one person typed twice on the computer.
+    PhonebookEntry copy{};
+    copy.location = kStorageComputer;
+    store::setText(copy.name, u"张伟");
+    store::setText(copy.mobile, u"+86 138 0013 8000");
+    store::setText(copy.office, u"010-62345678");
+    frame->document().store().addEntry(copy);
+    store::setText(copy.mobile, u"13800138000");
+    store::setText(copy.office, u"");
+    store::setText(copy.email, u"zhangwei@example.com");
+    frame->document().store().addEntry(copy);
+    ok = saveEditor(frame, resources::kCmdFindDuplicates, out / ("duplicates-" + std::string(tag) + ".png")) && ok;
 
     frame->categoryView()->selectCode(0x20002);
     frame->listView()->selectRow(0);

@@ -126,6 +126,16 @@ TEST_F(Folders, CellsShowNameNumberWholeTextAndState) {
     EXPECT_EQ(readMessages(folder(0xFFFF)), (std::vector<StoredMessage*>{read, kept}));
 }
 
+TEST_F(Folders, AnAddressLongerThanTheRecordFieldIsShownAndRepliedToWhole) {
+    // 40 digits: the most a 20-octet address field holds.
+    const std::u16string whole = u"+8610658888123456789012345678901234567890";
+    StoredMessage* m = store.addMessage(message(kStoragePhoneMemory, kMessageReceivedRead, whole, u"hi"), whole);
+    const NameBook names(store);
+    EXPECT_EQ(messageCell(*m, 1, builtin, &names, true), whole);
+    EXPECT_EQ(replyDraft(*m).recipients, whole);
+    EXPECT_EQ(textOf(m->record.address), whole.substr(0, 21)) << "the record keeps what its field holds";
+}
+
 TEST_F(Folders, TreeAndListShowTheFoldersOnlyWhenMessagesAreShown) {
     const auto without = buildCategoryTree(store.nodes(), true, 1);
     ASSERT_EQ(without.size(), 2u);
