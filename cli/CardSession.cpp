@@ -104,26 +104,4 @@ bool CardSession::connect(bool prepareServices) {
     return true;
 }
 
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                                    std::string& error) {
-    ParsedArgs out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || a == "--") {
-            out.words.push_back(a);
-            continue;
-        }
-        if (std::find(known.begin(), known.end(), a) == known.end()) {
-            error = "unknown option " + a;
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            error = a + " needs a value";
-            return std::nullopt;
-        }
-        out.options[a] = args[++i];
-    }
-    return out;
-}
-
 } // namespace korven::cli

@@ -13,7 +13,7 @@
 
 #include "core/AppCore.h"
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
@@ -266,17 +266,9 @@ int backupShow(const Invocation& inv, const std::string& file) {
     return read.ok ? 0 : 1;
 }
 
-int runBackup(const Invocation& inv) {
-    const bool save = !inv.args.empty() && inv.args[0] == "save";
-    const bool partial = save && inv.args.size() == 3 && inv.args[1] == "--partial";
-    if (inv.args.size() != (partial ? 3u : 2u) || (!save && inv.args[0] != "show")) {
-        std::fprintf(stderr, "usage: korvenctl [--json] backup save [--partial] FILE.msf | backup show FILE.msf\n");
-        return 2;
-    }
-    return save ? backupSave(inv, inv.args.back(), partial) : backupShow(inv, inv.args[1]);
-}
+}  // namespace
 
-const bool registered = registerCommand({"backup", runBackup});
+int runBackupSave(const Invocation& inv) { return backupSave(inv, inv.args[0], inv.has("--partial")); }
+int runBackupShow(const Invocation& inv) { return backupShow(inv, inv.args[0]); }
 
-} // namespace
 } // namespace korven::cli

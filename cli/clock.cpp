@@ -7,17 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 
 namespace korven::cli {
-namespace {
 
-int run(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        std::fprintf(stderr, "korvenctl clock: takes no arguments\n");
-        return 2;
-    }
+int runClock(const Invocation& inv) {
     CardSession session;
     const int* clock = session.connect() ? session.core().memo()->cardClock() : nullptr;
     if (!clock) {
@@ -52,7 +47,4 @@ int run(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand({"clock", run});
-
-} // namespace
-} // namespace korven::cli
+}  // namespace korven::cli

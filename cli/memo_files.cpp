@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/MemoFiles.h"
+#include "cli/Handlers.h"
 #include "cli/StoreSession.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
@@ -36,11 +36,6 @@ std::string stamp(const store::CalendarTime& t) {
     char b[32];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     return b;
-}
-
-int usage(const char* text) {
-    std::fprintf(stderr, "usage: korvenctl [--json] memo %s\n", text);
-    return 2;
 }
 
 int failure(bool json, const std::string& what) {
@@ -119,15 +114,8 @@ int writeCalendar(const Invocation& inv, const store::CInfoStore& infoStore, con
 } // namespace
 
 int runMemoExport(const Invocation& inv) {
-    std::string folder, from;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        if (inv.args[i] == "--from" && i + 1 < inv.args.size())
-            from = inv.args[++i];
-        else if (folder.empty())
-            folder = inv.args[i];
-        else return usage("export DIR|FILE.ics [--from FILE.msf]");
-    }
-    if (folder.empty()) return usage("export DIR|FILE.ics [--from FILE.msf]");
+    const std::string folder = inv.args[0];
+    const std::string from = inv.value("--from") ? *inv.value("--from") : std::string();
 
     store::CInfoStore infoStore;
     std::unique_ptr<StoreSession> session;
@@ -237,7 +225,6 @@ void readVcs(const std::string& file, nlohmann::json& memos, nlohmann::json& fai
 }  // namespace
 
 int runMemoImport(const Invocation& inv) {
-    if (inv.args.empty()) return usage("import FILE.vcs|FILE.ics...");
     nlohmann::json memos = nlohmann::json::array();
     std::vector<std::u16string> failed;
     nlohmann::json failures = nlohmann::json::array();
