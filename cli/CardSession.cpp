@@ -8,6 +8,7 @@
 #include "cli/console/Language.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
@@ -96,7 +97,7 @@ bool CardSession::connect(bool prepareServices) {
     if (!p.connection->connect()) {
         const std::string why =
             p.frame.lastMessage.empty() ? paneText(link::kPaneMessage) : platform::toUtf8(p.frame.lastMessage);
-        error_ = why.empty() || why == " " ? "the card is not connected" : why;
+        error_ = why.empty() || why == " " ? cli::text(resources::kCliCardNotConnected) : why;
         return false;
     }
     // As when the information window opens.

@@ -9,6 +9,8 @@
 #include "cli/CardSession.h"
 #include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "resources/rows/cliArgsIds.h"
 
 namespace korven::cli {
 
@@ -16,7 +18,7 @@ int runClock(const Invocation& inv) {
     CardSession session;
     const int* clock = session.connect() ? session.core().memo()->cardClock() : nullptr;
     if (!clock) {
-        const std::string why = session.error().empty() ? "the card did not tell its time" : session.error();
+        const std::string why = session.error().empty() ? text(resources::kCliNoCardTime) : session.error();
         if (inv.json)
             printJson(nlohmann::json({{"ok", false}, {"error", why}}));
         else

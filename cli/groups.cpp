@@ -15,6 +15,7 @@
 #include "contracts/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 
 namespace korven::cli {
@@ -73,7 +74,7 @@ struct CardGroups {
 int openGroups(const Invocation& inv, CardGroups& card) {
     if (!card.session.connect()) return fail(inv, card.session.error());
     card.groups = card.session.core().groups();
-    if (!readGroups(*card.groups, card.list, card.capacity)) return fail(inv, "reading the groups failed");
+    if (!readGroups(*card.groups, card.list, card.capacity)) return fail(inv, text(resources::kCliGroupsNotRead));
     return kExitDone;
 }
 
@@ -108,11 +109,11 @@ int runGroupsAdd(const Invocation& inv) {
     if (!nameIsText(inv)) return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
     CardGroups card;
     if (const int failed = openGroups(inv, card)) return failed;
-    if (static_cast<int>(card.list.size()) >= card.capacity) return fail(inv, "the card holds no more groups");
+    if (static_cast<int>(card.list.size()) >= card.capacity) return fail(inv, text(resources::kCliGroupsFull));
     GroupRecord g{};
     g.storage = kCardMemory;
-    if (!setName(g, inv.args[0])) return fail(inv, "a group name has at most 17 characters");
-    if (!card.groups->addGroup(&g)) return fail(inv, "the card refused the group");
+    if (!setName(g, inv.args[0])) return fail(inv, text(resources::kCliGroupNameTooLong));
+    if (!card.groups->addGroup(&g)) return fail(inv, text(resources::kCliGroupRefused));
     done(inv, "added", g);
     return 0;
 }
@@ -122,9 +123,9 @@ int runGroupsRename(const Invocation& inv) {
     CardGroups card;
     if (const int failed = openGroups(inv, card)) return failed;
     GroupRecord* g = findGroup(card, inv.args[0]);
-    if (!g) return fail(inv, "no group " + inv.args[0]);
-    if (!setName(*g, inv.args[1])) return fail(inv, "a group name has at most 17 characters");
-    if (!card.groups->modifyGroup(g)) return fail(inv, "the card refused the new name");
+    if (!g) return fail(inv, textWith(resources::kCliNoGroup, {inv.args[0]}));
+    if (!setName(*g, inv.args[1])) return fail(inv, text(resources::kCliGroupNameTooLong));
+    if (!card.groups->modifyGroup(g)) return fail(inv, text(resources::kCliGroupNameRefused));
     done(inv, "renamed", *g);
     return 0;
 }
@@ -133,8 +134,8 @@ int runGroupsDelete(const Invocation& inv) {
     CardGroups card;
     if (const int failed = openGroups(inv, card)) return failed;
     GroupRecord* g = findGroup(card, inv.args[0]);
-    if (!g) return fail(inv, "no group " + inv.args[0]);
-    if (!card.groups->deleteGroup(g)) return fail(inv, "the card refused to delete the group");
+    if (!g) return fail(inv, textWith(resources::kCliNoGroup, {inv.args[0]}));
+    if (!card.groups->deleteGroup(g)) return fail(inv, text(resources::kCliGroupDeleteRefused));
     done(inv, "deleted", *g);
     return 0;
 }

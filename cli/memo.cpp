@@ -80,7 +80,7 @@ bool readMemos(IMemo& memo, std::vector<MemoEntry>& out, int& capacity) {
 int list(const Invocation& inv, IMemo& memo) {
     std::vector<MemoEntry> memos;
     int capacity = 0;
-    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    if (!readMemos(memo, memos, capacity)) return fail(inv, text(resources::kCliMemosNotRead));
     if (inv.json) {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& m : memos) rows.push_back(memoJson(m));
@@ -104,7 +104,7 @@ std::variant<MemoEntry, int> memoOf(const Invocation& inv) {
     m.location = kStoragePhoneMemory;
     if (!isValidUtf8(title)) return fail(inv, textWith(resources::kCliNotUtf8, {"--title"}));
     const std::u16string text = platform::fromUtf8(title);
-    if (!mmi::setFieldText(m.title, text)) return fail(inv, "a title has at most 51 characters");
+    if (!mmi::setFieldText(m.title, text)) return fail(inv, cli::text(resources::kCliMemoTitleTooLong));
     for (char16_t c : text) m.wideText |= c > 0xFF ? 1u : 0u;
     m.cycle = static_cast<std::uint16_t>(inv.number("--cycle", kCycleNone));
     m.weekdays = static_cast<std::uint8_t>(inv.number("--weekdays", 0));
@@ -133,9 +133,10 @@ std::variant<MemoEntry, int> memoOf(const Invocation& inv) {
 
 int add(const Invocation& inv, IMemo& memo, MemoEntry m) {
     int count = 0, capacity = 0;
-    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity)) return fail(inv, "reading the memos failed");
-    if (count >= capacity) return fail(inv, "the card holds no more memos");
-    if (!memo.addEntry(&m)) return fail(inv, "the card refused the memo");
+    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity))
+        return fail(inv, text(resources::kCliMemosNotRead));
+    if (count >= capacity) return fail(inv, text(resources::kCliMemosFull));
+    if (!memo.addEntry(&m)) return fail(inv, text(resources::kCliMemoRefused));
     if (inv.json)
         printJson(nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}));
     else
@@ -147,17 +148,17 @@ int remove(const Invocation& inv, IMemo& memo) {
     const long index = std::strtol(inv.args[0].c_str(), nullptr, 10);
     std::vector<MemoEntry> memos;
     int capacity = 0;
-    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    if (!readMemos(memo, memos, capacity)) return fail(inv, text(resources::kCliMemosNotRead));
     for (auto& m : memos) {
         if (notara::cardIndexOf(m) != index) continue;
-        if (!memo.deleteEntry(&m)) return fail(inv, "the card refused to delete the memo");
+        if (!memo.deleteEntry(&m)) return fail(inv, text(resources::kCliMemoDeleteRefused));
         if (inv.json)
             printJson(nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}));
         else
             std::printf("deleted memo %ld\n", index);
         return 0;
     }
-    return fail(inv, "no memo " + inv.args[0]);
+    return fail(inv, textWith(resources::kCliNoMemo, {inv.args[0]}));
 }
 
 // The card's memo object once the card answered, else the failure said.

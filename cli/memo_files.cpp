@@ -15,6 +15,7 @@
 #include "cli/console/ProgressLine.h"
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 #include "resources/rows/VcardIds.h"
 #include "store/CardDownloads.h"
@@ -29,6 +30,8 @@
 
 namespace korven::cli {
 namespace {
+
+constexpr unsigned kTextImportFailed = 61677;  // "下面的文件导入失败：\r\n%s"
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
@@ -122,14 +125,16 @@ int runMemoExport(const Invocation& inv) {
     if (!from.empty()) {
         store::FileResult read = store::readMessageStore(&infoStore, from);
         if (!read.ok)
-            return failure(inv.json, from + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+            return failure(
+                inv.json,
+                from + ": " + (read.message.empty() ? text(resources::kCliFileEndsInRecord) : utf8(read.message)));
     } else {
         session = std::make_unique<StoreSession>(inv.json);
         if (std::string why = session->open(); !why.empty()) return failure(inv.json, why);
         store::CardDownloads downloads(infoStore, session->card(), session->ui(), session->modules());
         store::DownloadResult r = work::runNow(downloads.downloadMemos());
-        if (!r.ran) return failure(inv.json, "the card is not ready");
-        if (!r.failures.empty() || r.cardLost) return failure(inv.json, "reading the card's memos failed");
+        if (!r.ran) return failure(inv.json, text(resources::kCliCardNotReady));
+        if (!r.failures.empty() || r.cardLost) return failure(inv.json, text(resources::kCliCardMemosNotRead));
     }
     if (isIcs(folder)) return writeCalendar(inv, infoStore, folder);
 
@@ -245,7 +250,10 @@ int runMemoImport(const Invocation& inv) {
             std::printf("%s  %s .. %s  %s\n", visibleText(m["file"].get<std::string>()).c_str(),
                         m["start"].get<std::string>().c_str(), m["end"].get<std::string>().c_str(),
                         visibleText(m["title"].get<std::string>()).c_str());
-    const std::string failureText = failed.empty() ? std::string() : utf8(store::importFailureText(failed));
+    // The program's import message, one full path a line, in korvenctl's language.
+    std::string failedPaths;
+    for (const std::u16string& path : failed) failedPaths += utf8(path) + "\n";
+    const std::string failureText = failed.empty() ? std::string() : textWith(kTextImportFailed, {failedPaths});
     if (inv.json) {
         nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};
         if (!failed.empty()) report["message"] = failureText;

@@ -20,6 +20,7 @@
 #include "grouplex/wire/MmiCodec.h"
 #include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 
 namespace korven::cli {
@@ -164,8 +165,9 @@ std::variant<PhonebookEntry, int> entryOf(const Invocation& inv, const StorageNa
 int add(const Invocation& inv, CardSession& session, const StorageName* s, PhonebookEntry e) {
     IPhonebook& pb = *session.core().phonebook();
     int used = 0, capacity = 0;
-    if (!pb.selectStorage(s->location) || !pb.read(&used, &capacity, 0)) return fail(inv, "reading the storage failed");
-    if (used >= capacity) return fail(inv, std::string(s->name) + " is full");
+    if (!pb.selectStorage(s->location) || !pb.read(&used, &capacity, 0))
+        return fail(inv, text(resources::kCliStorageNotRead));
+    if (used >= capacity) return fail(inv, textWith(resources::kCliStorageFull, {s->name}));
     // The storage's own limits: a longer text would be cut by the card.
     int limits[3] = {0, 0, 0};
     if (pb.limits(0, limits)) {
@@ -196,17 +198,17 @@ int remove(const Invocation& inv, CardSession& session) {
     IPhonebook& pb = *session.core().phonebook();
     std::vector<PhonebookEntry> entries;
     int capacity = 0;
-    if (!readStorage(pb, *s, entries, capacity)) return fail(inv, "reading the storage failed");
+    if (!readStorage(pb, *s, entries, capacity)) return fail(inv, text(resources::kCliStorageNotRead));
     for (auto& e : entries) {
         if (bookwell::slotOf(e).index != index) continue;
-        if (!pb.deleteEntry(&e)) return fail(inv, "the card refused to delete");
+        if (!pb.deleteEntry(&e)) return fail(inv, text(resources::kCliDeleteRefused));
         if (inv.json)
             printJson(nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}));
         else
             std::printf("deleted %s %ld (%s)\n", s->name, index, shown(e.name).c_str());
         return 0;
     }
-    return fail(inv, "no entry at " + std::string(s->name) + " " + inv.args[0]);
+    return fail(inv, textWith(resources::kCliNoEntryAt, {s->name, inv.args[0]}));
 }
 
 // The connected card's phonebook, else the failure said.

@@ -120,8 +120,8 @@ std::optional<std::string> entriesOfCard(const Invocation& inv, const Target& ta
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     const store::DownloadResult r = work::runNow(downloads.downloadPhonebook());
-    if (!r.ran) return std::string("the card is not ready");
-    if (r.cardLost || !r.failures.empty()) return "reading the card's phonebook failed: " + utf8(r.failures);
+    if (!r.ran) return text(kCliCardNotReady);
+    if (r.cardLost || !r.failures.empty()) return textWith(kCliPhonebookNotRead, {utf8(r.failures)});
     for (int i = 0; i < infoStore.entryCount(); ++i) {
         const PhonebookEntry& e = *infoStore.entry(i);
         if (target.card && e.location != target.card->location) continue;
@@ -145,8 +145,7 @@ int runPhonebookExport(const Invocation& inv) {
         store::CInfoStore infoStore;
         const store::FileResult read = store::readMessageStore(&infoStore, *from);
         if (!read.ok)
-            return fail(inv,
-                        *from + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+            return fail(inv, *from + ": " + (read.message.empty() ? text(kCliFileEndsInRecord) : utf8(read.message)));
         for (int i = 0; i < infoStore.entryCount(); ++i) entries.push_back({*infoStore.entry(i), {}});
     } else if (std::optional<std::string> why = entriesOfCard(inv, target, entries)) {
         return fail(inv, *why);
@@ -190,7 +189,7 @@ public:
         if (!std::filesystem::exists(file_, ec)) return {};
         const store::FileResult read = store::readMessageStore(&store_, file_);
         if (read.ok) return {};
-        return file_ + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message));
+        return file_ + ": " + (read.message.empty() ? text(kCliFileEndsInRecord) : utf8(read.message));
     }
     store::EntryCapacity capacity() const override { return {}; }
     std::uint16_t location() const override { return kStorageComputer; }
@@ -222,11 +221,10 @@ public:
         if (storage_.simSlot == 0) {
             // Categories name the card's groups.
             store::CardDownloads downloads(groups_, session_.card(), session_.ui(), session_.modules());
-            if (!work::runNow(downloads.downloadGroups()).ran) return "the card is not ready";
+            if (!work::runNow(downloads.downloadGroups()).ran) return text(kCliCardNotReady);
         }
         pb_ = session_.modules().phonebook;
-        if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0))
-            return "reading the storage failed";
+        if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0)) return text(kCliStorageNotRead);
         int limits[3] = {0, 0, 0};
         if (pb_->limits(0, limits)) {
             if (limits[0] > 0) capacity_.nameLength = static_cast<std::size_t>(limits[0]);

@@ -50,7 +50,7 @@ public:
             return nullptr;
         }
         if (!card_.core().sms()) {
-            error = "no SMS object";
+            error = text(resources::kCliNoSmsObject);
             return nullptr;
         }
         return card_.core().sms();
@@ -59,19 +59,19 @@ public:
     // Opens a tty directly: no discovery, no handshake beyond echo off.
     ISms* open(const std::string& device, std::string& error) {
         if (!CreatePort(&direct_.port, 1) || !CreateSMS(&direct_.sms)) {
-            error = "cannot create the port or SMS object";
+            error = text(resources::kCliNoPortObject);
             return nullptr;
         }
         PortAttr attr{};
         const std::u16string name = platform::fromUtf8(device);
         if (name.size() >= std::size(attr.ComName)) {
-            error = "device path too long";
+            error = text(resources::kCliDevicePathTooLong);
             return nullptr;
         }
         name.copy(attr.ComName, name.size());
         attr.BaudRate = 115200;
         if (!direct_.port->open(&attr)) {
-            error = "cannot open " + device;
+            error = textWith(resources::kCliCannotOpen, {device});
             return nullptr;
         }
         direct_.sms->setPort(direct_.port);
@@ -161,7 +161,8 @@ int failed(ISms* sms, const char* what, bool json) {
     if (json)
         printJson(nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}));
     else
-        std::fprintf(stderr, "korvenctl sms: %s failed (error code %d)\n", what, sms->lastError());
+        std::fprintf(stderr, "korvenctl sms: %s\n",
+                     textWith(resources::kCliOperationFailed, {what, std::to_string(sms->lastError())}).c_str());
     return 1;
 }
 
@@ -283,7 +284,10 @@ int runSmsSend(const Invocation& inv) {
         ++sent;
     }
     if (sent != static_cast<int>(records.size())) {
-        if (!json) std::fprintf(stderr, "korvenctl sms: %d of %zu parts sent\n", sent, records.size());
+        if (!json)
+            std::fprintf(
+                stderr, "korvenctl sms: %s\n",
+                textWith(resources::kCliPartsSent, {std::to_string(sent), std::to_string(records.size())}).c_str());
         return failed(sms, "send", json);
     }
     if (json)

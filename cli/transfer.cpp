@@ -74,7 +74,7 @@ int runPhonebookCopy(const Invocation& inv) {
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     downloads.setQuiet(true);
     const store::DownloadResult read = work::runNow(downloads.downloadPhonebook());
-    if (!read.ran || read.cardLost) return fail(inv, kCommand, "the card's phonebook could not be read");
+    if (!read.ran || read.cardLost) return fail(inv, kCommand, text(resources::kCliCardPhonebookUnread));
 
     // The sources in slot order, or in the order the slots were given.
     std::vector<const PhonebookEntry*> sources;
@@ -87,7 +87,7 @@ int runPhonebookCopy(const Invocation& inv) {
         for (int slot : slots) {
             auto it = std::find_if(sources.begin(), sources.end(), [&](auto* e) { return slotOf(e) == slot; });
             if (it == sources.end())
-                return fail(inv, kCommand, "no entry at " + std::string(source->name) + " " + std::to_string(slot));
+                return fail(inv, kCommand, textWith(resources::kCliNoEntryAt, {source->name, std::to_string(slot)}));
             chosen.push_back(*it);
         }
         sources = std::move(chosen);
@@ -137,7 +137,7 @@ int runMemoSync(const Invocation& inv) {
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
     const transfer::TransferResult r = work::runNow(transfer::syncMemos(context));
     endProgressBeforeResult();
-    if (!r.ran) return fail(inv, kCommand, "the card's memos could not be read");
+    if (!r.ran) return fail(inv, kCommand, text(resources::kCliCardMemosUnread));
     const int toComputer = infoStore.memoCount(kStorageComputer) - computerBefore;
     // The file keeps the computer's memos, with those the card brought.
     const store::FileResult written = store::writeMessageStore(&infoStore, file);
