@@ -1,9 +1,12 @@
 #include "app/gui/FerrolinkApp.h"
 
+#include "app/gui/AfterFirstPaint.h"
+
 #include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
@@ -38,6 +41,9 @@ namespace korven::gui {
 
 namespace {
 constexpr int kArrivalSettleMs = 300;
+// A shown window that has not painted by then (minimised, on another desktop)
+// no longer holds back the connection.
+constexpr int kFirstPaintWaitMs = 1000;
 }  // namespace
 
 namespace {
@@ -158,8 +164,6 @@ bool CFerrolinkApp::initInstance() {
         return view;
     });
     frame_->showView(CConnectView::kDialogId);
-    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))
-        view->onInitialUpdate();
 
     // Unplug, plug and resume reconnect or disconnect.
     connection_->watchDevices(*loop_);
@@ -168,6 +172,13 @@ bool CFerrolinkApp::initInstance() {
         frame_->show();
         frame_->repaint();
     }
+    // Finding and opening the card (port discovery, the handshake) starts
+    // once the window has painted: the user sees the program before the
+    // ports are searched.
+    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))
+        AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, [view = QPointer<CConnectView>(view)] {
+            if (view) view->onInitialUpdate();
+        });
 
     // The hidden system information view, attached to the main document.
     msInfo_ = new CMSInfoView(*status_, frame_.get());
