@@ -8,7 +8,8 @@
 #   - .msf write and read against a plain copy of the same bytes;
 #   - store inserts (100,000 and 1,000,000 entries) against copying the
 #     same records unsorted;
-#   - start-up to first paint, process launch included, against a bare Qt window;
+#   - start-up to first paint, process launch included, against a bare Qt window,
+#     offscreen and on a private Xvfb with openbox when both are installed;
 #   - peak memory of korvenctl (at start, and listing messages) against gammu
 #     listing the same card's messages (Debian's gammu, when installed);
 #   - unsolicited results through the program's main window, offscreen and
@@ -43,9 +44,10 @@ bin=$PWD/$tree/bin
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
-card_pid=
+card_pid= xvfb_pid= wm_pid=
 cleanup() {
   [ -n "$card_pid" ] && kill "$card_pid" 2>/dev/null && wait "$card_pid" 2>/dev/null
+  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -120,6 +122,24 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 "$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
+  # And on a real display: a private Xvfb with a window manager, where the
+  # window is mapped, exposed and painted as on a desktop (goal <= 1.3x).
+  if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    DISPLAY=$display openbox > /dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+    DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/startup_bench" "$rounds" | grep '^ROW' |
+      sed 's/\tstart-up, /\tstart-up on X11, /' >> "$rows" || true
+    kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+    wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+    wm_pid= xvfb_pid=
+  else
+    printf 'ROW\tstart-up on X11\tskipped: Xvfb or openbox is not installed\t\t\t\t\t\t\t\t0\n' >> "$rows"
+  fi
 fi
 if [ -x "$bin/dispatch_bench" ]; then
   "$bin/dispatch_bench" "$rounds" | grep '^ROW' >> "$rows"
