@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/ConnectView.h"
@@ -174,11 +175,18 @@ bool CFerrolinkApp::initInstance() {
     }
     // Finding and opening the card (port discovery, the handshake) starts
     // once the window has painted: the user sees the program before the
-    // ports are searched.
-    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))
-        AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, [view = QPointer<CConnectView>(view)] {
+    // ports are searched. A window the display has not exposed yet (mapped
+    // later by the window manager) paints later: the search waits for it.
+    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId))) {
+        auto connectCard = [view = QPointer<CConnectView>(view)] {
             if (view) view->onInitialUpdate();
-        });
+        };
+        const QWindow* shown = frame_->windowHandle();
+        if (options_.showMainWindow && shown && !shown->isExposed())
+            AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, std::move(connectCard));
+        else
+            connectCard();
+    }
 
     // The hidden system information view, attached to the main document.
     msInfo_ = new CMSInfoView(*status_, frame_.get());

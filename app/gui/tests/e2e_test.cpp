@@ -50,7 +50,10 @@ protected:
 };
 
 TEST_F(ProgramOnCard, ConnectsAndShowsWhatTheCardReports) {
-    EXPECT_TRUE(connected());
+    // The window paints first; the card is searched for after that.
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(connected());
+    ASSERT_TRUE(waitFor([&] { return connected(); }));
     EXPECT_TRUE(program->document().syncEnabled());
 
     card.urc("^SYSINFO:2,3,0,15,1");
@@ -75,7 +78,7 @@ TEST_F(ProgramOnCard, ConnectsAndShowsWhatTheCardReports) {
 }
 
 TEST_F(ProgramOnCard, UnplugDisconnectsAndPlugReconnects) {
-    ASSERT_TRUE(connected());
+    ASSERT_TRUE(waitFor([&] { return connected(); }));
     card.urc("+CSQ: 150,99");
     ASSERT_TRUE(waitFor([&] { return frame->signalIconId() == 163; }));
 
