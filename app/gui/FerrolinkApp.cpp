@@ -166,9 +166,6 @@ bool CFerrolinkApp::initInstance() {
     });
     frame_->showView(CConnectView::kDialogId);
 
-    // Unplug, plug and resume reconnect or disconnect.
-    connection_->watchDevices(*loop_);
-
     if (options_.showMainWindow) {
         frame_->show();
         frame_->repaint();
@@ -177,16 +174,18 @@ bool CFerrolinkApp::initInstance() {
     // once the window has painted: the user sees the program before the
     // ports are searched. A window the display has not exposed yet (mapped
     // later by the window manager) paints later: the search waits for it.
-    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId))) {
-        auto connectCard = [view = QPointer<CConnectView>(view)] {
-            if (view) view->onInitialUpdate();
-        };
-        const QWindow* shown = frame_->windowHandle();
-        if (options_.showMainWindow && shown && !shown->isExposed())
-            AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, std::move(connectCard));
-        else
-            connectCard();
-    }
+    // Unplug, plug and resume reconnect or disconnect: watched from then on,
+    // after the first attempt, as before.
+    auto connectCard = [this, view = QPointer<CConnectView>(
+                                  dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))] {
+        if (view) view->onInitialUpdate();
+        connection_->watchDevices(*loop_);
+    };
+    const QWindow* shown = frame_->windowHandle();
+    if (options_.showMainWindow && shown && !shown->isExposed())
+        AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, std::move(connectCard));
+    else
+        connectCard();
 
     // The hidden system information view, attached to the main document.
     msInfo_ = new CMSInfoView(*status_, frame_.get());
