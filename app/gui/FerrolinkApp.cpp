@@ -1,16 +1,12 @@
 #include "app/gui/FerrolinkApp.h"
 
-#include "app/gui/AfterFirstPaint.h"
-
 #include <utility>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
-#include <QWindow>
 
 #include "dispatch/UnsolicitedDispatcher.h"
 #include "app/gui/ConnectView.h"
@@ -42,9 +38,6 @@ namespace korven::gui {
 
 namespace {
 constexpr int kArrivalSettleMs = 300;
-// A shown window that has not painted by then (minimised, on another desktop)
-// no longer holds back the connection.
-constexpr int kFirstPaintWaitMs = 1000;
 }  // namespace
 
 namespace {
@@ -165,27 +158,16 @@ bool CFerrolinkApp::initInstance() {
         return view;
     });
     frame_->showView(CConnectView::kDialogId);
+    if (auto* view = dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))
+        view->onInitialUpdate();
+
+    // Unplug, plug and resume reconnect or disconnect.
+    connection_->watchDevices(*loop_);
 
     if (options_.showMainWindow) {
         frame_->show();
         frame_->repaint();
     }
-    // Finding and opening the card (port discovery, the handshake) starts
-    // once the window has painted: the user sees the program before the
-    // ports are searched. A window the display has not exposed yet (mapped
-    // later by the window manager) paints later: the search waits for it.
-    // Unplug, plug and resume reconnect or disconnect: watched from then on,
-    // after the first attempt, as before.
-    auto connectCard = [this, view = QPointer<CConnectView>(
-                                  dynamic_cast<CConnectView*>(frame_->view(CConnectView::kDialogId)))] {
-        if (view) view->onInitialUpdate();
-        connection_->watchDevices(*loop_);
-    };
-    const QWindow* shown = frame_->windowHandle();
-    if (options_.showMainWindow && shown && !shown->isExposed())
-        AfterFirstPaint::run(frame_.get(), kFirstPaintWaitMs, std::move(connectCard));
-    else
-        connectCard();
 
     // The hidden system information view, attached to the main document.
     msInfo_ = new CMSInfoView(*status_, frame_.get());

@@ -50,10 +50,7 @@ protected:
 };
 
 TEST_F(ProgramOnCard, ConnectsAndShowsWhatTheCardReports) {
-    // The window paints first; the card is searched for after that.
-    EXPECT_TRUE(frame->isVisible());
-    EXPECT_FALSE(connected());
-    ASSERT_TRUE(waitFor([&] { return connected(); }));
+    EXPECT_TRUE(connected());
     EXPECT_TRUE(program->document().syncEnabled());
 
     card.urc("^SYSINFO:2,3,0,15,1");
@@ -78,7 +75,7 @@ TEST_F(ProgramOnCard, ConnectsAndShowsWhatTheCardReports) {
 }
 
 TEST_F(ProgramOnCard, UnplugDisconnectsAndPlugReconnects) {
-    ASSERT_TRUE(waitFor([&] { return connected(); }));
+    ASSERT_TRUE(connected());
     card.urc("+CSQ: 150,99");
     ASSERT_TRUE(waitFor([&] { return frame->signalIconId() == 163; }));
 
