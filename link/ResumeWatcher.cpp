@@ -42,7 +42,7 @@ const SdBus* openSdBus() {
     return loaded;
 }
 
-} // namespace
+}  // namespace
 
 struct ResumeWatcher::Bus {
     const SdBus& api;
@@ -72,7 +72,7 @@ bool ResumeWatcher::start() {
     auto bus = std::make_unique<Bus>(*api);
     if (api->openSystem(&bus->bus) < 0) return false;
     if (api->matchSignal(bus->bus, &bus->slot, "org.freedesktop.login1", "/org/freedesktop/login1",
-                            "org.freedesktop.login1.Manager", "PrepareForSleep", onPrepareForSleep, &resumed_) < 0)
+                         "org.freedesktop.login1.Manager", "PrepareForSleep", onPrepareForSleep, &resumed_) < 0)
         return false;
     const int fd = api->getFd(bus->bus);
     if (fd < 0) return false;
@@ -83,8 +83,7 @@ bool ResumeWatcher::start() {
 
 void ResumeWatcher::onReadable() {
     // Handle every queued message; the signal handler runs from here.
-    while (bus_->api.process(bus_->bus, nullptr) > 0) {
-    }
+    while (bus_->api.process(bus_->bus, nullptr) > 0) {}
 }
 #else
 struct ResumeWatcher::Bus {};

@@ -29,7 +29,8 @@ std::optional<std::u16string> zoneNamed(const std::string& name) {
     if (auto zone = knownZone(platform::fromUtf8(name))) return zone;
     // Some programs prefix the zone database's name ("/mozilla.org/20050126_1/Europe/Berlin").
     const std::size_t area = name.rfind('/', name.rfind('/') == std::string::npos ? 0 : name.rfind('/') - 1);
-    if (area != std::string::npos && area + 1 < name.size()) return knownZone(platform::fromUtf8(name.substr(area + 1)));
+    if (area != std::string::npos && area + 1 < name.size())
+        return knownZone(platform::fromUtf8(name.substr(area + 1)));
     return std::nullopt;
 }
 
@@ -53,7 +54,8 @@ std::optional<Failure> timeOf(const ContentLine& line, CalendarTime& out) {
     if (!parseVcsTime(value, wall)) return Failure{IcsProblem::BadTime, {}};
     const std::optional<std::u16string> tz = zoneNamed(zone.front());
     if (!tz) return Failure{IcsProblem::UnknownZone, zone.front()};
-    const std::optional<std::int64_t> seconds = zoneTimeToUtc(*tz, {wall.year, wall.month, wall.day, wall.hour, wall.minute});
+    const std::optional<std::int64_t> seconds =
+        zoneTimeToUtc(*tz, {wall.year, wall.month, wall.day, wall.hour, wall.minute});
     if (!seconds) return Failure{IcsProblem::BadTime, {}};
     const std::time_t when = static_cast<std::time_t>(*seconds);
     std::tm utc{};

@@ -38,8 +38,8 @@ bool find(void* lib, Fn& fn, const char* name) {
 const Icu* icu() {
     static const Icu* const loaded = []() -> const Icu* {
         void* uc = ::dlopen("libicuuc.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
-        void* i18n = uc ? ::dlopen("libicui18n.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL)
-                        : nullptr;
+        void* i18n =
+            uc ? ::dlopen("libicui18n.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL) : nullptr;
         if (!i18n) return nullptr;
         static Icu calls;
         const bool all = find(uc, calls.strFoldCase, KORVEN_ICU_NAME(u_strFoldCase)) &&
@@ -57,14 +57,14 @@ const Icu* icu() {
 
 constexpr std::size_t kZoneIdCapacity = 128;
 
-} // namespace
+}  // namespace
 
 std::optional<std::size_t> foldCaseInto(std::u16string_view text, char16_t* out, std::size_t capacity) {
     const Icu* calls = icu();
     if (!calls) return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = calls->strFoldCase(out, int32_t(capacity), text.data(), int32_t(text.size()), U_FOLD_CASE_DEFAULT,
-                                         &status);
+    const int32_t n =
+        calls->strFoldCase(out, int32_t(capacity), text.data(), int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
     if (U_FAILURE(status) || n < 0 || std::size_t(n) > capacity) return std::nullopt;
     return std::size_t(n);
 }
@@ -78,8 +78,8 @@ std::optional<std::u16string> knownZone(std::u16string_view name) {
     calls->canonicalZone(name.data(), int32_t(name.size()), found, int32_t(kZoneIdCapacity), &system, &status);
     if (U_SUCCESS(status)) return std::u16string(name);
     status = U_ZERO_ERROR;
-    const int32_t n = calls->zoneForWindows(name.data(), int32_t(name.size()), nullptr, found,
-                                            int32_t(kZoneIdCapacity), &status);
+    const int32_t n =
+        calls->zoneForWindows(name.data(), int32_t(name.size()), nullptr, found, int32_t(kZoneIdCapacity), &status);
     if (U_SUCCESS(status) && n > 0 && std::size_t(n) <= kZoneIdCapacity) return std::u16string(found, std::size_t(n));
     return std::nullopt;
 }
@@ -98,4 +98,4 @@ std::optional<std::int64_t> zoneTimeToUtc(const std::u16string& zone, const Wall
     return static_cast<std::int64_t>(ms / 1000);
 }
 
-} // namespace korven::store
+}  // namespace korven::store

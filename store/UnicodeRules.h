@@ -24,4 +24,4 @@ struct WallClock {
 // Seconds since the epoch of a wall-clock time in a zone knownZone gave.
 std::optional<std::int64_t> zoneTimeToUtc(const std::u16string& zone, const WallClock& wall);
 
-} // namespace korven::store
+}  // namespace korven::store

@@ -37,5 +37,5 @@ TEST(LoadedLibraries, IcuAndSystemdOnlyWhenAskedFor) {
     EXPECT_EQ(log.find("file=libsystemd"), std::string::npos) << log;
 }
 
-} // namespace
-} // namespace korven::cli
+}  // namespace
+}  // namespace korven::cli
