@@ -77,7 +77,7 @@ CommandTable makeTable() {
          .examples = {"korvenctl memo add --title Dentist --start \"2027-01-04 09:30\"", "korvenctl memo export memos/"}},
         {.name = "monitor", .synopsis = "[--exec-timeout SECONDS] [--exec CMD [ARG...]]", .about = 63056,
          .examples = {"korvenctl monitor", "korvenctl monitor --exec-timeout 10 --exec jq -r .text"},
-         .options = {numberOption("--exec-timeout", 1, 24 * 3600), {.name = "--exec", .kind = K::Rest}},
+         .options = {numberOption("--exec-timeout", 1, 24L * 3600), {.name = "--exec", .kind = K::Rest}},
          .run = runMonitor},
         {.name = "pdu", .about = 63057,
          .subs = {{"decode", "HEX [--tpdu-length L]", 63058, {numberOption("--tpdu-length", 0)}, {word("HEX")}, runPduDecode},

@@ -55,6 +55,7 @@ void printNotices(const std::vector<std::string>& notices) {
 // Card slot numbers given on the command line (the table checked them).
 std::vector<int> slotNumbers(const std::vector<std::string>& words) {
     std::vector<int> slots;
+    slots.reserve(words.size());
     for (const std::string& w : words) slots.push_back(static_cast<int>(std::strtol(w.c_str(), nullptr, 10)));
     return slots;
 }

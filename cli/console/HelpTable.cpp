@@ -12,7 +12,6 @@ namespace {
 using namespace resources;
 
 constexpr std::string_view kTool = "korvenctl";
-constexpr std::string_view kDevice = " [--device PATH]";
 
 struct GlobalOption {
     std::string_view words;
@@ -69,6 +68,7 @@ std::string words(const std::vector<std::string>& list) {
 // The option names of a row, for completion.
 std::vector<std::string> optionNames(const std::vector<OptionRow>& options) {
     std::vector<std::string> out;
+    out.reserve(options.size());
     for (const auto& o : options) out.emplace_back(o.name);
     return out;
 }

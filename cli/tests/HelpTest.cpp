@@ -33,7 +33,8 @@ TEST(Help, EveryCommandAndSubcommandOfTheTable) {
         EXPECT_NE(help.out.find("Examples:"), std::string::npos) << help.out;
         for (const auto& s : c["subcommands"]) {
             const std::string subName = s["name"];
-            const std::string usage = "korvenctl [--json] " + name + " " + subName;
+            std::string usage = "korvenctl [--json] " + name;
+            usage.append(" ").append(subName);
             EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
             const auto sub = korvenctl({name, subName, "--help"});
             EXPECT_EQ(sub.exitCode, 0) << name << " " << subName << sub.err;
