@@ -33,6 +33,11 @@ public:
         if (event->type() != QEvent::Paint || painted) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         painted = anyWindow ? widget && widget->isWindow() : qobject_cast<korven::gui::CMainFrame*>(watched) != nullptr;
+        // Said at the paint itself: what start-up does after it is not first paint.
+        if (painted) {
+            std::printf("painted\n");
+            std::fflush(stdout);
+        }
         return false;
     }
     bool anyWindow = false;
@@ -61,8 +66,6 @@ int childMain(int argc, char** argv, bool bare) {
         window.resize(640, 480);
         window.show();
         while (!filter.painted && clock.elapsed() < 10000) QApplication::processEvents();
-        std::printf("painted\n");
-        std::fflush(stdout);
         return 0;
     }
     const std::filesystem::path folder = std::getenv("KORVEN_BENCH_FOLDER");
@@ -74,7 +77,7 @@ int childMain(int argc, char** argv, bool bare) {
     korven::gui::CFerrolinkApp program(std::move(options));
     if (!program.initInstance()) return 1;
     while (!filter.painted && clock.elapsed() < 10000) QApplication::processEvents();
-    std::printf(filter.painted ? "painted\n" : "no paint\n");
+    if (!filter.painted) std::printf("no paint\n");
     std::fflush(stdout);
     program.exitInstance();
     return 0;

@@ -8,6 +8,7 @@
 #include "cli/console/Language.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "platform/MessageHandlers.h"
 #include "platform/PollEventLoop.h"
 #include "platform/ProgramPaths.h"
@@ -96,34 +97,12 @@ bool CardSession::connect(bool prepareServices) {
     if (!p.connection->connect()) {
         const std::string why =
             p.frame.lastMessage.empty() ? paneText(link::kPaneMessage) : platform::toUtf8(p.frame.lastMessage);
-        error_ = why.empty() || why == " " ? "the card is not connected" : why;
+        error_ = why.empty() || why == " " ? cli::text(resources::kCliCardNotConnected) : why;
         return false;
     }
     // As when the information window opens.
     if (prepareServices) p.connection->prepareServices();
     return true;
-}
-
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                                    std::string& error) {
-    ParsedArgs out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0 || a == "--") {
-            out.words.push_back(a);
-            continue;
-        }
-        if (std::find(known.begin(), known.end(), a) == known.end()) {
-            error = "unknown option " + a;
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            error = a + " needs a value";
-            return std::nullopt;
-        }
-        out.options[a] = args[++i];
-    }
-    return out;
 }
 
 } // namespace korven::cli

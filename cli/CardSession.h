@@ -50,13 +50,4 @@ private:
     std::string error_;
 };
 
-// "--name value" options and positional words of a subcommand. Options not
-// in known, or without a value, make it fail with a message.
-struct ParsedArgs {
-    std::map<std::string, std::string> options;
-    std::vector<std::string> words;
-};
-std::optional<ParsedArgs> parseArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                                    std::string& error);
-
 } // namespace korven::cli

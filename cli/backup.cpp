@@ -13,7 +13,7 @@
 
 #include "core/AppCore.h"
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
@@ -23,6 +23,7 @@
 #include "contracts/StorageLocation.h"
 #include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "platform/EventLoop.h"
 #include "store/FixedText.h"
 #include "store/InfoStore.h"
@@ -149,7 +150,7 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     const store::DownloadAllResult all = work::runNow(downloads.downloadAll(true));
     endProgressBeforeResult();
-    if (!all.groups.ran) return fail(inv.json, "the card is not ready");
+    if (!all.groups.ran) return fail(inv.json, text(resources::kCliCardNotReady));
     // The file keeps the computer's memos: the backup takes the card's
     // memos as copies on the computer.
     for (int i = 0; i < infoStore.memoCount(); ++i) infoStore.memo(i)->location = kStorageComputer;
@@ -159,7 +160,7 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     const store::FileResult written = write ? store::writeMessageStore(&infoStore, file) : store::FileResult::failure();
     std::string notWritten;
     for (const std::string& part : incomplete) notWritten += (notWritten.empty() ? "" : "; ") + part;
-    if (!write) notWritten = "not written, the download was incomplete (" + notWritten + "); --partial writes what was read";
+    if (!write) notWritten = textWith(resources::kCliBackupNotWritten, {notWritten});
     if (inv.json) {
         nlohmann::json report = {{"ok", written.ok && complete},
                                  {"file", file},
@@ -190,7 +191,8 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
                     visibleText(file).c_str(), infoStore.messageCount(), infoStore.entryCount(),
                     infoStore.memoCount(), infoStore.groupCount(), complete ? "" : ", incomplete");
         for (const std::string& part : incomplete)
-            std::fprintf(stderr, "korvenctl backup: incomplete: %s\n", visibleText(part).c_str());
+            std::fprintf(stderr, "korvenctl backup: %s\n",
+                         visibleText(textWith(resources::kCliBackupIncomplete, {part})).c_str());
         for (const std::u16string& a : written.cutAddresses)
             std::fprintf(stderr,
                          "korvenctl backup: warning: the number %s is longer than the file's field; kept as %s\n",
@@ -244,7 +246,7 @@ int backupShow(const Invocation& inv, const std::string& file) {
     store::CInfoStore s;
     const store::FileResult read = store::readMessageStore(&s, file);
     nlohmann::json report = {{"ok", read.ok}, {"file", file}};
-    if (!read.ok) report["error"] = read.message.empty() ? "the file ends inside a record" : utf8(read.message);
+    if (!read.ok) report["error"] = read.message.empty() ? text(resources::kCliFileEndsInRecord) : utf8(read.message);
     report["messages"] = nlohmann::json::array();
     const std::vector<store::PartPosition> positions = store::partPositions(s);
     for (int i = 0; i < s.messageCount(); ++i) report["messages"].push_back(messageJson(s, i, positions[std::size_t(i)]));
@@ -275,17 +277,9 @@ int backupShow(const Invocation& inv, const std::string& file) {
     return read.ok ? 0 : 1;
 }
 
-int runBackup(const Invocation& inv) {
-    const bool save = !inv.args.empty() && inv.args[0] == "save";
-    const bool partial = save && inv.args.size() == 3 && inv.args[1] == "--partial";
-    if (inv.args.size() != (partial ? 3u : 2u) || (!save && inv.args[0] != "show")) {
-        std::fprintf(stderr, "usage: korvenctl [--json] backup save [--partial] FILE.msf | backup show FILE.msf\n");
-        return 2;
-    }
-    return save ? backupSave(inv, inv.args.back(), partial) : backupShow(inv, inv.args[1]);
-}
+}  // namespace
 
-const bool registered = registerCommand({"backup", runBackup});
+int runBackupSave(const Invocation& inv) { return backupSave(inv, inv.args[0], inv.has("--partial")); }
+int runBackupShow(const Invocation& inv) { return backupShow(inv, inv.args[0]); }
 
-} // namespace
 } // namespace korven::cli

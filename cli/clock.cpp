@@ -7,21 +7,18 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
+#include "resources/rows/cliArgsIds.h"
 
 namespace korven::cli {
-namespace {
 
-int run(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        std::fprintf(stderr, "korvenctl clock: takes no arguments\n");
-        return 2;
-    }
+int runClock(const Invocation& inv) {
     CardSession session;
     const int* clock = session.connect() ? session.core().memo()->cardClock() : nullptr;
     if (!clock) {
-        const std::string why = session.error().empty() ? "the card did not tell its time" : session.error();
+        const std::string why = session.error().empty() ? text(resources::kCliNoCardTime) : session.error();
         if (inv.json)
             printJson(nlohmann::json({{"ok", false}, {"error", why}}));
         else
@@ -52,7 +49,4 @@ int run(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand({"clock", run});
-
-} // namespace
-} // namespace korven::cli
+}  // namespace korven::cli

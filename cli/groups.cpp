@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "contracts/IGroups.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 
 namespace korven::cli {
@@ -46,13 +47,6 @@ bool readGroups(IGroups& groups, std::vector<GroupRecord>& out, int& capacity) {
     return true;
 }
 
-std::optional<int> groupId(const std::string& text) {
-    char* end = nullptr;
-    const long id = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end || id <= 0 || id > 0xFFFF) return std::nullopt;
-    return static_cast<int>(id);
-}
-
 bool setName(GroupRecord& g, const std::string& utf8) {
     const std::u16string name = platform::fromUtf8(utf8);
     if (name.size() > 17) return false;
@@ -69,66 +63,81 @@ void done(const Invocation& inv, const char* what, const GroupRecord& g) {
         std::printf("%s group %u (%s)\n", what, g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str());
 }
 
-int run(const Invocation& inv) {
-    const auto& a = inv.args;
-    const std::string verb = a.empty() ? "" : a[0];
-    const bool wellFormed = (verb == "list" && a.size() == 1) || (verb == "add" && a.size() == 2) ||
-                            (verb == "rename" && a.size() == 3) || (verb == "delete" && a.size() == 2);
-    if (!wellFormed) return fail(inv, "usage: groups list | add NAME | rename ID NAME | delete ID", kExitUsage);
-    // A name is stored whole or refused, never with its bytes replaced.
-    if ((verb == "add" || verb == "rename") && !isValidUtf8(a.back()))
-        return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
-    std::optional<int> id;
-    if (verb == "rename" || verb == "delete") {
-        id = groupId(a[1]);
-        if (!id) return fail(inv, "ID must be a group id", kExitUsage);
-    }
+// The card's groups, read once the card answered; nullptr after saying why not.
+struct CardGroups {
     CardSession session;
-    if (!session.connect()) return fail(inv, session.error());
-    IGroups& groups = *session.core().groups();
+    IGroups* groups = nullptr;
     std::vector<GroupRecord> list;
     int capacity = 0;
-    if (!readGroups(groups, list, capacity)) return fail(inv, "reading the groups failed");
+};
 
-    if (verb == "list") {
-        if (inv.json) {
-            nlohmann::json rows = nlohmann::json::array();
-            for (const auto& g : list) rows.push_back(groupJson(g));
-            printJson(nlohmann::json({{"capacity", capacity}, {"groups", rows}}));
-        } else {
-            std::printf("groups: %zu of %d\n", list.size(), capacity);
-            for (const auto& g : list)
-                std::printf("  %3u  %s  (%u members)\n", g.id, visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str(),
-                            g.memberCount);
-        }
-        return 0;
-    }
-    if (verb == "add") {
-        if (static_cast<int>(list.size()) >= capacity) return fail(inv, "the card holds no more groups");
-        GroupRecord g{};
-        g.storage = kCardMemory;
-        if (!setName(g, a[1])) return fail(inv, "a group name has at most 17 characters");
-        if (!groups.addGroup(&g)) return fail(inv, "the card refused the group");
-        done(inv, "added", g);
-        return 0;
-    }
-    for (auto& g : list) {
-        if (static_cast<int>(g.id) != *id) continue;
-        if (verb == "rename") {
-            if (!setName(g, a[2])) return fail(inv, "a group name has at most 17 characters");
-            if (!groups.modifyGroup(&g)) return fail(inv, "the card refused the new name");
-            done(inv, "renamed", g);
-        } else {
-            if (!groups.deleteGroup(&g)) return fail(inv, "the card refused to delete the group");
-            done(inv, "deleted", g);
-        }
-        return 0;
-    }
-    return fail(inv, "no group " + a[1]);
+int openGroups(const Invocation& inv, CardGroups& card) {
+    if (!card.session.connect()) return fail(inv, card.session.error());
+    card.groups = card.session.core().groups();
+    if (!readGroups(*card.groups, card.list, card.capacity)) return fail(inv, text(resources::kCliGroupsNotRead));
+    return kExitDone;
 }
 
-const bool registered =
-    registerCommand({"groups", run});
+// A name is stored whole or refused, never with its bytes replaced.
+bool nameIsText(const Invocation& inv) { return isValidUtf8(inv.args.back()); }
+
+GroupRecord* findGroup(CardGroups& card, const std::string& id) {
+    for (auto& g : card.list)
+        if (static_cast<long>(g.id) == std::strtol(id.c_str(), nullptr, 10)) return &g;
+    return nullptr;
+}
 
 } // namespace
+
+int runGroupsList(const Invocation& inv) {
+    CardGroups card;
+    if (const int failed = openGroups(inv, card)) return failed;
+    if (inv.json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& g : card.list) rows.push_back(groupJson(g));
+        printJson(nlohmann::json({{"capacity", card.capacity}, {"groups", rows}}));
+    } else {
+        std::printf("groups: %zu of %d\n", card.list.size(), card.capacity);
+        for (const auto& g : card.list)
+            std::printf("  %3u  %s  (%u members)\n", g.id,
+                        visibleText(platform::toUtf8(mmi::fieldText(g.name))).c_str(), g.memberCount);
+    }
+    return 0;
+}
+
+int runGroupsAdd(const Invocation& inv) {
+    if (!nameIsText(inv)) return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
+    CardGroups card;
+    if (const int failed = openGroups(inv, card)) return failed;
+    if (static_cast<int>(card.list.size()) >= card.capacity) return fail(inv, text(resources::kCliGroupsFull));
+    GroupRecord g{};
+    g.storage = kCardMemory;
+    if (!setName(g, inv.args[0])) return fail(inv, text(resources::kCliGroupNameTooLong));
+    if (!card.groups->addGroup(&g)) return fail(inv, text(resources::kCliGroupRefused));
+    done(inv, "added", g);
+    return 0;
+}
+
+int runGroupsRename(const Invocation& inv) {
+    if (!nameIsText(inv)) return fail(inv, textWith(resources::kCliNotUtf8, {"NAME"}));
+    CardGroups card;
+    if (const int failed = openGroups(inv, card)) return failed;
+    GroupRecord* g = findGroup(card, inv.args[0]);
+    if (!g) return fail(inv, textWith(resources::kCliNoGroup, {inv.args[0]}));
+    if (!setName(*g, inv.args[1])) return fail(inv, text(resources::kCliGroupNameTooLong));
+    if (!card.groups->modifyGroup(g)) return fail(inv, text(resources::kCliGroupNameRefused));
+    done(inv, "renamed", *g);
+    return 0;
+}
+
+int runGroupsDelete(const Invocation& inv) {
+    CardGroups card;
+    if (const int failed = openGroups(inv, card)) return failed;
+    GroupRecord* g = findGroup(card, inv.args[0]);
+    if (!g) return fail(inv, textWith(resources::kCliNoGroup, {inv.args[0]}));
+    if (!card.groups->deleteGroup(g)) return fail(inv, text(resources::kCliGroupDeleteRefused));
+    done(inv, "deleted", *g);
+    return 0;
+}
+
 } // namespace korven::cli

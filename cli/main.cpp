@@ -11,6 +11,7 @@
 
 #include "cardhost/RegistryPortSource.h"
 #include "cli/Command.h"
+#include "cli/Commands.h"
 #include "cli/console/HelpTable.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
@@ -106,20 +107,23 @@ int print(const std::string& text) {
     return kExitDone;
 }
 
-// The commands as korvenctl knows them (help is main's own), with their help
-// line: a command the help table lacks shows up with "about": null.
+// The commands as korvenctl knows them (those registered outside the table
+// too, with "about": null), with their help lines.
 int listCommands() {
-    std::vector<std::string> names{"help"};
-    for (const Command& c : commands()) names.push_back(c.name);
+    std::vector<std::string> names;
+    for (const CommandRow& c : commandTable()) names.emplace_back(c.name);
+    for (const Command& c : commands())
+        if (!findCommand(commandTable(), c.name)) names.push_back(c.name);
     std::sort(names.begin(), names.end());
     nlohmann::json list = nlohmann::json::array();
     for (const std::string& name : names) {
-        const CommandHelp* help = findCommandHelp(name);
+        const CommandRow* row = findCommand(commandTable(), name);
         nlohmann::json subs = nlohmann::json::array();
-        if (help)
-            for (const auto& s : help->subs) subs.push_back({{"name", s.name}, {"args", s.args}, {"about", text(s.about)}});
+        if (row)
+            for (const auto& s : row->subs)
+                subs.push_back({{"name", s.name}, {"args", s.synopsis}, {"about", text(s.about)}});
         list.push_back({{"name", name},
-                        {"about", help ? nlohmann::json(text(help->about)) : nlohmann::json()},
+                        {"about", row ? nlohmann::json(text(row->about)) : nlohmann::json()},
                         {"subcommands", subs}});
     }
     printJson(nlohmann::json{{"commands", list}});
@@ -128,17 +132,82 @@ int listCommands() {
 
 // help [COMMAND [SUBCOMMAND]] | --completion bash | --man
 int runHelp(const Options& o, const std::vector<std::string>& words) {
-    if (words.size() == 2 && words[0] == "--completion" && words[1] == "bash") return print(bashCompletion());
-    if (words.size() == 1 && words[0] == "--man") return print(manPage(KORVEN_VERSION));
-    if (words.empty()) return o.inv.json ? listCommands() : print(generalHelp());
-    const CommandHelp* command = findCommandHelp(words[0]);
-    if (!command) return usageError(o.inv.json, textWith(resources::kCliUnknownCommand, {words[0]}), "korvenctl");
-    if (words.size() == 1 || command->subs.empty()) return print(commandHelp(*command));
-    const SubcommandHelp* sub = findSubcommandHelp(*command, words[1]);
+    const CommandTable& table = commandTable();
+    Parsed parsed = parseWords(findCommand(table, "help")->options, findCommand(table, "help")->words, words);
+    if (auto* why = std::get_if<std::string>(&parsed)) return usageError(o.inv.json, *why, "korvenctl help");
+    const Invocation& help = std::get<Invocation>(parsed);
+    if (help.has("--completion")) return print(bashCompletion(table));
+    if (help.has("--man")) return print(manPage(table, KORVEN_VERSION));
+    if (help.args.empty()) return o.inv.json ? listCommands() : print(generalHelp(table));
+    const CommandRow* command = findCommand(table, help.args[0]);
+    if (!command) return usageError(o.inv.json, textWith(resources::kCliUnknownCommand, {help.args[0]}), "korvenctl");
+    if (help.args.size() == 1 || command->subs.empty()) return print(commandHelp(*command));
+    const SubcommandRow* sub = findSubcommand(*command, help.args[1]);
     if (!sub)
-        return usageError(o.inv.json, textWith(resources::kCliUnknownSubcommand, {words[1]}),
+        return usageError(o.inv.json, textWith(resources::kCliUnknownSubcommand, {help.args[1]}),
                           "korvenctl " + std::string(command->name));
     return print(subcommandHelp(*command, *sub));
+}
+
+// Whether an option of any of the command's subcommands takes a value.
+bool takesValue(const CommandRow& command, std::string_view option) {
+    for (const SubcommandRow& s : command.subs)
+        for (const OptionRow& o : s.options)
+            if (o.name == option && o.kind != ValueKind::Flag) return true;
+    return false;
+}
+
+// Where the subcommand is among a command's words: the first word that is
+// neither an option nor an option's value ("phonebook --storage sm1 list").
+std::optional<std::size_t> subcommandAt(const CommandRow& command, const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() <= 2 || a.compare(0, 2, "--") != 0) return i;
+        if (takesValue(command, a)) ++i;
+    }
+    return std::nullopt;
+}
+
+int runCommand(const Options& o, const CommandRow& row) {
+    Invocation inv;
+    inv.json = o.inv.json;
+    inv.command = row.name;
+    std::vector<std::string> words = o.inv.args;
+    const std::vector<OptionRow>* options = &row.options;
+    const std::vector<WordRow>* wordRows = &row.words;
+    const Handler* run = &row.run;
+    if (!row.subs.empty()) {
+        const std::optional<std::size_t> at = subcommandAt(row, words);
+        if (o.help) {
+            std::vector<std::string> helpOf{std::string(row.name)};
+            if (at) helpOf.push_back(words[*at]);
+            return runHelp(o, helpOf);
+        }
+        if (!at) {
+            std::fputs(commandHelp(row).c_str(), stderr);
+            return kExitUsage;
+        }
+        const SubcommandRow* sub = findSubcommand(row, words[*at]);
+        if (!sub)
+            return usageError(o.inv.json, textWith(resources::kCliUnknownSubcommand, {words[*at]}),
+                              "korvenctl " + std::string(row.name));
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(*at));
+        inv.sub = sub->name;
+        options = &sub->options;
+        wordRows = &sub->words;
+        run = &sub->run;
+    } else if (o.help) {
+        return runHelp(o, {std::string(row.name)});
+    }
+    Parsed parsed = parseWords(*options, *wordRows, words);
+    if (auto* why = std::get_if<std::string>(&parsed)) return usageError(inv, *why);
+    Invocation& checked = std::get<Invocation>(parsed);
+    checked.json = inv.json;
+    checked.command = inv.command;
+    checked.sub = inv.sub;
+    const int code = (*run)(checked);
+    progressLine().finish();
+    return code;
 }
 
 } // namespace
@@ -156,34 +225,18 @@ int main(int argc, char** argv) {
         return kExitDone;
     }
     if (o.command.empty()) {
-        if (o.help) return print(generalHelp());
-        std::fputs(generalHelp().c_str(), stderr);
+        if (o.help) return print(generalHelp(commandTable()));
+        std::fputs(generalHelp(commandTable()).c_str(), stderr);
         return kExitUsage;
     }
     if (o.command == "help") return runHelp(o, o.help ? std::vector<std::string>{"help"} : o.inv.args);
 
+    if (const CommandRow* row = findCommand(commandTable(), o.command)) return runCommand(o, *row);
+    // A command registered outside the table reads its own words.
     const auto& all = commands();
     const auto found = std::find_if(all.begin(), all.end(), [&](const Command& c) { return c.name == o.command; });
-    const CommandHelp* help = findCommandHelp(o.command);
-    if (found == all.end() || !help)
+    if (found == all.end())
         return usageError(o.inv.json, textWith(resources::kCliUnknownCommand, {o.command}), "korvenctl");
-
-    // A subcommand is the first word when it is no option.
-    const std::string first = o.inv.args.empty() ? "" : o.inv.args.front();
-    const bool firstIsWord = !first.empty() && first[0] != '-';
-    if (o.help) {
-        std::vector<std::string> words{o.command};
-        if (firstIsWord && !help->subs.empty()) words.push_back(first);
-        return runHelp(o, words);
-    }
-    if (!help->subs.empty()) {
-        if (o.inv.args.empty()) {
-            std::fputs(commandHelp(*help).c_str(), stderr);
-            return kExitUsage;
-        }
-        if (firstIsWord && !findSubcommandHelp(*help, first))
-            return usageError(o.inv.json, textWith(resources::kCliUnknownSubcommand, {first}), "korvenctl " + o.command);
-    }
     const int code = found->run(o.inv);
     progressLine().finish();
     return code;

@@ -1,24 +1,24 @@
 // korvenctl memo list|add|delete: the card's calendar memos through the memo
 // component. "memo export" and "memo import" are the vCalendar side
-// (cli/MemoFiles.h), handed over from here.
+// (cli/memo_files.cpp), "memo sync" is cli/transfer.cpp.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
-#include "cli/MemoFiles.h"
-#include "cli/TransferCommands.h"
 #include "contracts/StorageLocation.h"
 #include "components/notara/MemoComponent.h"
 #include "grouplex/wire/MmiCodec.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/cliArgsIds.h"
 
 namespace korven::cli {
 namespace {
@@ -32,8 +32,6 @@ int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) 
         std::fprintf(stderr, "korvenctl memo: %s\n", visibleText(why).c_str());
     return code;
 }
-
-int usage(const Invocation& inv, const std::string& why) { return fail(inv, why, kExitUsage); }
 
 std::string dateText(int year, int month, int day, int hour, int minute) {
     char text[32];
@@ -82,7 +80,7 @@ bool readMemos(IMemo& memo, std::vector<MemoEntry>& out, int& capacity) {
 int list(const Invocation& inv, IMemo& memo) {
     std::vector<MemoEntry> memos;
     int capacity = 0;
-    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    if (!readMemos(memo, memos, capacity)) return fail(inv, text(resources::kCliMemosNotRead));
     if (inv.json) {
         nlohmann::json rows = nlohmann::json::array();
         for (const auto& m : memos) rows.push_back(memoJson(m));
@@ -99,29 +97,17 @@ int list(const Invocation& inv, IMemo& memo) {
     return 0;
 }
 
-int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
-    auto title = args.options.find("--title");
-    if (title == args.options.end()) return usage(inv, "--title is needed");
+// The memo the options describe, or the exit code of a refused one.
+std::variant<MemoEntry, int> memoOf(const Invocation& inv) {
+    const std::string& title = *inv.value("--title");
     MemoEntry m{};
     m.location = kStoragePhoneMemory;
-    if (!isValidUtf8(title->second)) return fail(inv, textWith(resources::kCliNotUtf8, {"--title"}));
-    const std::u16string text = platform::fromUtf8(title->second);
-    if (!mmi::setFieldText(m.title, text)) return fail(inv, "a title has at most 51 characters");
+    if (!isValidUtf8(title)) return fail(inv, textWith(resources::kCliNotUtf8, {"--title"}));
+    const std::u16string text = platform::fromUtf8(title);
+    if (!mmi::setFieldText(m.title, text)) return fail(inv, cli::text(resources::kCliMemoTitleTooLong));
     for (char16_t c : text) m.wideText |= c > 0xFF ? 1u : 0u;
-    m.cycle = kCycleNone;
-    if (auto c = args.options.find("--cycle"); c != args.options.end()) {
-        char* end = nullptr;
-        const long cycle = std::strtol(c->second.c_str(), &end, 10);
-        if (end == c->second.c_str() || *end || cycle < 1 || cycle > kCycleNone)
-            return usage(inv, "--cycle is 1 once, 2 daily, 3 weekly, 4 monthly, 5 yearly or 6 none");
-        m.cycle = static_cast<std::uint16_t>(cycle);
-    }
-    if (auto w = args.options.find("--weekdays"); w != args.options.end()) {
-        char* end = nullptr;
-        const long mask = std::strtol(w->second.c_str(), &end, 0);
-        if (end == w->second.c_str() || *end || mask < 0 || mask > 0x7F) return usage(inv, "--weekdays is a mask 0..0x7f");
-        m.weekdays = static_cast<std::uint8_t>(mask);
-    }
+    m.cycle = static_cast<std::uint16_t>(inv.number("--cycle", kCycleNone));
+    m.weekdays = static_cast<std::uint8_t>(inv.number("--weekdays", 0));
     struct Target {
         const char* option;
         std::uint16_t* year;
@@ -132,20 +118,25 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
         {"--end", &m.endYear, &m.endMonth, &m.endDay, &m.endHour, &m.endMinute},
     };
     for (const auto& t : targets) {
-        auto it = args.options.find(t.option);
-        if (it == args.options.end()) continue;
-        auto when = parseDateTime(it->second);
-        if (!when) return usage(inv, std::string(t.option) + " is YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"");
+        const std::string* value = inv.value(t.option);
+        if (!value) continue;
+        auto when = parseDateTime(*value);
+        if (!when) return usageError(inv, textWith(resources::kCliArgBadDate, {t.option}));
         *t.year = static_cast<std::uint16_t>(when->year);
         *t.month = static_cast<std::uint8_t>(when->month);
         *t.day = static_cast<std::uint8_t>(when->day);
         *t.hour = static_cast<std::uint8_t>(when->hour);
         *t.minute = static_cast<std::uint8_t>(when->minute);
     }
+    return m;
+}
+
+int add(const Invocation& inv, IMemo& memo, MemoEntry m) {
     int count = 0, capacity = 0;
-    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity)) return fail(inv, "reading the memos failed");
-    if (count >= capacity) return fail(inv, "the card holds no more memos");
-    if (!memo.addEntry(&m)) return fail(inv, "the card refused the memo");
+    if (!memo.selectStorage(kStoragePhoneMemory) || !memo.read(&count, &capacity))
+        return fail(inv, text(resources::kCliMemosNotRead));
+    if (count >= capacity) return fail(inv, text(resources::kCliMemosFull));
+    if (!memo.addEntry(&m)) return fail(inv, text(resources::kCliMemoRefused));
     if (inv.json)
         printJson(nlohmann::json({{"ok", true}, {"memo", memoJson(m)}}));
     else
@@ -153,48 +144,45 @@ int add(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
     return 0;
 }
 
-int remove(const Invocation& inv, IMemo& memo, const ParsedArgs& args) {
-    char* end = nullptr;
-    const long index = args.words.size() == 2 ? std::strtol(args.words[1].c_str(), &end, 10) : 0;
-    if (index <= 0 || *end) return usage(inv, "usage: memo delete INDEX");
+int remove(const Invocation& inv, IMemo& memo) {
+    const long index = std::strtol(inv.args[0].c_str(), nullptr, 10);
     std::vector<MemoEntry> memos;
     int capacity = 0;
-    if (!readMemos(memo, memos, capacity)) return fail(inv, "reading the memos failed");
+    if (!readMemos(memo, memos, capacity)) return fail(inv, text(resources::kCliMemosNotRead));
     for (auto& m : memos) {
         if (notara::cardIndexOf(m) != index) continue;
-        if (!memo.deleteEntry(&m)) return fail(inv, "the card refused to delete the memo");
+        if (!memo.deleteEntry(&m)) return fail(inv, text(resources::kCliMemoDeleteRefused));
         if (inv.json)
             printJson(nlohmann::json({{"ok", true}, {"deleted", memoJson(m)}}));
         else
             std::printf("deleted memo %ld\n", index);
         return 0;
     }
-    return fail(inv, "no memo " + args.words[1]);
+    return fail(inv, textWith(resources::kCliNoMemo, {inv.args[0]}));
 }
 
-int run(const Invocation& inv) {
-    const std::string verb = inv.args.empty() ? "" : inv.args[0];
-    if (verb == "export" || verb == "import") {
-        Invocation rest{std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json};
-        return verb == "export" ? runMemoExport(rest) : runMemoImport(rest);
-    }
-    if (verb == "sync") return runMemoSync({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
-    std::string error;
-    auto args = parseArgs(inv.args, {"--title", "--cycle", "--alarm", "--start", "--end", "--weekdays"}, error);
-    if (!args) return usage(inv, error);
-    if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(inv,
-                     "usage: memo list | add --title T [--cycle N] [--alarm D] [--start D] [--end D] "
-                     "[--weekdays MASK] | delete INDEX | export DIR | import FILE.vcs... | sync FILE.msf");
+// The card's memo object once the card answered, else the failure said.
+template <typename Use>
+int withMemo(const Invocation& inv, Use use) {
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
-    IMemo& memo = *session.core().memo();
-    if (verb == "list") return list(inv, memo);
-    if (verb == "add") return add(inv, memo, *args);
-    return remove(inv, memo, *args);
+    return use(*session.core().memo());
 }
 
-const bool registered = registerCommand({"memo", run});
-
 } // namespace
+
+int runMemoList(const Invocation& inv) {
+    return withMemo(inv, [&](IMemo& memo) { return list(inv, memo); });
+}
+
+int runMemoAdd(const Invocation& inv) {
+    std::variant<MemoEntry, int> memo = memoOf(inv);
+    if (const int* refused = std::get_if<int>(&memo)) return *refused;
+    return withMemo(inv, [&](IMemo& card) { return add(inv, card, std::get<MemoEntry>(memo)); });
+}
+
+int runMemoDelete(const Invocation& inv) {
+    return withMemo(inv, [&](IMemo& memo) { return remove(inv, memo); });
+}
+
 } // namespace korven::cli

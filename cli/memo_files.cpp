@@ -9,13 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/MemoFiles.h"
+#include "cli/Handlers.h"
 #include "cli/StoreSession.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressLine.h"
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 #include "resources/StringTable.h"
 #include "resources/rows/VcardIds.h"
@@ -33,17 +34,14 @@
 namespace korven::cli {
 namespace {
 
+constexpr unsigned kTextImportFailed = 61677;  // "下面的文件导入失败：\r\n%s"
+
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
 std::string stamp(const store::CalendarTime& t) {
     char b[32];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
     return b;
-}
-
-int usage(const char* text) {
-    std::fprintf(stderr, "usage: korvenctl [--json] memo %s\n", text);
-    return 2;
 }
 
 int failure(bool json, const std::string& what) {
@@ -122,29 +120,24 @@ int writeCalendar(const Invocation& inv, const store::CInfoStore& infoStore, con
 } // namespace
 
 int runMemoExport(const Invocation& inv) {
-    std::string folder, from;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        if (inv.args[i] == "--from" && i + 1 < inv.args.size())
-            from = inv.args[++i];
-        else if (folder.empty())
-            folder = inv.args[i];
-        else return usage("export DIR|FILE.ics [--from FILE.msf]");
-    }
-    if (folder.empty()) return usage("export DIR|FILE.ics [--from FILE.msf]");
+    const std::string folder = inv.args[0];
+    const std::string from = inv.value("--from") ? *inv.value("--from") : std::string();
 
     store::CInfoStore infoStore;
     std::unique_ptr<StoreSession> session;
     if (!from.empty()) {
         store::FileResult read = store::readMessageStore(&infoStore, from);
         if (!read.ok)
-            return failure(inv.json, from + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+            return failure(
+                inv.json,
+                from + ": " + (read.message.empty() ? text(resources::kCliFileEndsInRecord) : utf8(read.message)));
     } else {
         session = std::make_unique<StoreSession>(inv.json);
         if (std::string why = session->open(); !why.empty()) return failure(inv.json, why);
         store::CardDownloads downloads(infoStore, session->card(), session->ui(), session->modules());
         store::DownloadResult r = work::runNow(downloads.downloadMemos());
-        if (!r.ran) return failure(inv.json, "the card is not ready");
-        if (!r.failures.empty() || r.cardLost) return failure(inv.json, "reading the card's memos failed");
+        if (!r.ran) return failure(inv.json, text(resources::kCliCardNotReady));
+        if (!r.failures.empty() || r.cardLost) return failure(inv.json, text(resources::kCliCardMemosNotRead));
     }
     if (isIcs(folder)) return writeCalendar(inv, infoStore, folder);
 
@@ -250,7 +243,6 @@ void readVcs(const std::string& file, const MemoTaker& take, nlohmann::json& fai
 }  // namespace
 
 int runMemoImport(const Invocation& inv) {
-    if (inv.args.empty()) return usage("import FILE.vcs|FILE.ics...");
     // Each memo is kept as what is printed of it: a JSON row, or a line.
     nlohmann::json memos = nlohmann::json::array();
     std::vector<std::string> memoLines;
@@ -278,7 +270,10 @@ int runMemoImport(const Invocation& inv) {
     progressLine().end();
     endProgressBeforeResult();
     for (const std::string& line : memoLines) std::printf("%s\n", line.c_str());
-    const std::string failureText = failed.empty() ? std::string() : utf8(store::importFailureText(failed));
+    // The program's import message, one full path a line, in korvenctl's language.
+    std::string failedPaths;
+    for (const std::u16string& path : failed) failedPaths += utf8(path) + "\n";
+    const std::string failureText = failed.empty() ? std::string() : textWith(kTextImportFailed, {failedPaths});
     if (inv.json) {
         nlohmann::json report = {{"ok", failed.empty()}, {"memos", memos}, {"failures", failures}};
         if (!failed.empty()) report["message"] = failureText;

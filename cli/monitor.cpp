@@ -21,7 +21,7 @@
 #include "core/FactoryLookup.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/CommandQueue.h"
 #include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
@@ -131,40 +131,6 @@ void printEvent(bool json, const char* event, const std::string* chunk, const st
     calls.clear();
 }
 
-struct MonitorArgs {
-    std::vector<std::string> command;  // --exec CMD [ARG...]
-    int timeLimitSeconds = 30;  // --exec-timeout S
-    std::string error;  // a usage error
-};
-
-constexpr int kLongestTimeLimit = 24 * 3600;
-
-MonitorArgs readMonitorArgs(const std::vector<std::string>& args) {
-    MonitorArgs m;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--exec") {
-            m.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            if (m.command.empty()) m.error = textWith(resources::kCliNeedsValue, {"--exec"});
-            return m;
-        }
-        if (args[i] == "--exec-timeout" && i + 1 < args.size()) {
-            const std::string& value = args[++i];
-            char* end = nullptr;
-            const long seconds = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end || seconds < 1 || seconds > kLongestTimeLimit) {
-                m.error = textWith(resources::kCliNeedsValue, {"--exec-timeout"});
-                return m;
-            }
-            m.timeLimitSeconds = static_cast<int>(seconds);
-            continue;
-        }
-        m.error = args[i] == "--exec-timeout" ? textWith(resources::kCliNeedsValue, {"--exec-timeout"})
-                                              : "unknown argument '" + args[i] + "'";
-        return m;
-    }
-    return m;
-}
-
 // What the command gets on its standard input: one JSON object and a line break.
 std::string messageJson(const notify::ArrivedMessage& message) {
     nlohmann::json j = {{"sender", utf8(message.sender)},
@@ -193,12 +159,9 @@ void reportOutcome(const std::string& command, const CommandOutcome& outcome) {
     std::fflush(stderr);
 }
 
+}  // namespace
+
 int runMonitor(const Invocation& inv) {
-    const MonitorArgs args = readMonitorArgs(inv.args);
-    if (!args.error.empty()) {
-        std::fprintf(stderr, "korvenctl monitor: %s\n", visibleText(args.error).c_str());
-        return 2;
-    }
     platform::PollEventLoop loop;
     platform::installEventLoop(&loop);
     platform::MessageHandlers target(loop);
@@ -225,13 +188,13 @@ int runMonitor(const Invocation& inv) {
     // --exec: each new message to the command, never into its command line.
     std::unique_ptr<CommandQueue> commands;
     notify::ArrivalWatch arrivals(core.sms(), [] { return false; }, {});
-    if (!args.command.empty()) {
+    if (!inv.rest.empty()) {
         // A command that closes its input early must not end the monitor.
         std::signal(SIGPIPE, SIG_IGN);
         CommandQueue::Options options;
-        options.argv = args.command;
-        options.timeLimit = std::chrono::seconds(args.timeLimitSeconds);
-        const std::string name = args.command.front();
+        options.argv = inv.rest;
+        options.timeLimit = std::chrono::seconds(inv.number("--exec-timeout", 30));
+        const std::string name = inv.rest.front();
         commands = std::make_unique<CommandQueue>(
             options, [name](const CommandOutcome& outcome) { reportOutcome(name, outcome); },
             [](std::string_view output) {
@@ -289,7 +252,4 @@ int runMonitor(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand({"monitor", runMonitor});
-
-} // namespace
 } // namespace korven::cli

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
-#include "cli/TransferCommands.h"
-#include "cli/PhonebookDuplicates.h"
-#include "cli/PhonebookFiles.h"
+#include "cli/Handlers.h"
 #include "cli/PhonebookStorages.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
@@ -22,6 +20,7 @@
 #include "grouplex/wire/MmiCodec.h"
 #include "link/MmiHandshake.h"
 #include "platform/CodePage.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/CliStringIds.h"
 
 namespace korven::cli {
@@ -50,8 +49,6 @@ int fail(const Invocation& inv, const std::string& why, int code = kExitFailed) 
     return code;
 }
 
-int usage(const Invocation& inv, const std::string& why) { return fail(inv, why, kExitUsage); }
-
 // Reads one storage with its entries; false when selecting or reading failed.
 bool readStorage(IPhonebook& pb, const StorageName& s, std::vector<PhonebookEntry>& out, int& capacity) {
     int used = 0;
@@ -61,12 +58,10 @@ bool readStorage(IPhonebook& pb, const StorageName& s, std::vector<PhonebookEntr
     return true;
 }
 
-int list(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
+int list(const Invocation& inv, CardSession& session) {
     std::vector<const StorageName*> storages;
-    if (auto it = args.options.find("--storage"); it != args.options.end()) {
-        const StorageName* s = findStorage(it->second);
-        if (!s) return usage(inv, "unknown storage " + it->second + " (me, sm1 .. sm4)");
-        storages.push_back(s);
+    if (const std::string* storage = inv.value("--storage")) {
+        storages.push_back(findStorage(*storage));
     } else {
         for (const auto& s : kStorages)
             if (s.simSlot == 0 || session.simAvailable(s.simSlot)) storages.push_back(&s);
@@ -133,12 +128,8 @@ bool cardAnswers(CardSession& session) {
     return handshake.checkReady() != 0;
 }
 
-int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
-    auto storage = args.options.find("--storage");
-    auto name = args.options.find("--name");
-    if (storage == args.options.end() || name == args.options.end()) return usage(inv, "--storage and --name are needed");
-    const StorageName* s = findStorage(storage->second);
-    if (!s) return usage(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
+// The entry the options describe, or the exit code of a refused one.
+std::variant<PhonebookEntry, int> entryOf(const Invocation& inv, const StorageName* s) {
     PhonebookEntry e{};
     e.location = static_cast<std::uint16_t>(s->location);
     // Every text is stored whole or refused: nothing is cut or replaced.
@@ -152,30 +143,31 @@ int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
                             {"--office", e.office, std::size(e.office), true}, {"--home", e.home, std::size(e.home), true},
                             {"--fax", e.fax, std::size(e.fax), true},          {"--email", e.email, std::size(e.email), false}};
     for (const Field& f : fields) {
-        auto it = args.options.find(f.option);
-        if (it == args.options.end()) continue;
-        if (!isValidUtf8(it->second)) return fail(inv, textWith(resources::kCliNotUtf8, {f.option}));
-        const std::u16string value = platform::fromUtf8(it->second);
+        const std::string* given = inv.value(f.option);
+        if (!given) continue;
+        if (!isValidUtf8(*given)) return fail(inv, textWith(resources::kCliNotUtf8, {f.option}));
+        const std::u16string value = platform::fromUtf8(*given);
         if (value.size() >= f.size) return fail(inv, text(resources::kCliFieldTooLong) + " (" + f.option + ")");
         if (f.number && !mmi::isDialString(value))
-            return fail(inv, textWith(resources::kCliNumberNotDialable, {it->second}));
+            return fail(inv, textWith(resources::kCliNumberNotDialable, {*given}));
         std::copy(value.begin(), value.end(), f.target);
     }
     if (s->simSlot) {
         e.groupId = simGroupId(s->simSlot);
-    } else if (auto g = args.options.find("--group"); g != args.options.end()) {
-        char* end = nullptr;
-        const long id = std::strtol(g->second.c_str(), &end, 10);
-        if (end == g->second.c_str() || *end || id < 0) return usage(inv, "--group needs a group id");
-        e.groupId = static_cast<std::uint32_t>(id);
+    } else {
+        e.groupId = static_cast<std::uint32_t>(inv.number("--group", 0));
     }
     // As the program does before writing to the card.
     if (e.mobile[0] == 0 && e.home[0] == 0 && e.office[0] == 0) e.mobile[0] = u'0';
+    return e;
+}
 
+int add(const Invocation& inv, CardSession& session, const StorageName* s, PhonebookEntry e) {
     IPhonebook& pb = *session.core().phonebook();
     int used = 0, capacity = 0;
-    if (!pb.selectStorage(s->location) || !pb.read(&used, &capacity, 0)) return fail(inv, "reading the storage failed");
-    if (used >= capacity) return fail(inv, std::string(s->name) + " is full");
+    if (!pb.selectStorage(s->location) || !pb.read(&used, &capacity, 0))
+        return fail(inv, text(resources::kCliStorageNotRead));
+    if (used >= capacity) return fail(inv, textWith(resources::kCliStorageFull, {s->name}));
     // The storage's own limits: a longer text would be cut by the card.
     int limits[3] = {0, 0, 0};
     if (pb.limits(0, limits)) {
@@ -200,60 +192,48 @@ int add(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
     return 0;
 }
 
-int remove(const Invocation& inv, CardSession& session, const ParsedArgs& args) {
-    auto storage = args.options.find("--storage");
-    if (storage == args.options.end() || args.words.size() != 2) return usage(inv, "usage: phonebook delete --storage S INDEX");
-    const StorageName* s = findStorage(storage->second);
-    if (!s) return usage(inv, "unknown storage " + storage->second + " (me, sm1 .. sm4)");
-    char* end = nullptr;
-    const long index = std::strtol(args.words[1].c_str(), &end, 10);
-    if (end == args.words[1].c_str() || *end || index <= 0) return usage(inv, "INDEX must be a slot number");
+int remove(const Invocation& inv, CardSession& session) {
+    const StorageName* s = findStorage(*inv.value("--storage"));
+    const long index = std::strtol(inv.args[0].c_str(), nullptr, 10);
     IPhonebook& pb = *session.core().phonebook();
     std::vector<PhonebookEntry> entries;
     int capacity = 0;
-    if (!readStorage(pb, *s, entries, capacity)) return fail(inv, "reading the storage failed");
+    if (!readStorage(pb, *s, entries, capacity)) return fail(inv, text(resources::kCliStorageNotRead));
     for (auto& e : entries) {
         if (bookwell::slotOf(e).index != index) continue;
-        if (!pb.deleteEntry(&e)) return fail(inv, "the card refused to delete");
+        if (!pb.deleteEntry(&e)) return fail(inv, text(resources::kCliDeleteRefused));
         if (inv.json)
             printJson(nlohmann::json({{"ok", true}, {"deleted", entryJson(*s, e)}}));
         else
             std::printf("deleted %s %ld (%s)\n", s->name, index, shown(e.name).c_str());
         return 0;
     }
-    return fail(inv, "no entry at " + std::string(s->name) + " " + args.words[1]);
+    return fail(inv, textWith(resources::kCliNoEntryAt, {s->name, inv.args[0]}));
 }
 
-int run(const Invocation& inv) {
-    if (!inv.args.empty() && inv.args[0] == "copy")
-        return runPhonebookCopy({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
-    if (!inv.args.empty() && inv.args[0] == "duplicates")
-        return runPhonebookDuplicates({std::vector<std::string>(inv.args.begin() + 1, inv.args.end()), inv.json});
-    // The vCard sub-commands take their own arguments.
-    if (!inv.args.empty() && (inv.args[0] == "export" || inv.args[0] == "import")) {
-        const Invocation rest{{inv.args.begin() + 1, inv.args.end()}, inv.json};
-        return inv.args[0] == "export" ? runPhonebookExport(rest) : runPhonebookImport(rest);
-    }
-    std::string error;
-    auto args = parseArgs(inv.args, {"--storage", "--name", "--mobile", "--office", "--home", "--fax", "--email", "--group"},
-                          error);
-    if (!args) return usage(inv, error);
-    const std::string verb = args->words.empty() ? "" : args->words[0];
-    if (verb != "list" && verb != "add" && verb != "delete")
-        return usage(
-            inv,
-            "usage: phonebook list [--storage S] | add --storage S --name N [...] | delete --storage S INDEX | "
-            "copy --from S --to S [INDEX...]");
-    if (auto st = args->options.find("--storage"); st != args->options.end() && !findStorage(st->second))
-        return usage(inv, "unknown storage " + st->second + " (me, sm1 .. sm4)");
+// The connected card's phonebook, else the failure said.
+template <typename Use>
+int withCard(const Invocation& inv, Use use) {
     CardSession session;
     if (!session.connect()) return fail(inv, session.error());
-    if (verb == "list") return list(inv, session, *args);
-    if (verb == "add") return add(inv, session, *args);
-    return remove(inv, session, *args);
+    return use(session);
 }
 
-const bool registered = registerCommand({"phonebook", run});
-
 } // namespace
+
+int runPhonebookList(const Invocation& inv) {
+    return withCard(inv, [&](CardSession& session) { return list(inv, session); });
+}
+
+int runPhonebookAdd(const Invocation& inv) {
+    const StorageName* s = findStorage(*inv.value("--storage"));
+    std::variant<PhonebookEntry, int> entry = entryOf(inv, s);
+    if (const int* refused = std::get_if<int>(&entry)) return *refused;
+    return withCard(inv, [&](CardSession& session) { return add(inv, session, s, std::get<PhonebookEntry>(entry)); });
+}
+
+int runPhonebookDelete(const Invocation& inv) {
+    return withCard(inv, [&](CardSession& session) { return remove(inv, session); });
+}
+
 } // namespace korven::cli

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/PhonebookDuplicates.h"
+#include "cli/Handlers.h"
 #include "cli/PhonebookStorages.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/ProgressLine.h"
@@ -21,8 +21,6 @@
 
 namespace korven::cli {
 namespace {
-
-constexpr char kUsage[] = "usage: phonebook duplicates [--msf FILE.msf]";
 
 // One entry and where it is: a storage's name and slot, or "pc" and its
 // place in the backup file.
@@ -53,19 +51,15 @@ int fail(const Invocation& inv, const std::string& why, int code) {
 }  // namespace
 
 int runPhonebookDuplicates(const Invocation& inv) {
-    std::string error;
-    const auto args = parseArgs(inv.args, {"--msf"}, error);
-    if (!args) return fail(inv, error, kExitUsage);
-    if (!args->words.empty()) return fail(inv, kUsage, kExitUsage);
 
     std::vector<Placed> placed;
     nlohmann::json read = nlohmann::json::array();
-    if (auto msf = args->options.find("--msf"); msf != args->options.end()) {
+    if (const std::string* msf = inv.value("--msf")) {
         store::CInfoStore backup;
-        const store::FileResult opened = store::readMessageStore(&backup, msf->second);
+        const store::FileResult opened = store::readMessageStore(&backup, *msf);
         if (!opened.ok)
             return fail(inv,
-                        msf->second + ": " + (opened.message.empty() ? "unreadable" : platform::toUtf8(opened.message)),
+                        *msf + ": " + (opened.message.empty() ? "unreadable" : platform::toUtf8(opened.message)),
                         kExitFailed);
         for (int i = 0; i < backup.entryCount(); ++i) placed.push_back({"pc", i + 1, *backup.entry(i)});
         read.push_back({{"storage", "pc"}, {"ok", true}, {"entries", backup.entryCount()}});

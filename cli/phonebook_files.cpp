@@ -1,5 +1,5 @@
 // korvenctl phonebook export / import: the phonebook to and from vCard
-// files. The "phonebook" command (cli/phonebook.cpp) hands these over.
+// files. --storage pc is the computer's entries of a .msf file.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -8,8 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/CardSession.h"
-#include "cli/PhonebookFiles.h"
+#include "cli/Handlers.h"
 #include "cli/PhonebookStorages.h"
 #include "cli/StoreSession.h"
 #include "cli/console/JsonOut.h"
@@ -19,6 +18,7 @@
 #include "contracts/StorageLocation.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/rows/VcardIds.h"
 #include "store/AtomicFile.h"
 #include "store/CardDownloads.h"
@@ -36,8 +36,6 @@ using namespace resources;
 
 // A phonebook of a few hundred thousand cards; a larger file is no export.
 constexpr std::uint64_t kVcfMaxBytes = std::uint64_t(64) << 20;
-constexpr char kExportUsage[] = "usage: phonebook export FILE.vcf [--storage me|sm1..sm4|pc] [--from FILE.msf]";
-constexpr char kImportUsage[] = "usage: phonebook import FILE.vcf --storage me|sm1..sm4|pc [--to FILE.msf]";
 
 std::string utf8(std::u16string_view s) { return platform::toUtf8(s); }
 
@@ -103,12 +101,11 @@ struct Target {
     bool computer = false;
 };
 
-std::optional<Target> targetOf(const ParsedArgs& args) {
-    auto it = args.options.find("--storage");
-    if (it == args.options.end()) return Target{};
-    if (it->second == "pc") return Target{nullptr, true};
-    if (const StorageName* s = findStorage(it->second)) return Target{s, false};
-    return std::nullopt;
+Target targetOf(const Invocation& inv) {
+    const std::string* storage = inv.value("--storage");
+    if (!storage) return Target{};
+    if (*storage == "pc") return Target{nullptr, true};
+    return Target{findStorage(*storage), false};
 }
 
 struct Exported {
@@ -123,8 +120,8 @@ std::optional<std::string> entriesOfCard(const Invocation& inv, const Target& ta
     store::CInfoStore infoStore;
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     const store::DownloadResult r = work::runNow(downloads.downloadPhonebook());
-    if (!r.ran) return std::string("the card is not ready");
-    if (r.cardLost || !r.failures.empty()) return "reading the card's phonebook failed: " + utf8(r.failures);
+    if (!r.ran) return text(kCliCardNotReady);
+    if (r.cardLost || !r.failures.empty()) return textWith(kCliPhonebookNotRead, {utf8(r.failures)});
     for (int i = 0; i < infoStore.entryCount(); ++i) {
         const PhonebookEntry& e = *infoStore.entry(i);
         if (target.card && e.location != target.card->location) continue;
@@ -137,27 +134,20 @@ std::optional<std::string> entriesOfCard(const Invocation& inv, const Target& ta
 }  // namespace
 
 int runPhonebookExport(const Invocation& inv) {
-    std::string error;
-    auto args = parseArgs(inv.args, {"--storage", "--from"}, error);
-    if (!args) return fail(inv, error, kExitUsage);
-    const std::optional<Target> target = targetOf(*args);
-    if (args->words.size() != 1 || !target) return fail(inv, kExportUsage, kExitUsage);
-    const std::string file = args->words[0];
-    auto from = args->options.find("--from");
-    if (from != args->options.end() && target->card)
-        return fail(inv, "a .msf file holds the computer's entries: --storage pc or none", kExitUsage);
-    if (from == args->options.end() && target->computer)
-        return fail(inv, "--storage pc needs --from FILE.msf", kExitUsage);
+    const Target target = targetOf(inv);
+    const std::string file = inv.args[0];
+    const std::string* from = inv.value("--from");
+    if (from && target.card) return usageError(inv, text(kCliArgMsfIsComputer));
+    if (!from && target.computer) return usageError(inv, text(kCliArgPcNeedsFrom));
 
     std::vector<Exported> entries;
-    if (from != args->options.end()) {
+    if (from) {
         store::CInfoStore infoStore;
-        const store::FileResult read = store::readMessageStore(&infoStore, from->second);
+        const store::FileResult read = store::readMessageStore(&infoStore, *from);
         if (!read.ok)
-            return fail(inv, from->second + ": " +
-                                 (read.message.empty() ? "the file ends inside a record" : utf8(read.message)));
+            return fail(inv, *from + ": " + (read.message.empty() ? text(kCliFileEndsInRecord) : utf8(read.message)));
         for (int i = 0; i < infoStore.entryCount(); ++i) entries.push_back({*infoStore.entry(i), {}});
-    } else if (std::optional<std::string> why = entriesOfCard(inv, *target, entries)) {
+    } else if (std::optional<std::string> why = entriesOfCard(inv, target, entries)) {
         return fail(inv, *why);
     }
 
@@ -199,7 +189,7 @@ public:
         if (!std::filesystem::exists(file_, ec)) return {};
         const store::FileResult read = store::readMessageStore(&store_, file_);
         if (read.ok) return {};
-        return file_ + ": " + (read.message.empty() ? "the file ends inside a record" : utf8(read.message));
+        return file_ + ": " + (read.message.empty() ? text(kCliFileEndsInRecord) : utf8(read.message));
     }
     store::EntryCapacity capacity() const override { return {}; }
     std::uint16_t location() const override { return kStorageComputer; }
@@ -231,11 +221,10 @@ public:
         if (storage_.simSlot == 0) {
             // Categories name the card's groups.
             store::CardDownloads downloads(groups_, session_.card(), session_.ui(), session_.modules());
-            if (!work::runNow(downloads.downloadGroups()).ran) return "the card is not ready";
+            if (!work::runNow(downloads.downloadGroups()).ran) return text(kCliCardNotReady);
         }
         pb_ = session_.modules().phonebook;
-        if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0))
-            return "reading the storage failed";
+        if (!pb_->selectStorage(storage_.location) || !pb_->read(&used_, &slots_, 0)) return text(kCliStorageNotRead);
         int limits[3] = {0, 0, 0};
         if (pb_->limits(0, limits)) {
             if (limits[0] > 0) capacity_.nameLength = static_cast<std::size_t>(limits[0]);
@@ -281,16 +270,10 @@ private:
 }  // namespace
 
 int runPhonebookImport(const Invocation& inv) {
-    std::string error;
-    auto args = parseArgs(inv.args, {"--storage", "--to"}, error);
-    if (!args) return fail(inv, error, kExitUsage);
-    const std::optional<Target> target = targetOf(*args);
-    if (args->words.size() != 1 || !target || (!target->card && !target->computer))
-        return fail(inv, kImportUsage, kExitUsage);
-    auto to = args->options.find("--to");
-    if (target->computer != (to != args->options.end()))
-        return fail(inv, "--to FILE.msf goes with --storage pc, and only with it", kExitUsage);
-    const std::string file = args->words[0];
+    const Target target = targetOf(inv);
+    const std::string* to = inv.value("--to");
+    if (target.computer != (to != nullptr)) return usageError(inv, text(kCliArgToGoesWithPc));
+    const std::string file = inv.args[0];
     // Read twice, one card at a time: first to count the cards (and to see
     // the file can be read to its end), then to import them.
     std::size_t cards = 0;
@@ -306,12 +289,12 @@ int runPhonebookImport(const Invocation& inv) {
     if (!stream.open(file, kVcfMaxBytes)) return fail(inv, textWith(kVcardCannotRead, {file}));
 
     std::unique_ptr<ImportTarget> into;
-    if (target->computer) {
-        auto computer = std::make_unique<ComputerTarget>(to->second);
+    if (target.computer) {
+        auto computer = std::make_unique<ComputerTarget>(*to);
         if (std::string why = computer->open(); !why.empty()) return fail(inv, why);
         into = std::move(computer);
     } else {
-        auto card = std::make_unique<CardTarget>(*target->card, inv.json);
+        auto card = std::make_unique<CardTarget>(*target.card, inv.json);
         if (std::string why = card->open(); !why.empty()) return fail(inv, why);
         into = std::move(card);
     }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/VisibleText.h"
 #include "cli/console/JsonOut.h"
 #include "link/PortEnumerator.h"
@@ -28,16 +28,10 @@ const char* typeName(int type) {
     return "other";
 }
 
+}  // namespace
+
 int runPorts(const Invocation& inv) {
-    int probe = 1;
-    for (const auto& arg : inv.args) {
-        if (arg == "--no-probe") {
-            probe = 0;
-        } else {
-            std::fprintf(stderr, "korvenctl ports: unknown argument '%s'\n", arg.c_str());
-            return 2;
-        }
-    }
+    const int probe = inv.has("--no-probe") ? 0 : 1;
     CollectedLog log;
     link::CPortEnumerator enumerator;
     enumerator.setLogWriter(&log);
@@ -66,9 +60,4 @@ int runPorts(const Invocation& inv) {
                     visibleText(text(p.Description)).c_str());
     return 0;
 }
-
-const bool registered =
-    registerCommand({"ports", runPorts});
-
-} // namespace
 } // namespace korven::cli

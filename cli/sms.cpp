@@ -1,12 +1,8 @@
 // korvenctl sms: the SMS library against the card, for scripts.
-//   sms list [--storage me|sm1|sm2|sm3|sm4]
-//   sms read INDEX [--storage S]
-//   sms send NUMBER TEXT [--hours H] [--report]
-//   sms delete INDEX|--all [--storage S]
-//   sms smsc [NUMBER]
+//   sms list|read|send|delete|smsc, their words in cli/Commands.cpp.
 // The card is found and connected as the program does it (KORVEN.ini beside
 // korvenctl, discovery, handshake), or opened directly with --device PATH.
-#include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,13 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressTarget.h"
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/cliArgsIds.h"
 #include "resources/rows/messagesIds.h"
 #include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
@@ -30,24 +27,6 @@ namespace korven::cli {
 namespace {
 
 std::string utf8(const char16_t* s) { return platform::toUtf8(s ? std::u16string_view(s) : std::u16string_view()); }
-
-bool toInt(const std::string& text, int& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-int usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "korvenctl sms: %s\n"
-                 "usage: korvenctl sms list [--storage me|sm1|sm2|sm3|sm4]\n"
-                 "       korvenctl sms read INDEX [--storage S]\n"
-                 "       korvenctl sms send NUMBER TEXT [--hours H] [--report]\n"
-                 "       korvenctl sms delete INDEX|--all [--storage S]\n"
-                 "       korvenctl sms smsc [NUMBER]\n"
-                 "options: --json, --device PATH (open this tty instead of finding the card)\n",
-                 why.c_str());
-    return 2;
-}
 
 // The card's SMS object for one command: found and connected as the program
 // does it, or a tty opened directly.
@@ -71,7 +50,7 @@ public:
             return nullptr;
         }
         if (!card_.core().sms()) {
-            error = "no SMS object";
+            error = text(resources::kCliNoSmsObject);
             return nullptr;
         }
         return card_.core().sms();
@@ -80,19 +59,19 @@ public:
     // Opens a tty directly: no discovery, no handshake beyond echo off.
     ISms* open(const std::string& device, std::string& error) {
         if (!CreatePort(&direct_.port, 1) || !CreateSMS(&direct_.sms)) {
-            error = "cannot create the port or SMS object";
+            error = text(resources::kCliNoPortObject);
             return nullptr;
         }
         PortAttr attr{};
         const std::u16string name = platform::fromUtf8(device);
         if (name.size() >= std::size(attr.ComName)) {
-            error = "device path too long";
+            error = text(resources::kCliDevicePathTooLong);
             return nullptr;
         }
         name.copy(attr.ComName, name.size());
         attr.BaudRate = 115200;
         if (!direct_.port->open(&attr)) {
-            error = "cannot open " + device;
+            error = textWith(resources::kCliCannotOpen, {device});
             return nullptr;
         }
         direct_.sms->setPort(direct_.port);
@@ -182,7 +161,8 @@ int failed(ISms* sms, const char* what, bool json) {
     if (json)
         printJson(nlohmann::ordered_json({{"ok", false}, {"error", what}, {"code", sms->lastError()}}));
     else
-        std::fprintf(stderr, "korvenctl sms: %s failed (error code %d)\n", what, sms->lastError());
+        std::fprintf(stderr, "korvenctl sms: %s\n",
+                     textWith(resources::kCliOperationFailed, {what, std::to_string(sms->lastError())}).c_str());
     return 1;
 }
 
@@ -193,155 +173,140 @@ bool selectStorage(ISms* sms, const std::string& name) {
     return sim >= 1 && sim <= 4 && sms->selectActiveSim(sim) && sms->selectStorage(sim);
 }
 
-struct Options {
-    std::string storage = "me";
-    std::string device;
-    int hours = 0;
-    bool report = false;
-    bool all = false;
-    bool strict = false;  // an entry that does not decode fails the list
-    std::vector<std::string> words;  // positional, after the subcommand
-};
-
-std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
-    Options o;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--storage" && hasValue) {
-            o.storage = args[++i];
-            if (o.storage != "me" && o.storage != "sm1" && o.storage != "sm2" && o.storage != "sm3" && o.storage != "sm4")
-                return error = "--storage takes me, sm1, sm2, sm3 or sm4", std::nullopt;
-        } else if (a == "--device" && hasValue) {
-            o.device = args[++i];
-        } else if (a == "--hours" && hasValue) {
-            if (!toInt(args[++i], o.hours) || o.hours < 0) return error = "--hours needs a number >= 0", std::nullopt;
-        } else if (a == "--report") {
-            o.report = true;
-        } else if (a == "--all") {
-            o.all = true;
-        } else if (a == "--strict") {
-            o.strict = true;
-        } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            return error = "unknown option " + a, std::nullopt;
-        } else {
-            o.words.push_back(a);
-        }
+// The card for one command: found and connected, or the tty of --device;
+// nullptr after saying why not.
+ISms* openCard(const Invocation& inv, SmsSession& session) {
+    std::string error;
+    const std::string* device = inv.value("--device");
+    ISms* sms = device ? session.open(*device, error) : session.connect(error);
+    if (sms && !sms->setMode(0)) {
+        failed(sms, "set PDU mode", inv.json);
+        return nullptr;
     }
-    return o;
+    if (!sms) {
+        if (inv.json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", error}}));
+        else std::fprintf(stderr, "korvenctl sms: %s\n", error.c_str());
+    }
+    return sms;
 }
 
-int runSms(const Invocation& inv) {
-    if (inv.args.empty()) return usage("list, read, send, delete or smsc?");
-    const std::string& sub = inv.args[0];
-    std::string error;
-    const auto parsed = parse(inv.args, error);
-    if (!parsed) return usage(error);
-    const Options& o = *parsed;
-    const bool json = inv.json;
+std::string storageOf(const Invocation& inv) {
+    const std::string* storage = inv.value("--storage");
+    return storage ? *storage : "me";
+}
 
-    // Check the arguments before touching the card.
-    int index = 0;
-    const std::size_t positional = o.words.size();
-    if (sub == "list") {
-        if (positional) return usage("list takes no arguments");
-    } else if (sub == "read" || (sub == "delete" && !o.all)) {
-        if (positional != 1 || !toInt(o.words[0], index) || index < 1) return usage(sub + " needs an INDEX >= 1");
-    } else if (sub == "delete") {
-        if (positional) return usage("delete --all takes no INDEX");
-    } else if (sub == "send") {
-        if (positional != 2) return usage("send needs NUMBER and TEXT");
-        if (!isValidUtf8(o.words[1])) return usage(textWith(resources::kCliNotUtf8, {"TEXT"}));
-        if (!sms::isDestinationAddress(platform::fromUtf8(o.words[0]).c_str(), false))
-            return usage("NUMBER takes an optional '+' and 1..20 digits");
-    } else if (sub == "smsc") {
-        if (positional > 1) return usage("smsc takes at most one NUMBER");
-        if (positional && !sms::isServiceCentreNumber(platform::fromUtf8(o.words[0]).c_str()))
-            return usage("the service centre is an optional '+' and digits, 40 characters at most");
-    } else {
-        return usage("unknown subcommand '" + sub + "'");
-    }
+int indexOf(const Invocation& inv) { return static_cast<int>(std::strtol(inv.args[0].c_str(), nullptr, 10)); }
 
+}  // namespace
+
+int runSmsList(const Invocation& inv) {
     SmsSession session;
-    ISms* sms = o.device.empty() ? session.connect(error) : session.open(o.device, error);
-    if (!sms) {
-        if (json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", error}}));
-        else std::fprintf(stderr, "korvenctl sms: %s\n", error.c_str());
-        return 1;
+    ISms* sms = openCard(inv, session);
+    if (!sms) return 1;
+    const bool json = inv.json;
+    const std::string storage = storageOf(inv);
+    if (!selectStorage(sms, storage)) return failed(sms, "select storage", json);
+    int count = 0;
+    ProgressTarget progress(progressLine(), ProgressUnit::Bytes);
+    progress.setLabel(listLabel(storage));
+    sms->setProgressWindow(&progress);
+    const int listed = sms->listAll(&count);
+    sms->setProgressWindow(nullptr);
+    endProgressBeforeResult();
+    if (!listed) return failed(sms, "list", json);
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    int undecoded = 0;
+    for (int i = 0; i < count; ++i) {
+        const SmsRecord& r = *sms->recordAt(i);
+        if (const SmsUndecoded* u = sms->undecodedAt(i)) {
+            ++undecoded;
+            if (json) all.push_back(undecodedJson(r, *u));
+            else printUndecoded(r, *u);
+        } else if (json) {
+            all.push_back(recordJson(r));
+        } else {
+            printRecord(r);
+        }
     }
-    if (!sms->setMode(0)) return failed(sms, "set PDU mode", json);
+    if (json) printJson(all);
+    else if (count == 0) std::printf("no messages\n");
+    // The others are listed; the ones that did not decode are a warning,
+    // a failure only when asked to be strict.
+    if (undecoded > 0)
+        std::fprintf(stderr, "korvenctl sms: %s\n",
+                     textWith(resources::kUndecodedWarning, {std::to_string(undecoded)}).c_str());
+    return undecoded > 0 && inv.has("--strict") ? 1 : 0;
+}
 
-    if (sub == "list") {
-        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
-        int count = 0;
-        ProgressTarget progress(progressLine(), ProgressUnit::Bytes);
-        progress.setLabel(listLabel(o.storage));
-        sms->setProgressWindow(&progress);
-        const int listed = sms->listAll(&count);
-        sms->setProgressWindow(nullptr);
-        endProgressBeforeResult();
-        if (!listed) return failed(sms, "list", json);
-        nlohmann::ordered_json all = nlohmann::ordered_json::array();
-        int undecoded = 0;
-        for (int i = 0; i < count; ++i) {
-            const SmsRecord& r = *sms->recordAt(i);
-            if (const SmsUndecoded* u = sms->undecodedAt(i)) {
-                ++undecoded;
-                if (json) all.push_back(undecodedJson(r, *u));
-                else printUndecoded(r, *u);
-            } else if (json) {
-                all.push_back(recordJson(r));
-            } else {
-                printRecord(r);
-            }
-        }
-        if (json) printJson(all);
-        else if (count == 0) std::printf("no messages\n");
-        // The others are listed; the ones that did not decode are a warning,
-        // a failure only when asked to be strict.
-        if (undecoded > 0)
-            std::fprintf(stderr, "korvenctl sms: %s\n",
-                         textWith(resources::kUndecodedWarning, {std::to_string(undecoded)}).c_str());
-        return undecoded > 0 && o.strict ? 1 : 0;
+int runSmsRead(const Invocation& inv) {
+    SmsSession session;
+    ISms* sms = openCard(inv, session);
+    if (!sms) return 1;
+    if (!selectStorage(sms, storageOf(inv))) return failed(sms, "select storage", inv.json);
+    SmsRecord r{};
+    if (!sms->readOne(indexOf(inv), &r)) return failed(sms, "read", inv.json);
+    if (inv.json) printJson(recordJson(r));
+    else printRecord(r);
+    return 0;
+}
+
+int runSmsDelete(const Invocation& inv) {
+    const bool all = inv.has("--all");
+    if (all && !inv.args.empty()) return usageError(inv, textWith(resources::kCliArgUnexpected, {inv.args[0]}));
+    if (!all && inv.args.empty()) return usageError(inv, textWith(resources::kCliArgMissingWord, {"INDEX"}));
+    SmsSession session;
+    ISms* sms = openCard(inv, session);
+    if (!sms) return 1;
+    if (!selectStorage(sms, storageOf(inv))) return failed(sms, "select storage", inv.json);
+    if (!(all ? sms->deleteAll() : sms->deleteOne(indexOf(inv)))) return failed(sms, "delete", inv.json);
+    if (inv.json) printJson(nlohmann::ordered_json({{"ok", true}}));
+    return 0;
+}
+
+int runSmsSend(const Invocation& inv) {
+    const std::string& number = inv.args[0];
+    const std::string& body = inv.args[1];
+    if (!isValidUtf8(body)) return usageError(inv, textWith(resources::kCliNotUtf8, {"TEXT"}));
+    if (!sms::isDestinationAddress(platform::fromUtf8(number).c_str(), false))
+        return usageError(inv, text(resources::kCliArgBadNumber));
+    const sms::SplitMessage split = sms::splitMessage(platform::fromUtf8(body));
+    if (split.parts.size() > 255) return usageError(inv, text(resources::kCliArgTooManyParts));
+    SmsSession session;
+    ISms* sms = openCard(inv, session);
+    if (!sms) return 1;
+    const bool json = inv.json;
+    const int reference = sms->nextFreeReference();
+    auto records = sms::partRecords(split, platform::fromUtf8(number), reference,
+                                    static_cast<int>(inv.number("--hours", 0)), inv.has("--report"));
+    int sent = 0;
+    for (auto& r : records) {
+        if (!sms->send(&r, 0)) break;
+        ++sent;
     }
-    if (sub == "read") {
-        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
-        SmsRecord r{};
-        if (!sms->readOne(index, &r)) return failed(sms, "read", json);
-        if (json) printJson(recordJson(r));
-        else printRecord(r);
-        return 0;
+    if (sent != static_cast<int>(records.size())) {
+        if (!json)
+            std::fprintf(
+                stderr, "korvenctl sms: %s\n",
+                textWith(resources::kCliPartsSent, {std::to_string(sent), std::to_string(records.size())}).c_str());
+        return failed(sms, "send", json);
     }
-    if (sub == "delete") {
-        if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
-        if (!(o.all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", json);
-        if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
-        return 0;
-    }
-    if (sub == "send") {
-        const sms::SplitMessage split = sms::splitMessage(platform::fromUtf8(o.words[1]));
-        if (split.parts.size() > 255) return usage("the text needs more than 255 parts");
-        const int reference = sms->nextFreeReference();
-        auto records = sms::partRecords(split, platform::fromUtf8(o.words[0]), reference, o.hours, o.report);
-        int sent = 0;
-        for (auto& r : records) {
-            if (!sms->send(&r, 0)) break;
-            ++sent;
-        }
-        if (sent != static_cast<int>(records.size())) {
-            if (!json) std::fprintf(stderr, "korvenctl sms: %d of %zu parts sent\n", sent, records.size());
-            return failed(sms, "send", json);
-        }
-        if (json)
-            printJson(nlohmann::ordered_json({{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2},
-                                                        {"reference", records.size() > 1 ? reference : -1}}));
-        else
-            std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
-        return 0;
-    }
-    // smsc
-    if (positional) {
-        if (!sms->setServiceCentre(platform::fromUtf8(o.words[0]).c_str())) return failed(sms, "set service centre", json);
+    if (json)
+        printJson(nlohmann::ordered_json(
+            {{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2}, {"reference", records.size() > 1 ? reference : -1}}));
+    else std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
+    return 0;
+}
+
+int runSmsSmsc(const Invocation& inv) {
+    if (!inv.args.empty() && !sms::isServiceCentreNumber(platform::fromUtf8(inv.args[0]).c_str()))
+        return usageError(inv, text(resources::kCliArgBadServiceCentre));
+    SmsSession session;
+    ISms* sms = openCard(inv, session);
+    if (!sms) return 1;
+    const bool json = inv.json;
+    if (!inv.args.empty()) {
+        if (!sms->setServiceCentre(platform::fromUtf8(inv.args[0]).c_str()))
+            return failed(sms, "set service centre", json);
         if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
     }
@@ -352,7 +317,4 @@ int runSms(const Invocation& inv) {
     return 0;
 }
 
-const bool registered = registerCommand({"sms", runSms});
-
-} // namespace
 } // namespace korven::cli

@@ -9,7 +9,7 @@
 
 #include "core/AppCore.h"
 #include "core/FactoryLookup.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
@@ -38,16 +38,12 @@ const char* resultText(StartupResult r) {
     return "";
 }
 
+}  // namespace
+
 int runSpine(const Invocation& inv) {
-    std::filesystem::path program = platform::programFolder() / AppCore::kApplicationName;
-    for (std::size_t i = 0; i < inv.args.size(); ++i) {
-        if (inv.args[i] == "--program" && i + 1 < inv.args.size()) {
-            program = std::filesystem::absolute(inv.args[++i]);
-        } else {
-            std::fprintf(stderr, "korvenctl spine: unknown argument '%s'\n", inv.args[i].c_str());
-            return 2;
-        }
-    }
+    const std::string* given = inv.value("--program");
+    const std::filesystem::path program =
+        given ? std::filesystem::absolute(*given) : platform::programFolder() / AppCore::kApplicationName;
 
     std::vector<FactorySource> sources;
     AppCoreOptions options;
@@ -128,8 +124,4 @@ int runSpine(const Invocation& inv) {
     }
     return result == StartupResult::Ok ? 0 : 1;
 }
-
-const bool registered = registerCommand({"spine", runSpine});
-
-} // namespace
 } // namespace korven::cli

@@ -7,20 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "link/ConnectLogic.h"
 #include "link/LinkTexts.h"
 #include "platform/CodePage.h"
 
 namespace korven::cli {
-namespace {
 
 int runStatus(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        std::fprintf(stderr, "korvenctl status: unknown argument '%s'\n", inv.args.front().c_str());
-        return 2;
-    }
     CardSession session;
     const bool connected = session.connect(false);
     const link::DeviceState& state = session.device();
@@ -49,7 +44,4 @@ int runStatus(const Invocation& inv) {
     return connected ? 0 : 1;
 }
 
-const bool registered = registerCommand({"status", runStatus});
-
-} // namespace
-} // namespace korven::cli
+}  // namespace korven::cli

@@ -10,11 +10,13 @@
 
 #include "cli/CardSession.h"
 #include "cli/StoreSession.h"
-#include "cli/TransferCommands.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
+#include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
 #include "contracts/StorageLocation.h"
 #include "components/bookwell/PhonebookComponent.h"
+#include "resources/rows/cliArgsIds.h"
 #include "store/InfoStore.h"
 #include "store/MessageStoreFile.h"
 #include "transfer/EntryCopy.h"
@@ -50,15 +52,11 @@ void printNotices(const std::vector<std::string>& notices) {
     for (const std::string& n : notices) std::printf("  %s\n", visibleText(n).c_str());
 }
 
-// Card slot numbers given on the command line; nullopt for a word that is none.
-std::optional<std::vector<int>> slotNumbers(const std::vector<std::string>& words) {
+// Card slot numbers given on the command line (the table checked them).
+std::vector<int> slotNumbers(const std::vector<std::string>& words) {
     std::vector<int> slots;
-    for (const std::string& w : words) {
-        char* end = nullptr;
-        const long n = std::strtol(w.c_str(), &end, 10);
-        if (w.empty() || *end || n < 1 || n > 0xFFFF) return std::nullopt;
-        slots.push_back(int(n));
-    }
+    slots.reserve(words.size());
+    for (const std::string& w : words) slots.push_back(static_cast<int>(std::strtol(w.c_str(), nullptr, 10)));
     return slots;
 }
 
@@ -66,18 +64,10 @@ std::optional<std::vector<int>> slotNumbers(const std::vector<std::string>& word
 
 int runPhonebookCopy(const Invocation& inv) {
     constexpr const char* kCommand = "phonebook copy";
-    std::string error;
-    auto args = parseArgs(inv.args, {"--from", "--to"}, error);
-    if (!args) return fail(inv, kCommand, error, kExitUsage);
-    const auto from = args->options.find("--from"), to = args->options.find("--to");
-    if (from == args->options.end() || to == args->options.end())
-        return fail(inv, kCommand, "usage: phonebook copy --from S --to S [INDEX...] (S: me, sm1 .. sm4)", kExitUsage);
-    const StorageName* source = findStorage(from->second);
-    const StorageName* target = findStorage(to->second);
-    if (!source || !target) return fail(inv, kCommand, "unknown storage (me, sm1 .. sm4)", kExitUsage);
-    if (source == target) return fail(inv, kCommand, "--from and --to name the same storage", kExitUsage);
-    const std::optional<std::vector<int>> slots = slotNumbers(args->words);
-    if (!slots) return fail(inv, kCommand, "an INDEX is a slot number of the --from storage", kExitUsage);
+    const StorageName* source = findStorage(*inv.value("--from"));
+    const StorageName* target = findStorage(*inv.value("--to"));
+    if (source == target) return usageError(inv, text(resources::kCliArgSameStorage));
+    const std::vector<int> slots = slotNumbers(inv.args);
 
     StoreSession session(inv.json);
     if (std::string why = session.open(); !why.empty()) return fail(inv, kCommand, why);
@@ -85,7 +75,7 @@ int runPhonebookCopy(const Invocation& inv) {
     store::CardDownloads downloads(infoStore, session.card(), session.ui(), session.modules());
     downloads.setQuiet(true);
     const store::DownloadResult read = work::runNow(downloads.downloadPhonebook());
-    if (!read.ran || read.cardLost) return fail(inv, kCommand, "the card's phonebook could not be read");
+    if (!read.ran || read.cardLost) return fail(inv, kCommand, text(resources::kCliCardPhonebookUnread));
 
     // The sources in slot order, or in the order the slots were given.
     std::vector<const PhonebookEntry*> sources;
@@ -93,12 +83,12 @@ int runPhonebookCopy(const Invocation& inv) {
     for (int i = 0; i < infoStore.entryCount(); ++i)
         if (infoStore.entry(i)->location == source->location) sources.push_back(infoStore.entry(i));
     std::sort(sources.begin(), sources.end(), [&](auto* a, auto* b) { return slotOf(a) < slotOf(b); });
-    if (!slots->empty()) {
+    if (!slots.empty()) {
         std::vector<const PhonebookEntry*> chosen;
-        for (int slot : *slots) {
+        for (int slot : slots) {
             auto it = std::find_if(sources.begin(), sources.end(), [&](auto* e) { return slotOf(e) == slot; });
             if (it == sources.end())
-                return fail(inv, kCommand, "no entry at " + std::string(source->name) + " " + std::to_string(slot));
+                return fail(inv, kCommand, textWith(resources::kCliNoEntryAt, {source->name, std::to_string(slot)}));
             chosen.push_back(*it);
         }
         sources = std::move(chosen);
@@ -131,7 +121,6 @@ int runPhonebookCopy(const Invocation& inv) {
 
 int runMemoSync(const Invocation& inv) {
     constexpr const char* kCommand = "memo sync";
-    if (inv.args.size() != 1) return fail(inv, kCommand, "usage: memo sync FILE.msf", kExitUsage);
     const std::filesystem::path file = inv.args[0];
     store::CInfoStore infoStore;
     // A file that is not there yet starts with no computer memos.
@@ -149,7 +138,7 @@ int runMemoSync(const Invocation& inv) {
     const transfer::TransferContext context{infoStore, session.card(), session.ui(), session.modules(), {}};
     const transfer::TransferResult r = work::runNow(transfer::syncMemos(context));
     endProgressBeforeResult();
-    if (!r.ran) return fail(inv, kCommand, "the card's memos could not be read");
+    if (!r.ran) return fail(inv, kCommand, text(resources::kCliCardMemosUnread));
     const int toComputer = infoStore.memoCount(kStorageComputer) - computerBefore;
     // The file keeps the computer's memos, with those the card brought.
     const store::FileResult written = store::writeMessageStore(&infoStore, file);

@@ -4,7 +4,6 @@
 // The card keeps the network's session between two runs: when the answer
 // asks for a reply, a later "ussd --reply TEXT" sends it in that session,
 // and "ussd --cancel" ends it.
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -13,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CardSession.h"
-#include "cli/Command.h"
+#include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/VisibleText.h"
@@ -36,45 +35,22 @@ struct UssdArgs {
     std::chrono::seconds timeout = std::chrono::duration_cast<std::chrono::seconds>(ussd::UssdSession::kDefaultWait);
 };
 
-// nullopt with the reason in why.
-std::optional<UssdArgs> readArgs(const std::vector<std::string>& args, std::string& why) {
+// What the words ask for; nullopt unless exactly one of CODE, --reply and
+// --cancel was given.
+std::optional<UssdArgs> readArgs(const Invocation& inv) {
     UssdArgs out;
-    int actions = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool takesValue = a == "--reply" || a == "--timeout";
-        if (takesValue && i + 1 >= args.size()) {
-            why = textWith(resources::kCliNeedsValue, {a});
-            return std::nullopt;
-        }
-        if (a == "--reply") {
-            out.action = UssdArgs::Action::Reply;
-            out.text = args[++i];
-            ++actions;
-        } else if (a == "--timeout") {
-            int seconds = 0;
-            const std::string& v = args[++i];
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
-            if (ec != std::errc() || end != v.data() + v.size() || seconds < 1 || seconds > 600) {
-                why = text(resources::kUssdCliBadTimeout);
-                return std::nullopt;
-            }
-            out.timeout = std::chrono::seconds(seconds);
-        } else if (a == "--cancel") {
-            out.action = UssdArgs::Action::Cancel;
-            ++actions;
-        } else if (a.starts_with("--")) {
-            why = textWith(resources::kCliUnknownOption, {a});
-            return std::nullopt;
-        } else {
-            out.text = a;
-            ++actions;
-        }
+    const int actions =
+        static_cast<int>(inv.args.size()) + (inv.has("--reply") ? 1 : 0) + (inv.has("--cancel") ? 1 : 0);
+    if (actions != 1) return std::nullopt;
+    if (const std::string* reply = inv.value("--reply")) {
+        out.action = UssdArgs::Action::Reply;
+        out.text = *reply;
+    } else if (inv.has("--cancel")) {
+        out.action = UssdArgs::Action::Cancel;
+    } else {
+        out.text = inv.args[0];
     }
-    if (actions != 1) {
-        why = text(resources::kUssdCliUsage);
-        return std::nullopt;
-    }
+    if (inv.has("--timeout")) out.timeout = std::chrono::seconds(inv.number("--timeout", 0));
     return out;
 }
 
@@ -157,21 +133,14 @@ int report(bool json, const ussd::UssdSession& session) {
     return outcome == ussd::Outcome::BadRequest ? kExitUsage : kExitFailed;
 }
 
-int usage(bool json, const std::string& why) {
-    if (json) printJson(nlohmann::json{{"ok", false}, {"error", why}});
-    else
-        std::fprintf(stderr, "korvenctl ussd: %s\n%s\n", visibleText(why).c_str(),
-                     textWith(resources::kCliSeeHelp, {"korvenctl ussd"}).c_str());
-    return kExitUsage;
-}
+}  // namespace
 
-int run(const Invocation& inv) {
-    std::string why;
-    const auto args = readArgs(inv.args, why);
-    if (!args) return usage(inv.json, why);
+int runUssd(const Invocation& inv) {
+    const auto args = readArgs(inv);
+    if (!args) return usageError(inv, text(resources::kUssdCliUsage));
     const std::u16string text16 = platform::fromUtf8(args->text);
     if (args->action == UssdArgs::Action::Request && !ussd::isUssdCode(text16))
-        return usage(inv.json, text(resources::kUssdNotACode));
+        return usageError(inv, text(resources::kUssdNotACode));
 
     CardSession card;
     if (!card.connect(false) || !card.core().mainPort()) {
@@ -204,7 +173,4 @@ int run(const Invocation& inv) {
     return report(inv.json, session);
 }
 
-const bool registered = registerCommand({"ussd", run});
-
-}  // namespace
 }  // namespace korven::cli

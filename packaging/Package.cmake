@@ -29,6 +29,12 @@ tray. Its information window reads and edits the card's phonebook, short
 messages and calendar memos. korvenctl does the same from a terminal and,
 through a systemd user service, hands each new message to a script.")
 set(CPACK_DEBIAN_KORVEN_PACKAGE_SUGGESTS korven-cardsim)
+# Opened on first use (dlopen), so dpkg-shlibdeps does not see them: ICU for
+# case folding and calendar time zones, libsystemd for the resume watch.
+find_package(ICU REQUIRED COMPONENTS uc)
+string(REGEX MATCH "^[0-9]+" KORVEN_ICU_MAJOR "${ICU_VERSION}")
+set(CPACK_DEBIAN_KORVEN_PACKAGE_DEPENDS "libicu${KORVEN_ICU_MAJOR}")
+set(CPACK_DEBIAN_KORVEN_PACKAGE_RECOMMENDS libsystemd0)
 
 set(CPACK_DEBIAN_CARDSIM_PACKAGE_NAME korven-cardsim)
 set(CPACK_DEBIAN_CARDSIM_DESCRIPTION "simulated USB modem card for KORVEN

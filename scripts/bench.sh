@@ -8,7 +8,10 @@
 #   - .msf write and read against a plain copy of the same bytes;
 #   - store inserts (100,000 and 1,000,000 entries) against copying the
 #     same records unsorted;
-#   - start-up to first paint, process launch included, against a bare Qt window;
+#   - start-up to first paint, process launch included, against a bare Qt window,
+#     offscreen and on a private Xvfb with openbox when both are installed;
+#   - peak memory of korvenctl (at start, and listing messages) against gammu
+#     listing the same card's messages (Debian's gammu, when installed);
 #   - unsolicited results through the program's main window, offscreen and
 #     connected to the simulated card, against the dispatcher alone;
 #   - the PDU decoder against a peer decoder (libgammu-dev) when installed;
@@ -41,9 +44,10 @@ bin=$PWD/$tree/bin
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
-card_pid=
+card_pid= xvfb_pid= wm_pid=
 cleanup() {
   [ -n "$card_pid" ] && kill "$card_pid" 2>/dev/null && wait "$card_pid" 2>/dev/null
+  for pid in $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -89,6 +93,27 @@ for c in "${commands[@]}"; do
     return n % 2 ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
   }' >> "$rows"
 done
+
+# -- peak memory (whole process, kB), in turns: korvenctl before it does
+# anything, korvenctl sms list, the same list with ICU and libsystemd loaded
+# at start as they were before they became lazy, and gammu reading every
+# message of the same card (Debian's gammu, when installed).
+memory=$work/memory
+: > "$memory"
+if [ -x /usr/bin/time ]; then
+  device=$(sed -n 1p "$work/card.out")
+  printf '[gammu]\ndevice = %s\nconnection = at115200\n' "$device" > "$work/gammurc"
+  eager=$(ldconfig -p | awk '$1 ~ /^(libicuuc|libicui18n)\.so\.[0-9]+$|^libsystemd\.so\.0$/ { print $1 }' | sort -u | tr '\n' ' ')
+  peak() { /usr/bin/time -f '%M' -o "$work/peak" "$@" > /dev/null 2>&1 || true; cat "$work/peak" | tail -1; }
+  for ((round = 1; round <= rounds; ++round)); do
+    echo "korvenctl --version $(peak "$bin/korvenctl" --version)" >> "$memory"
+    echo "korvenctl sms list $(peak "$bin/korvenctl" sms list)" >> "$memory"
+    echo "korvenctl sms list, eager $(peak env LD_PRELOAD="$eager" "$bin/korvenctl" sms list)" >> "$memory"
+    if command -v gammu > /dev/null; then
+      echo "gammu getallsms $(peak gammu -c "$work/gammurc" getallsms)" >> "$memory"
+    fi
+  done
+fi
 kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 
 # -- in-process benches print their own rows
@@ -99,6 +124,24 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 "$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
+  # And on a real display: a private Xvfb with a window manager, where the
+  # window is mapped, exposed and painted as on a desktop (goal <= 1.3x).
+  if command -v Xvfb > /dev/null && command -v openbox > /dev/null; then
+    display=:$((90 + RANDOM % 100))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    DISPLAY=$display openbox > /dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+    DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/startup_bench" "$rounds" | grep '^ROW' |
+      sed 's/\tstart-up, /\tstart-up on X11, /' >> "$rows" || true
+    kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+    wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+    wm_pid= xvfb_pid=
+  else
+    printf 'ROW\tstart-up on X11\tskipped: Xvfb or openbox is not installed\t\t\t\t\t\t\t\t0\n' >> "$rows"
+  fi
 fi
 if [ -x "$bin/dispatch_bench" ]; then
   "$bin/dispatch_bench" "$rounds" | grep '^ROW' >> "$rows"
@@ -117,6 +160,21 @@ awk -F'\t' '{
   if ($11 == 0) { printf "%-25s %s\n", $2, $3; next }
   printf "%-25s %-22s %-18s %8.1fms %8.1fms %8.1fms %8.1fms %9.3f %9.3f %6d\n", $2, $3, $4, $5 * 1000, $6 * 1000, $7 * 1000, $8 * 1000, $9, $10, $11
 }' "$rows"
+
+# Peak memory: its own table (kB), and korvenctl's list against gammu's.
+if [ -s "$memory" ]; then
+  echo
+  printf '%-32s %10s %10s %6s\n' "peak memory (whole process)" "min kB" "median kB" "runs"
+  awk '{ k = $NF; $NF = ""; sub(/ $/, ""); v[$0] = v[$0] " " k; if (!($0 in seen)) { seen[$0] = 1; order[++n] = $0 } }
+  END {
+    for (i = 1; i <= n; ++i) { c = split(v[order[i]], a, " "); sortv(a, c); med[order[i]] = c % 2 ? a[(c + 1) / 2] : (a[c / 2] + a[c / 2 + 1]) / 2
+      printf "%-32s %10d %10d %6d\n", order[i], a[1], med[order[i]], c }
+    if ("gammu getallsms" in med)
+      printf "korvenctl sms list / gammu getallsms (median): %.2f (goal <= 0.5)\n", med["korvenctl sms list"] / med["gammu getallsms"]
+    else print "gammu: not installed (apt-get install gammu); absolute figures only"
+  }
+  function sortv(a, c,   i, j, t) { for (i = 2; i <= c; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }' "$memory"
+fi
 
 # The information window's longest gap between two frames while the card
 # works: its own table (milliseconds, not ratios).

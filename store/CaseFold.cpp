@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+#include "store/UnicodeRules.h"
 
 namespace korven::store {
 
@@ -17,11 +16,9 @@ std::u16string caseFolded(std::u16string_view text) {
     }
     // Full folding may grow the text ("ß" -> "ss"), at most threefold.
     std::u16string out(text.size() * 3 + 1, u'\0');
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = u_strFoldCase(out.data(), int32_t(out.size()), text.data(), int32_t(text.size()), U_FOLD_CASE_DEFAULT,
-                                    &status);
-    if (U_FAILURE(status)) return std::u16string(text);
-    out.resize(std::size_t(n));
+    const std::optional<std::size_t> n = foldCaseInto(text, out.data(), out.size());
+    if (!n) return std::u16string(text);
+    out.resize(*n);
     return out;
 }
 

@@ -1,8 +1,5 @@
 #include "store/ICalendar.h"
 
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
-
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -15,6 +12,7 @@
 #include "store/FixedText.h"
 #include "store/MemoCycle.h"
 #include "store/MemoExchange.h"
+#include "store/UnicodeRules.h"
 #include "store/VCalendar.h"
 #include "store/VcsRepeat.h"
 
@@ -26,24 +24,14 @@ struct Failure {
     std::string detail;
 };
 
-std::unique_ptr<icu::TimeZone> zoneNamed(const std::string& name) {
-    const icu::UnicodeString id = icu::UnicodeString::fromUTF8(name);
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(id));
-    if (*zone != icu::TimeZone::getUnknown()) return zone;
-    // Outlook names zones the Windows way ("W. Europe Standard Time").
-    UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString olson;
-    icu::TimeZone::getIDForWindowsID(id, nullptr, olson, status);
-    if (U_SUCCESS(status) && !olson.isEmpty())
-        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(olson));
+std::optional<std::u16string> zoneNamed(const std::string& name) {
+    // A zone id, or a Windows name as Outlook writes it ("W. Europe Standard Time").
+    if (auto zone = knownZone(platform::fromUtf8(name))) return zone;
     // Some programs prefix the zone database's name ("/mozilla.org/20050126_1/Europe/Berlin").
     const std::size_t area = name.rfind('/', name.rfind('/') == std::string::npos ? 0 : name.rfind('/') - 1);
-    if (area != std::string::npos && area + 1 < name.size()) {
-        std::unique_ptr<icu::TimeZone> tail(
-            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name.substr(area + 1))));
-        if (*tail != icu::TimeZone::getUnknown()) return tail;
-    }
-    return nullptr;
+    if (area != std::string::npos && area + 1 < name.size())
+        return knownZone(platform::fromUtf8(name.substr(area + 1)));
+    return std::nullopt;
 }
 
 std::string utcText(const std::tm& tm) {
@@ -64,15 +52,12 @@ std::optional<Failure> timeOf(const ContentLine& line, CalendarTime& out) {
     }
     CalendarTime wall;
     if (!parseVcsTime(value, wall)) return Failure{IcsProblem::BadTime, {}};
-    std::unique_ptr<icu::TimeZone> tz = zoneNamed(zone.front());
+    const std::optional<std::u16string> tz = zoneNamed(zone.front());
     if (!tz) return Failure{IcsProblem::UnknownZone, zone.front()};
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(tz.release(), status);
-    calendar.clear();
-    calendar.set(wall.year, wall.month - 1, wall.day, wall.hour, wall.minute, 0);
-    const UDate ms = calendar.getTime(status);
-    if (U_FAILURE(status)) return Failure{IcsProblem::BadTime, {}};
-    const std::time_t when = static_cast<std::time_t>(ms / 1000);
+    const std::optional<std::int64_t> seconds =
+        zoneTimeToUtc(*tz, {wall.year, wall.month, wall.day, wall.hour, wall.minute});
+    if (!seconds) return Failure{IcsProblem::BadTime, {}};
+    const std::time_t when = static_cast<std::time_t>(*seconds);
     std::tm utc{};
     if (!::gmtime_r(&when, &utc) || !parseVcsTime(utcText(utc), out)) return Failure{IcsProblem::BadTime, {}};
     return std::nullopt;

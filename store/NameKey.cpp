@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 #include <iconv.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+
+#include "store/UnicodeRules.h"
 
 namespace korven::store {
 namespace {
@@ -107,14 +107,12 @@ std::size_t sortKeyInto(std::u16string_view name, std::span<char16_t, kSortKeyCa
     // ICU's full folding, or the key as it is when ICU fails.
     char16_t key[kMaxNameChars];
     std::copy_n(out.begin(), n, key);
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t folded =
-        u_strFoldCase(out.data(), int32_t(out.size()), key, int32_t(n), U_FOLD_CASE_DEFAULT, &status);
-    if (U_FAILURE(status)) {
+    const std::optional<std::size_t> folded = foldCaseInto({key, n}, out.data(), out.size());
+    if (!folded) {
         std::copy_n(key, n, out.begin());
         return n;
     }
-    return std::size_t(folded);
+    return *folded;
 }
 
 } // namespace korven::store

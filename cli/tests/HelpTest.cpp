@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/console/HelpTable.h"
 #include "cardhost/testkit/ProgramRun.h"
 #include "platform/tests/TempDir.h"
 
@@ -21,38 +20,38 @@ cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args, std
     return runProgram(korvenctlPath(), args, {std::move(env)});
 }
 
+// The command table as korvenctl lists it.
+nlohmann::json commandList() { return nlohmann::json::parse(korvenctl({"--json", "help"}).out)["commands"]; }
+
 TEST(Help, EveryCommandAndSubcommandOfTheTable) {
-    for (const CommandHelp& c : helpTable()) {
-        const std::string name(c.name);
+    for (const auto& c : commandList()) {
+        const std::string name = c["name"];
         const auto help = korvenctl({name, "--help"});
         EXPECT_EQ(help.exitCode, 0) << name << help.err;
         EXPECT_NE(help.out.find("korvenctl [--json] " + name), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("Exit status: 0 done, 1 failed, 2 usage error."), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("Examples:"), std::string::npos) << help.out;
-        for (const SubcommandHelp& s : c.subs) {
-            const std::string usage = "korvenctl [--json] " + name + " " + std::string(s.name);
+        for (const auto& s : c["subcommands"]) {
+            const std::string subName = s["name"];
+            std::string usage = "korvenctl [--json] " + name;
+            usage.append(" ").append(subName);
             EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
-            const auto sub = korvenctl({name, std::string(s.name), "--help"});
-            EXPECT_EQ(sub.exitCode, 0) << name << " " << s.name << sub.err;
+            const auto sub = korvenctl({name, subName, "--help"});
+            EXPECT_EQ(sub.exitCode, 0) << name << " " << subName << sub.err;
             EXPECT_EQ(sub.out.rfind("Usage:\n  " + usage, 0), 0) << sub.out;
             // "help COMMAND SUB" says the same.
-            EXPECT_EQ(korvenctl({"help", name, std::string(s.name)}).out, sub.out);
+            EXPECT_EQ(korvenctl({"help", name, subName}).out, sub.out);
         }
     }
 }
 
-TEST(Help, TheTableKnowsEveryCommandTheProgramHas) {
-    const auto run = korvenctl({"--json", "help"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto list = nlohmann::json::parse(run.out);
-    std::set<std::string> listed, table;
-    for (const auto& c : list["commands"]) {
+TEST(Help, EveryCommandHasItsHelpLine) {
+    std::set<std::string> listed;
+    for (const auto& c : commandList()) {
         listed.insert(c["name"].get<std::string>());
         EXPECT_TRUE(c["about"].is_string()) << c.dump();
     }
-    for (const auto& c : helpTable()) table.insert(std::string(c.name));
-    EXPECT_EQ(listed, table);
-    EXPECT_TRUE(listed.count("sms") && listed.count("backup"));
+    EXPECT_TRUE(listed.count("sms") && listed.count("backup") && listed.count("help"));
 }
 
 TEST(Help, ExitCodesAndMessagesOfUsageErrors) {
@@ -76,6 +75,8 @@ TEST(Help, ExitCodesAndMessagesOfUsageErrors) {
         {{"help", "--lang"}, 2, "--lang needs a value"},
         {{"phonebook", "list", "--storage", "sm9"}, 2, "unknown storage sm9"},
         {{"phonebook", "list", "--colour", "red"}, 2, "unknown option --colour"},
+        {{"phonebook", "--storage", "sm1", "bogus"}, 2, "unknown subcommand 'bogus'"},  // a value is no subcommand
+        {{"help", "--completion", "zsh"}, 2, "--completion takes one of bash"},
     };
     for (const auto& c : cases) {
         const auto run = korvenctl(c.args, {"XDG_RUNTIME_DIR=/nonexistent"});
@@ -124,6 +125,7 @@ TEST(Help, BashCompletionFromTheTable) {
         {{"korvenctl", "--lang", ""}, "zh en ru"},
         {{"korvenctl", "--lang", "ru", "sms", "s"}, "send smsc"},
         {{"korvenctl", "sms", "send", "--"}, "--hours --report --device --help"},
+        {{"korvenctl", "sms", "list", "--"}, "--storage --strict --device --help"},
         {{"korvenctl", "phonebook", "--storage", "sm1", "l"}, "list"},  // a value is no subcommand
         {{"korvenctl", "memo", "export", "--f"}, "--from"},
         {{"korvenctl", "ports", "--"}, "--no-probe --help"},
@@ -140,20 +142,10 @@ TEST(Help, ManualPageIsCleanRoff) {
     EXPECT_EQ(run.err, "");  // no roff warnings
     const std::string text = korven::test::readAll(page);
     EXPECT_EQ(text.rfind(".TH KORVENCTL 1", 0), 0);
-    for (const auto& c : helpTable()) EXPECT_NE(text.find(".SS " + std::string(c.name) + "\n"), std::string::npos);
+    for (const auto& c : commandList())
+        EXPECT_NE(text.find(".SS " + c["name"].get<std::string>() + "\n"), std::string::npos);
     EXPECT_NE(text.find("korvenctl sms send NUMBER TEXT [\\-\\-hours H]"), std::string::npos);
     EXPECT_NE(text.find(".SH EXIT STATUS"), std::string::npos);
-}
-
-TEST(Help, OptionWordsOfAnArgumentText) {
-    const auto words = optionWords("INDEX|--all [--storage me|sm1..sm4] [--report] --to NUMBER");
-    ASSERT_EQ(words.size(), 4u);
-    EXPECT_EQ(words[0].name, "--all");
-    EXPECT_FALSE(words[0].takesValue);
-    EXPECT_EQ(words[1].name, "--storage");
-    EXPECT_TRUE(words[1].takesValue);
-    EXPECT_FALSE(words[2].takesValue);
-    EXPECT_TRUE(words[3].takesValue);
 }
 
 } // namespace

@@ -85,6 +85,12 @@ TEST_F(MemoCalendar, EventsThatCannotBeMemosAreListedWithTheirReason) {
     EXPECT_NE(run.err.find("outlook.ics:7 (2): unknown time zone Atlantis/Capital\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("outlook.ics:11 (3): the event has no start\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("0000-00-00"), std::string::npos) << run.out;
+    // The closing line is in the chosen language too, never the built-in Chinese.
+    EXPECT_NE(run.err.find("The following files failed to import:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("下面的文件"), std::string::npos) << run.err;
+    const auto ru = korvenctl({"--lang", "ru", "memo", "import", file.string()});
+    EXPECT_NE(ru.err.find("Не удалось импортировать файлы:"), std::string::npos) << ru.err;
+    EXPECT_NE(ru.err.find(file.string() + "\n"), std::string::npos) << ru.err;
 }
 
 // The card's memos exported and imported again give back every field, in

@@ -88,13 +88,17 @@ TEST_P(LanguageLibrary, CarriesEveryId) {
     }
     EXPECT_EQ(lookup(1), nullptr);
     EXPECT_NE(std::u16string(lookup(kStrConfirmExit)), std::u16string(builtinString(kStrConfirmExit)));
-    // A Chinese text is translated, never carried over as it is.
+    // A Chinese text is translated, never carried over as it is: no Han
+    // character and no Chinese punctuation ("：", "“%s”", "（") stays behind.
     auto chinese = [](std::u16string_view t) {
-        return std::any_of(t.begin(), t.end(), [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; });
+        return std::any_of(t.begin(), t.end(), [](char16_t c) {
+            return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFFEF);
+        });
     };
     for (unsigned id : stringIds()) {
         if (chinese(builtinString(id))) {
             EXPECT_FALSE(chinese(lookup(id))) << id;
+            EXPECT_NE(std::u16string(lookup(id)), builtinString(id)) << id;
         }
     }
     dlclose(handle);
