@@ -199,6 +199,17 @@ void CFerrolinkApp::startNotices() {
         // result still arriving would take its rest for its own reply.
         QTimer::singleShot(kArrivalSettleMs, frame_.get(), std::move(work));
     });
+    arrivals_->setAfter(
+        [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, frame_.get(), std::move(work)); });
+    arrivals_->setSimSlots([this] {
+        // Only a card that switches between its SIMs says "SM" for each.
+        std::vector<int> present;
+        const link::DeviceState& device = core_->device();
+        if (device.mmiVersion != 2 || device.simCount < 2) return present;
+        for (int slot = 1; slot <= 4; ++slot)
+            if (link::isSimSlotAvailable(device.simMask, slot)) present.push_back(slot);
+        return present;
+    });
     arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
         auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
         return window ? window->store() : nullptr;
