@@ -25,6 +25,7 @@
 #include "contracts/StorageLocation.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
+#include "link/MmiReply.h"
 #include "notify/ArrivalWatch.h"
 #include "notify/PhonebookNames.h"
 #include "status/StatusModel.h"
@@ -218,6 +219,9 @@ void CFerrolinkApp::startNotices() {
     dispatcher_->setArrivalListener(arrivals_.get());
     // After a connect, once the connection has finished its own work.
     frame_->setServiceStateHandler([this](int state) {
+        // A reconnect that follows a failed readiness check changes no
+        // command state: the information window hears of it here.
+        if (auto* window = dynamic_cast<CInfoWindow*>(infoHost_)) window->onCardChanged();
         if (state)
             QTimer::singleShot(0, frame_.get(), [this] {
                 if (arrivals_ && core_->device().connected) arrivals_->checkStorage();
