@@ -45,7 +45,7 @@ struct ArrivalOnCard : ::testing::Test {
     std::unique_ptr<sms::SmsService> sms;
     int baud = 115200;
 
-    void start(nlohmann::json smsState = nlohmann::json::object(), nlohmann::json cardState = nullptr) {
+    void start(nlohmann::json smsState = nlohmann::json::object(), const nlohmann::json& cardState = nullptr) {
         platform::installEventLoop(&loop);
         target.on(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) {
             // The port hands the bytes over as a message word.
