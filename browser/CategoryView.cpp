@@ -9,6 +9,7 @@
 #include "browser/SMSDoc.h"
 #include "browser/rules/CategoryTree.h"
 #include "browser/rules/DropRule.h"
+#include "resources/Images.h"
 #include "store/DownloadUi.h"
 #include "store/InfoStore.h"
 
@@ -20,25 +21,11 @@ namespace {
 
 constexpr int kCodeRole = Qt::UserRole;
 
-// The tree's 16 x 16 images: one small coloured tile per node image index.
-QIcon imageOf(int image) {
-    static const QColor colours[] = {QColor(70, 110, 180), QColor(60, 140, 80), QColor(200, 120, 40),
-                                     QColor(140, 80, 160), QColor(90, 90, 90)};
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colours[(image / 2) % 5]);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(2, 2, 12, 12), 3, 3);
-    return QIcon(pm);
-}
-
 void addItems(QTreeWidgetItem* parent, QTreeWidget* tree, const std::vector<TreeItem>& items) {
     for (const TreeItem& item : items) {
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         node->setText(0, QString::fromStdU16String(item.text));
-        node->setIcon(0, imageOf(item.image));
+        node->setIcon(0, resources::categoryIcon(item.code));
         node->setData(0, kCodeRole, item.code);
         addItems(node, tree, item.children);
     }

@@ -2,6 +2,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
+#include "contracts/StorageLocation.h"
+
 #include "browser/RecentFiles.h"
 #include "browser/rules/InfoCommands.h"
 #include "resources/MenuData.h"
@@ -82,8 +87,9 @@ store::CardDownloads CSMSDoc::downloads() {
     return d;
 }
 
-work::Task<void> CSMSDoc::download(Download what) {
+work::Task<void> CSMSDoc::download(Download what, bool quiet) {
     store::CardDownloads d = downloads();
+    d.setQuiet(quiet);
     switch (what) {
     case Download::Phonebook: co_await d.downloadPhonebook(); break;
     case Download::Memos: co_await d.downloadMemos(); break;
@@ -116,6 +122,35 @@ void CSMSDoc::downloadMessages() {
 }
 void CSMSDoc::downloadAll() {
     if (ui_ && env_.card) operations_.run(QStringLiteral("all"), [this] { return download(Download::All); });
+}
+
+void CSMSDoc::cardWentAway() {
+    // The card's records the window holds, and the kind the user was working
+    // on: a write whose answer the card never sent may have landed there.
+    const store::CInfoStore& s = *env_.store;
+    const bool heldEntries = s.entryCount() > s.entryCount(kStorageComputer);
+    const bool heldMemos = s.memoCount(kStoragePhoneMemory) + s.memoCount(kStorageSim1) > 0;
+    const bool heldMessages = s.messageCount() > s.messageCount(kStorageComputer);
+    const std::uint32_t shown = category_ <= store::kLastCategoryCode ? store::categoryKind(category_) : 0xFFFFFFFF;
+    auto note = [this](std::uint32_t kind) {
+        if (std::find(unknownKinds_.begin(), unknownKinds_.end(), kind) == unknownKinds_.end())
+            unknownKinds_.push_back(kind);
+    };
+    if (heldEntries || shown == store::kKindPhonebook) note(store::kKindPhonebook);
+    if (env_.calendarEnable && (heldMemos || shown == store::kKindMemos)) note(store::kKindMemos);
+    if (heldMessages || shown == store::kKindMessages) note(store::kKindMessages);
+}
+
+void CSMSDoc::cardCameBack() {
+    if (!ui_ || !env_.card) return;
+    for (const std::uint32_t kind : std::exchange(unknownKinds_, {})) {
+        if (kind == store::kKindPhonebook)
+            operations_.run(QStringLiteral("phonebook"), [this] { return download(Download::Phonebook, true); });
+        else if (kind == store::kKindMemos)
+            operations_.run(QStringLiteral("memos"), [this] { return download(Download::Memos, true); });
+        else if (kind == store::kKindMessages)
+            operations_.run(QStringLiteral("messages"), [this] { return download(Download::Messages, true); });
+    }
 }
 
 void CSMSDoc::readPresets() {

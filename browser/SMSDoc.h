@@ -4,6 +4,7 @@
 // store. The list's commands are registered on the same router by the list.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/gui/docview/CommandRouter.h"
 #include "app/gui/docview/Document.h"
@@ -62,11 +63,18 @@ public:
     // Groups, phonebook, memos when enabled, and messages, one summary.
     void downloadAll();
 
+    // The card went away: what the window holds of it, and what a write cut
+    // short may have changed there, is no longer known.
+    void cardWentAway();
+    // The card is back: what became unknown is read again, without a
+    // summary unless something fails.
+    void cardCameBack();
+
 private:
     void registerCommands();
     store::CardDownloads downloads();
     enum class Download { Phonebook, Memos, Groups, Messages, All };
-    work::Task<void> download(Download what);
+    work::Task<void> download(Download what, bool quiet = false);
     void showFileFailure(const std::u16string& message);
 
     InfoEnvironment env_;
@@ -76,6 +84,8 @@ private:
     QWidget* window_ = nullptr;
     std::uint32_t category_ = 0xFF;
     bool modified_ = false;
+    // Kinds of card record (store::kKind...) to read again once the card is back.
+    std::vector<std::uint32_t> unknownKinds_;
 };
 
 } // namespace korven::browser

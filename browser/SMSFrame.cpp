@@ -14,6 +14,7 @@
 #include "browser/CategoryView.h"
 #include "browser/ContentView.h"
 #include "browser/CoolBar.h"
+#include "browser/SizingCursors.h"
 #include "browser/InfoListView.h"
 #include "browser/InfoWindowPlacement.h"
 #include "browser/MessageActions.h"
@@ -37,21 +38,10 @@ namespace {
 QString text(unsigned id) { return QString::fromStdU16String(resources::string(id)); }
 QString qtext(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-// Standard-looking tool-bar pictures drawn from the style: the resource's
-// 16-colour pictures are not carried.
+// The program's own picture of a command; the style's where it has none.
 QIcon toolIcon(unsigned command, const QStyle* style) {
-    switch (command) {
-    case kCmdFileOpen: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case kCmdFileSave: return style->standardIcon(QStyle::SP_DialogSaveButton);
-    case kCmdToggleCategoryBar: return style->standardIcon(QStyle::SP_FileDialogListView);
-    case kCmdCopy: return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case kCmdDelete: return style->standardIcon(QStyle::SP_TrashIcon);
-    case kCmdLoadPhonebook: return style->standardIcon(QStyle::SP_ArrowDown);
-    case kCmdLoadMemos: return style->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case kCmdNewMessage: return style->standardIcon(QStyle::SP_FileIcon);
-    case kCmdLoadMessages: return style->standardIcon(QStyle::SP_BrowserReload);
-    }
-    return {};
+    QIcon drawn = resources::commandIcon(command);
+    return drawn.isNull() ? style->standardIcon(QStyle::SP_FileIcon) : drawn;
 }
 
 void fillMenu(QMenu* menu, const std::vector<MenuItem>& items, gui::CCommandRouter& router, QObject* owner) {
@@ -249,6 +239,11 @@ void CSMSFrame::createInner() {
     view_ = new CSMSView(inner_, contentBar_, this);
     doc_.addView(view_);
     setCentralWidget(view_);
+
+    // The bars are sized with the program's cursors 147 and 148.
+    sizingCursors_ = new SizingCursors(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{this, inner_, categoryBar_, contentBar_})
+        sizingCursors_->watch(w);
 }
 
 void CSMSFrame::initialUpdate() {

@@ -24,6 +24,7 @@ class CSMSDoc;
 class CSMSView;
 class CCategoryView;
 class CCoolBar;
+class SizingCursors;
 class CContentView;
 class CCaptionBar;
 class CInfoListView;
@@ -50,6 +51,7 @@ public:
     CContentView* contentView() const { return content_; }
     CCoolBar* categoryBar() const { return categoryBar_; }
     CCoolBar* contentBar() const { return contentBar_; }
+    const SizingCursors* sizingCursors() const { return sizingCursors_; }
     CCaptionBar* captionBar() const { return caption_; }
     // Null unless messages are shown.
     CMessageActions* messageActions() const { return messages_; }
@@ -89,6 +91,7 @@ private:
     CCaptionBar* caption_ = nullptr;
     CInfoListView* list_ = nullptr;
     CCoolBar* contentBar_ = nullptr;
+    SizingCursors* sizingCursors_ = nullptr;
     CContentView* content_ = nullptr;
     CSMSView* view_ = nullptr;
     CMessageActions* messages_ = nullptr;

@@ -12,7 +12,7 @@ std::function<bool()> notifySetting(std::filesystem::path iniFile) {
 int libraryStorage(std::string_view cardStorage) { return cardStorage == "SM" ? 1 : 0; }
 
 ArrivalWatch::ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts)
-    : m_sms(sms), m_enabled(std::move(enabled)), m_texts(std::move(texts)) {}
+    : m_sms(sms), m_enabled(std::move(enabled)), m_texts(std::move(texts)), m_partsWait(kPartsWaitMs) {}
 
 bool ArrivalWatch::noticesWanted() const { return m_notifier && m_enabled && m_enabled(); }
 
@@ -31,9 +31,28 @@ void ArrivalWatch::readStored(const dispatch::StoredMessageRef& ref) {
     const bool read = work::onThisThread(m_runner, [&] {
         return m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
     });
-    ArrivedMessage message = arrivedMessage(read ? record : SmsRecord{}, ref.storage, ref.index);
-    message.read = read;
+    // A card with several SIMs says "SM" for each: the message may be on
+    // one that is not the library's active SIM now.
+    const bool found = (read && record.address[0]) || readOnAnotherSim(ref, record);
+    ArrivedMessage message = arrivedMessage(found ? record : SmsRecord{}, ref.storage, ref.index);
+    message.read = found;
     arrived(message);
+}
+
+bool ArrivalWatch::readOnAnotherSim(const dispatch::StoredMessageRef& ref, SmsRecord& record) {
+    if (ref.storage != "SM" || !m_simSlots) return false;
+    for (const int slot : m_simSlots()) {
+        SmsRecord candidate{};
+        const bool read = work::onThisThread(m_runner, [&] {
+            return m_sms->selectActiveSim(slot) && m_sms->selectStorage(1) && m_sms->readOne(ref.index, &candidate);
+        });
+        // Only a message that had not been read yet is the one that came.
+        if (read && candidate.status == 0 && candidate.address[0]) {
+            record = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) { arrived(arrivedMessage(record, {}, 0)); }
@@ -41,6 +60,22 @@ void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) { arrived(arrived
 void ArrivalWatch::arrived(const ArrivedMessage& message) {
     if (m_sink) m_sink(message);
     if (!noticesWanted()) return;
+    // One notice per message: a long one's parts wait for the last.
+    const auto now = MessageParts::Clock::now();
+    for (const ArrivedMessage& late : m_parts.overdue(now, m_partsWait)) announce(late);
+    const std::optional<ArrivedMessage> whole = m_parts.add(message, now);
+    if (whole) {
+        announce(*whole);
+    } else if (m_after) {
+        m_after(int(m_partsWait.count()), [this] { announceOverdue(); });
+    }
+}
+
+void ArrivalWatch::announceOverdue() {
+    for (const ArrivedMessage& late : m_parts.overdue(MessageParts::Clock::now(), m_partsWait)) announce(late);
+}
+
+void ArrivalWatch::announce(const ArrivedMessage& message) {
     m_notifier->show(messageNotice(message, m_names, m_texts));
     if (m_checkWaiting) return;  // one check after a burst of arrivals
     m_checkWaiting = true;

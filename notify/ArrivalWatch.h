@@ -7,13 +7,16 @@
 // nearly full. A message sink (korvenctl monitor --exec) gets every new
 // message whether notices are on or not.
 #include "platform/work/CardRunner.h"
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dispatch/ArrivalListener.h"
 #include "notify/ArrivedMessage.h"
+#include "notify/MessageParts.h"
 #include "notify/NoticeText.h"
 #include "notify/Notifier.h"
 #include "notify/StorageWarning.h"
@@ -31,6 +34,10 @@ std::function<bool()> notifySetting(std::filesystem::path iniFile);
 // active SIM (1), anything else the card memory (0).
 int libraryStorage(std::string_view cardStorage);
 
+// How long a long message's first part waits for the rest before it is
+// announced with the parts there are.
+inline constexpr int kPartsWaitMs = 30000;
+
 class ArrivalWatch final : public dispatch::IArrivalListener {
 public:
     // Where its card calls run (with the port held); null: at once.
@@ -39,6 +46,15 @@ public:
     // the storage) a little later rather than inside the delivery: the
     // card is often still sending the next result. Unset: at once.
     void setLater(std::function<void(std::function<void()>)> later) { m_later = std::move(later); }
+    // Runs work after ms (the wait for a long message's missing parts).
+    // Unset: parts still missing are announced only when the next message
+    // comes in after the wait.
+    void setAfter(std::function<void(int ms, std::function<void()>)> after) { m_after = std::move(after); }
+    // The SIM slots a message stored on "SM" may be on, when the card has
+    // several and one is chosen with the SMS library's active SIM; empty
+    // (or unset) for a card with one.
+    void setPartsWait(std::chrono::milliseconds wait) { m_partsWait = wait; }
+    void setSimSlots(std::function<std::vector<int>()> present) { m_simSlots = std::move(present); }
     // enabled: whether notices (and the box's sender) are wanted now.
     ArrivalWatch(ISms* sms, std::function<bool()> enabled, NoticeTexts texts);
 
@@ -65,6 +81,10 @@ private:
     void later(std::function<void()> work);
     void readStored(const dispatch::StoredMessageRef& ref);
     void arrived(const ArrivedMessage& message);
+    void announce(const ArrivedMessage& message);
+    void announceOverdue();
+    // The stored message at ref on whichever SIM holds it as newly arrived.
+    bool readOnAnotherSim(const dispatch::StoredMessageRef& ref, SmsRecord& record);
 
     ISms* m_sms;
     std::function<bool()> m_enabled;
@@ -79,6 +99,10 @@ private:
     work::CardRunner* m_runner = nullptr;
     std::function<void(std::function<void()>)> m_later;
     bool m_checkWaiting = false;
+    std::function<void(int, std::function<void()>)> m_after;
+    std::function<std::vector<int>()> m_simSlots;
+    MessageParts m_parts;
+    std::chrono::milliseconds m_partsWait;
 };
 
 }  // namespace korven::notify

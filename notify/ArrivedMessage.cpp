@@ -23,6 +23,11 @@ ArrivedMessage arrivedMessage(const SmsRecord& record, std::string storage, int 
     m.text = fieldText(record.text);
     m.storage = std::move(storage);
     m.index = index;
+    if (record.concatenated) {
+        m.reference = record.reference;
+        m.parts = record.parts;
+        m.sequence = record.sequence;
+    }
     return m;
 }
 

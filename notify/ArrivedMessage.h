@@ -15,6 +15,11 @@ struct ArrivedMessage {
     std::string storage;  // "SM", "ME", ...; empty for a message delivered directly
     int index = 0;  // its index there; 0 when not stored
     bool read = true;  // false when the stored message could not be read
+    // A part of a long message: its reference, count and number (from 1);
+    // parts 0 for a whole message.
+    int reference = 0;
+    int parts = 0;
+    int sequence = 0;
 };
 
 // The record's fields, each taken up to its zero and never past its field.

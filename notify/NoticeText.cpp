@@ -30,6 +30,26 @@ std::u16string firstLine(std::u16string_view text, std::size_t maxChars) {
     return line;
 }
 
+std::u16string messageBody(std::u16string_view text, std::size_t maxChars) {
+    std::u16string out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find_first_of(u"\r\n", at);
+        if (end == std::u16string_view::npos) end = text.size();
+        std::u16string line = firstLine(text.substr(at, end - at), text.size());
+        if (!out.empty() || !line.empty()) out += line + u'\n';
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+        at = end + 1;
+    }
+    while (!out.empty() && out.back() == u'\n') out.pop_back();
+    if (out.size() > maxChars) {
+        std::size_t cut = maxChars;
+        if (cut > 0 && out[cut - 1] >= 0xD800 && out[cut - 1] <= 0xDBFF) --cut;
+        out = out.substr(0, cut) + u"…";
+    }
+    return out;
+}
+
 std::u16string senderLabel(std::u16string_view number, const NameLookup& names) {
     if (!number.empty() && names) {
         std::u16string name = names(number);
@@ -56,7 +76,7 @@ Notice messageNotice(const ArrivedMessage& message, const NameLookup& names, con
     n.kind = NoticeKind::Message;
     const std::u16string sender = senderLabel(message.sender, names);
     n.title = sender.empty() ? texts.newMessage : fillIn(texts.messageFrom, sender);
-    n.body = firstLine(message.text);
+    n.body = messageBody(message.text);
     n.storage = message.storage;
     n.index = message.index;
     return n;

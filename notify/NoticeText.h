@@ -31,6 +31,10 @@ using korven::sameNumber;
 // maxChars with an ellipsis.
 std::u16string firstLine(std::u16string_view text, std::size_t maxChars = 100);
 
+// A message's text for a notice: every line as firstLine makes it, blank
+// lines inside kept, none at either end, cut to maxChars with an ellipsis.
+std::u16string messageBody(std::u16string_view text, std::size_t maxChars = 1000);
+
 // The name for a number when the phonebook has one, else the number.
 std::u16string senderLabel(std::u16string_view number, const NameLookup& names);
 

@@ -30,4 +30,31 @@ QIcon programIcon() {
     return icon;
 }
 
+namespace {
+
+QIcon pictureIcon(const QString& stem) {
+    QIcon icon;
+    for (int size : {16, 32}) {
+        const QPixmap pixmap = load(stem + QStringLiteral("_%1.png").arg(size));
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+QIcon categoryIcon(std::uint32_t code) {
+    // Kind 4: the members of one group, all with the group picture.
+    if ((code >> 16) == 4) code = 0x40000;
+    return pictureIcon(QStringLiteral("category%1").arg(code, 0, 16));
+}
+
+QIcon commandIcon(unsigned command) { return pictureIcon(QStringLiteral("command%1").arg(command)); }
+
+QCursor sizingCursor(unsigned id) {
+    const QPixmap pixmap = load(QStringLiteral("cursor%1.png").arg(id));
+    if (pixmap.isNull()) return QCursor(Qt::ArrowCursor);
+    return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
+}
+
 } // namespace korven::resources

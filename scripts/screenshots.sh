@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the main window, the information window (tree, list, content
 # bar, a context menu), its two entry editors, the duplicate finder, the
-# message folders, the compose dialog and the USSD dialog offscreen to PNG
-# files in build/screenshots/, in Chinese, English and Russian, against the
+# message folders, the compose dialog, the USSD dialog and the box of a
+# phonebook load cut short by the card pulled out offscreen to PNG files in
+# build/screenshots/, in Chinese, English and Russian, against the
 # simulated card's demo state.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -74,7 +74,22 @@ enum TextId : unsigned {
     kIdWhatPhonebook = 63246,
     kIdWhatMemos = 63247,
     kIdWhatGroups = 63248,
+    kIdDownloadIncomplete = 64740,
 };
+
+void appendLine(std::u16string& to, const std::u16string& line) {
+    if (line.empty()) return;
+    if (!to.empty()) to += u'\n';
+    to += line;
+}
+
+// A SIM's kept entries still count in its group, which the group load has
+// just made afresh.
+void keepSimGroupCount(CInfoStore& store, const CardStorage& s, bool simGroups) {
+    if (!simGroups || !s.sim) return;
+    if (GroupRecord* g = store.findGroupById(simGroupId(s.sim)))
+        g->memberCount += unsigned(store.entryCount(s.location));
+}
 
 } // namespace
 
@@ -106,6 +121,9 @@ work::Task<DownloadAllResult> CardDownloads::downloadAll(bool withMemos) {
         co_return all;  // already reported and the frame enabled
     DownloadResult overall;
     overall.ran = true;
+    overall.cardLost = all.groups.cardLost || all.phonebook.cardLost || all.memos.cardLost || all.messages.cardLost;
+    for (const DownloadResult* part : {&all.groups, &all.phonebook, &all.memos, &all.messages})
+        appendLine(overall.failureReport, part->failureReport);
     overall.allEmpty = all.phonebook.allEmpty && all.messages.allEmpty && (!withMemos || all.memos.allEmpty);
     summary(overall);
     co_return all;
@@ -161,24 +179,29 @@ atlink::ExchangeWatcher CardDownloads::readingProgress(int entries) {
 }
 
 work::Task<DownloadResult> CardDownloads::phonebookBody() {
-    if (!combined_) co_await groupsBody();  // without its summary
-
     DownloadResult r;
     r.ran = true;
+    if (!combined_) r.failureReport = (co_await groupsBody()).failureReport;  // without its summary
+
     IPhonebook* pb = modules_.phonebook;
     const bool simGroups = card_.mmiVersion() == 2;
     int empty = 0;
-    store_.removeDeviceEntries();
+    // Each storage's entries are replaced only once it has been read whole:
+    // one that fails (the card pulled out half-way) keeps what the window
+    // had of it, and the report names it.
     for (const CardStorage& s : kCardStorages) {
-        if (!card_.isConnected()) {
-            r.cardLost = true;
-            break;
-        }
         if (s.sim && !card_.isSimSlotAvailable(s.sim)) {
+            store_.removeStorageEntries(s.location);
             ++empty;  // an absent SIM holds nothing
             continue;
         }
         const std::u16string name = text(s.nameId, s.name);
+        if (r.cardLost || !card_.isConnected()) {
+            r.cardLost = true;
+            addFailure(r, name);
+            keepSimGroupCount(store_, s, simGroups);
+            continue;
+        }
         ui_.statusText(fill(text(kIdLoadingPhonebook, u"正在下载%s中的电话簿..."), {name}));
         int used = 0, capacity = 0;
         // The count first, so the bar can follow the entries as the card sends them.
@@ -186,6 +209,7 @@ work::Task<DownloadResult> CardDownloads::phonebookBody() {
             pb && co_await card([&] { return pb->selectStorage(s.location) && pb->read(&used, &capacity, 0); });
         if (!counted) {
             addFailure(r, name);
+            keepSimGroupCount(store_, s, simGroups);
             continue;
         }
         // The range is the entries, which korvenctl shows as numbers; each
@@ -199,15 +223,15 @@ work::Task<DownloadResult> CardDownloads::phonebookBody() {
         if (!read) {
             ui_.progress(platform::kProgressEnd, total);
             addFailure(r, name);
+            keepSimGroupCount(store_, s, simGroups);
             continue;
         }
+        store_.removeStorageEntries(s.location);
         if (used <= 0) ++empty;
         ui_.progress(platform::kProgressStep, used / 2);
+        // The component holds the whole storage now: every entry is taken,
+        // even when the card goes meanwhile.
         for (int i = 0; i < used; ++i) {
-            if (!card_.isConnected()) {
-                r.cardLost = true;
-                break;
-            }
             const PhonebookEntry* found = pb->entryAt(i);
             if (!found) {
                 ++r.unread;
@@ -223,12 +247,12 @@ work::Task<DownloadResult> CardDownloads::phonebookBody() {
             ui_.progress(platform::kProgressStep, (used + i + 1) / 2);
         }
         ui_.progress(platform::kProgressEnd, total);
-        if (r.cardLost) break;
         ui_.statusText(fill(text(kIdPhonebookOfStorageDone, u"%s中电话簿下载完成！"), {name}));
     }
     r.allEmpty = empty == int(std::size(kCardStorages));
-    reportFailures(r, text(kIdWhatPhonebook, u"电话簿"));
-    ui_.statusText(text(kIdPhonebookDone, u"电话本下载完成"));
+    const std::u16string what = text(kIdWhatPhonebook, u"电话簿");
+    noteFailures(r, what);
+    finalStatus(r, kIdPhonebookDone, u"电话本下载完成", what);
     ui_.setModified();
     refreshViews(r.added, kKindPhonebook);
     co_return r;
@@ -254,11 +278,8 @@ work::Task<DownloadResult> CardDownloads::memosBody() {
         r.allEmpty = count <= 0;
         const int total = count > 0 ? count : 100;
         ui_.progress(platform::kProgressStart, total);
+        // Read whole: every memo is taken, even when the card goes meanwhile.
         for (int i = 0; i < count; ++i) {
-            if (!card_.isConnected()) {
-                r.cardLost = true;
-                break;
-            }
             if (const MemoEntry* m = memo->entryAt(i)) {
                 store_.addMemo(*m);
                 ++r.added;
@@ -269,8 +290,9 @@ work::Task<DownloadResult> CardDownloads::memosBody() {
         }
         ui_.progress(platform::kProgressEnd, total);
     }
-    reportFailures(r, text(kIdWhatMemos, u"日程表"));
-    ui_.statusText(text(kIdMemosDone, u"日程表下载完成"));
+    const std::u16string what = text(kIdWhatMemos, u"日程表");
+    noteFailures(r, what);
+    finalStatus(r, kIdMemosDone, u"日程表下载完成", what);
     ui_.setModified();
     refreshViews(r.added, kKindMemos);
     co_return r;
@@ -291,10 +313,6 @@ work::Task<DownloadResult> CardDownloads::groupsBody() {
     }
     ui_.statusText(text(kIdLoadingGroups, u"正在下载电话群组..."));
     for (int i = 0; i < count; ++i) {
-        if (!card_.isConnected()) {
-            r.cardLost = true;
-            break;
-        }
         if (const GroupRecord* g = groups->entryAt(i)) {
             store_.addGroup(*g);
             ++r.added;
@@ -324,8 +342,9 @@ work::Task<DownloadResult> CardDownloads::groupsBody() {
     const std::uint32_t kind = categoryKind(current);
     if (r.added > 0 && current <= kLastCategoryCode && (kind == kKindGroups || kind == kKindGroupMembers))
         ui_.updateViews(kHintSelectCategory, current);
-    ui_.statusText(text(kIdGroupsDone, u"电话群组下载完成"));
-    reportFailures(r, text(kIdWhatGroups, u"电话群组"));
+    const std::u16string what = text(kIdWhatGroups, u"电话群组");
+    noteFailures(r, what);
+    finalStatus(r, kIdGroupsDone, u"电话群组下载完成", what);
     ui_.setModified();
     co_return r;
 }
@@ -346,12 +365,13 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
     int empty = 0;
     for (int storage = 0; storage < 5; ++storage) {
         const CardStorage& s = kCardStorages[storage];
-        if (!card_.isConnected()) {
-            r.cardLost = true;
-            break;
-        }
         if (s.sim && !card_.isSimSlotAvailable(s.sim)) {
             ++empty;
+            continue;
+        }
+        if (r.cardLost || !card_.isConnected()) {
+            r.cardLost = true;
+            addFailure(r, text(s.nameId, s.name));  // not reached
             continue;
         }
         // SIM1 needs selecting only when the card has another SIM.
@@ -406,11 +426,8 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
         std::vector<StoredMessage*> parts;
         const StatusReportTexts reportTexts{text(kIdStatusReportReceived, kTextStatusReportReceived),
                                             text(kIdStatusReportPrefix, kTextStatusReportPrefix)};
+        // Listed whole: every message is taken, even when the card goes meanwhile.
         for (const auto& message : gatherMessages(records)) {
-            if (!card_.isConnected()) {
-                r.cardLost = true;
-                break;
-            }
             parts.clear();
             for (std::size_t k : message)
                 parts.push_back(undecoded[k] ? store_.addMessage(*undecoded[k])
@@ -422,21 +439,27 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
             ui_.progress(platform::kProgressStep, done);
         }
         ui_.progress(platform::kProgressEnd, total);
-        if (r.cardLost) break;
         ui_.statusText(fill(text(kIdMessagesOfStorageDone, u"%s中短消息下载完成！"), {name}));
     }
     r.allEmpty = empty == int(std::size(kCardStorages));
-    ui_.statusText(text(kIdMessagesDone, u"短消息下载完成"));
-    reportFailures(r, text(kIdWhatMessages, u"短消息"));
+    const std::u16string what = text(kIdWhatMessages, u"短消息");
+    noteFailures(r, what);
+    finalStatus(r, kIdMessagesDone, u"短消息下载完成", what);
     ui_.setModified();
     refreshViews(r.added, kKindMessages);
     co_return r;
 }
 
-void CardDownloads::reportFailures(const DownloadResult& r, const std::u16string& what) {
+void CardDownloads::noteFailures(DownloadResult& r, const std::u16string& what) {
     if (r.failures.empty()) return;
-    ui_.messageBox(fill(text(kIdDownloadFailed, u"下载%s从“%s”失败！\n请再试一次！"), {what, r.failures}), {},
-                   MessageIcon::None);
+    appendLine(r.failureReport, fill(text(kIdDownloadFailed, u"下载%s从“%s”失败！\n请再试一次！"), {what, r.failures}));
+}
+
+void CardDownloads::finalStatus(DownloadResult& r, unsigned doneId, std::u16string_view doneBuiltin,
+                                const std::u16string& what) {
+    if (!card_.isConnected()) r.cardLost = true;
+    if (r.cardLost || !r.failures.empty()) ui_.statusText(fill(text(kIdDownloadIncomplete, u"%s下载未完成！"), {what}));
+    else ui_.statusText(text(doneId, doneBuiltin));
 }
 
 void CardDownloads::refreshViews(int added, std::uint32_t kind) {
@@ -448,12 +471,18 @@ void CardDownloads::refreshViews(int added, std::uint32_t kind) {
 void CardDownloads::summary(const DownloadResult& r) {
     if (combined_) return;
     ui_.setBusy(false);
-    if (card_.isConnected() && quiet_) return;
-    if (card_.isConnected()) {
-        ui_.messageBox(text(kIdDownloadDone, kTextDownloadDone) + (r.allEmpty ? text(kIdNoRecords, kTextNoRecords) : u""),
-                       text(kIdSyncCaption, kTextSyncCaption), MessageIcon::None);
-    } else {
-        ui_.messageBox(text(kIdNoAnswer, kTextNoAnswer), {}, MessageIcon::Warning);
+    // One box: what failed and, when the card went, that it went; a
+    // download that failed anywhere is never called finished.
+    if (r.cardLost || !card_.isConnected()) {
+        std::u16string report = r.failureReport;
+        appendLine(report, text(kIdNoAnswer, kTextNoAnswer));
+        ui_.messageBox(report, {}, MessageIcon::Warning);
+    } else if (!r.failureReport.empty()) {
+        ui_.messageBox(r.failureReport, {}, MessageIcon::Warning);
+    } else if (!quiet_) {
+        ui_.messageBox(
+            text(kIdDownloadDone, kTextDownloadDone) + (r.allEmpty ? text(kIdNoRecords, kTextNoRecords) : u""),
+            text(kIdSyncCaption, kTextSyncCaption), MessageIcon::None);
     }
 }
 

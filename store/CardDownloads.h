@@ -27,6 +27,9 @@ struct DownloadResult {
     bool stopped = false;      // ended early without its summary
     int added = 0;             // records added to the store
     std::u16string failures;   // storage names that failed, comma-separated
+    // What failed, one line per download (a phonebook load's groups too),
+    // shown once in the summary.
+    std::u16string failureReport;
     bool allEmpty = false;     // every storage read held no record
     int unread = 0;            // records (or SIM storages) passed over because they could not be read
 };
@@ -88,7 +91,11 @@ private:
     auto card(F call) {
         return work::onCard(modules_.runner, std::move(call));
     }
-    void reportFailures(const DownloadResult& result, const std::u16string& what);
+    // Adds the failed storages' line to the result's report.
+    void noteFailures(DownloadResult& result, const std::u16string& what);
+    // The last status text: finished only when every storage came whole.
+    void finalStatus(DownloadResult& result, unsigned doneId, std::u16string_view doneBuiltin,
+                     const std::u16string& what);
     void summary(const DownloadResult& result);
     void refreshViews(int added, std::uint32_t kind);
     std::u16string text(unsigned id, std::u16string_view builtin) const;

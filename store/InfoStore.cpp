@@ -99,6 +99,11 @@ void CInfoStore::removeDeviceEntries() {
     entries_.removeIf([](const PhonebookEntry& e) { return e.location != kStorageComputer; });
 }
 
+void CInfoStore::removeStorageEntries(std::uint16_t location) {
+    removing(RecordKind::Entry);
+    entries_.removeIf([location](const PhonebookEntry& e) { return e.location == location; });
+}
+
 int CInfoStore::entryCount(std::uint16_t storage) const {
     if (storage == kAllStorages) return int(entries_.size());
     int n = 0;

@@ -55,6 +55,7 @@ public:
     PhonebookEntry* addEntry(const PhonebookEntry& entry);
     int removeEntry(const PhonebookEntry* entry);  // the new count
     void removeDeviceEntries();  // all but the computer's
+    void removeStorageEntries(std::uint16_t location);  // those of one storage
     int entryCount(std::uint16_t storage = kAllStorages) const;
     PhonebookEntry* entry(int i) const;            // null out of range
     // After an editor changed an entry's name: moves it to its new place.

@@ -156,6 +156,7 @@ work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path
     const std::u16string storageName = c.text(storageNameId(target));
     c.ui.progress(platform::kProgressStart, int(cards));
     int n = 0;
+    std::size_t unconfirmed = 0;  // once the card went away
     while (!r.stopped) {
         std::optional<store::VCardItem> item = stream.reader().next();
         if (!item) break;
@@ -178,16 +179,25 @@ work::Task<TransferResult> importVCards(TransferContext c, std::filesystem::path
         if (!plan.storable) notes += leftOutText(c, contact.name, plan.leftOut.front(), t.capacity) + u"\n";
         else if (stored == Stored::Full) notes += c.textWith(kVcardStorageFull, {contact.name, storageName}) + u"\n";
         else if (stored == Stored::Refused) notes += c.textWith(kVcardCardRefused, {contact.name}) + u"\n";
-        else r.stopped = r.cardLost = true;  // the check said why
+        else {
+            r.stopped = r.cardLost = true;  // the check said why
+            unconfirmed = cards - std::size_t(n) + 1;
+        }
     }
     c.finish();
     c.store.refreshGroupNodes();
     c.ui.updateViews(store::kHintRebuildCategories, 0);
     c.ui.setBusy(false);
-    const std::u16string summary =
-        c.textWith(kVcardImported, {decimalText(std::size_t(r.written)), decimalText(cards), storageName});
-    c.ui.messageBox(notes.empty() ? summary : summary + u"\n\n" + notes, {},
-                    notes.empty() ? store::MessageIcon::None : store::MessageIcon::Warning);
+    const std::u16string summary = c.textWith(
+        kVcardImported,
+        {decimalText(std::size_t(r.written)), decimalText(cards), storageName});
+    // The card going away ends the import: the report says so, with the
+    // contacts it never confirmed (the one in flight may be on the card).
+    const std::u16string lost =
+        r.cardLost ? c.textWith(kTextImportCardLost, {decimalText(unconfirmed)}) : std::u16string();
+    std::u16string report = lost.empty() ? summary : summary + u"\n" + lost;
+    if (!notes.empty()) report += u"\n\n" + notes;
+    c.ui.messageBox(report, {}, notes.empty() && lost.empty() ? store::MessageIcon::None : store::MessageIcon::Warning);
     co_return r;
 }
 

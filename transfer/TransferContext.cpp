@@ -27,6 +27,7 @@ std::u16string_view builtinTransferText(unsigned id) {
                u"周期设置为其它。";
     case kTextEndBeforeStart: return u"结束日期不能晚于开始日期！";
     case kTextExportFailed: return u"下面的文件导出失败：\r\n%s";
+    case kTextImportCardLost: return u"数据设备已断开，导入中止：%s 个联系人未确认导入。";
     }
     return {};
 }

@@ -80,6 +80,7 @@ enum TransferText : unsigned {
     kTextMemoTimePassed = 61691,
     kTextEndBeforeStart = 61999,
     kTextExportFailed = 64100,
+    kTextImportCardLost = 64741,  // %s contacts not confirmed
 };
 
 // The built-in Chinese text of one of the ids above.

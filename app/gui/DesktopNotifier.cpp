@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace korven::gui {
 namespace {
 
@@ -60,6 +62,14 @@ bool DesktopNotifier::serviceRunning() const {
 
 void DesktopNotifier::show(const notify::Notice& notice) {
     if (!bus_.isConnected()) return;
+    if (notice.kind == notify::NoticeKind::Call && callAsked_) {
+        callWaiting_ = notice;  // sent as the replacement once the id is known
+        return;
+    }
+    send(notice);
+}
+
+void DesktopNotifier::send(const notify::Notice& notice) {
     const bool call = notice.kind == notify::NoticeKind::Call;
     QString body = qtext(notice.body);
     if (!plainBody_) body = body.toHtmlEscaped();
@@ -69,15 +79,20 @@ void DesktopNotifier::show(const notify::Notice& notice) {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     message << QStringLiteral("KORVEN") << (call ? callId_ : 0u) << QString() << qtext(notice.title) << body
             << QStringList{QStringLiteral("default"), openLabel_} << hints << kExpireMs;
+    if (call) callAsked_ = true;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kBusQueryMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notice, call](QDBusPendingCallWatcher* w) {
         const QDBusPendingReply<uint> reply = *w;
         w->deleteLater();
-        if (!reply.isValid()) return;
-        const uint id = reply.value();
-        if (call) callId_ = id;
-        shown_[id] = notice;
-        while (shown_.size() > kShownLimit) shown_.erase(shown_.begin());
+        if (reply.isValid()) {
+            const uint id = reply.value();
+            if (call) callId_ = id;
+            shown_[id] = notice;
+            while (shown_.size() > kShownLimit) shown_.erase(shown_.begin());
+        }
+        if (!call) return;
+        callAsked_ = false;
+        if (callWaiting_) send(*std::exchange(callWaiting_, std::nullopt));
     });
 }
 

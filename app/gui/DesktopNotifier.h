@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <map>
+#include <optional>
 
 #include "notify/Notifier.h"
 
@@ -30,12 +31,18 @@ private slots:
     void onClosed(uint id, uint reason);
 
 private:
+    void send(const notify::Notice& notice);
+
     QDBusConnection bus_;
     QString openLabel_;
     // Notices the service still shows, by its id; bounded, as a service
     // need not say when one closed.
     std::map<uint, notify::Notice> shown_;
     uint callId_ = 0;  // the ringing call's notice, replaced as the call goes on
+    // A call's notice is asked for and its id not back yet: a newer one for
+    // the call (its number, just after RING) waits here to replace it.
+    bool callAsked_ = false;
+    std::optional<notify::Notice> callWaiting_;
     bool plainBody_ = false;  // the service shows bodies as they are (no markup)
 };
 

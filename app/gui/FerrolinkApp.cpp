@@ -25,6 +25,7 @@
 #include "contracts/StorageLocation.h"
 #include "core/CardConnection.h"
 #include "link/ConnectLogic.h"
+#include "link/MmiReply.h"
 #include "notify/ArrivalWatch.h"
 #include "notify/PhonebookNames.h"
 #include "status/StatusModel.h"
@@ -199,6 +200,17 @@ void CFerrolinkApp::startNotices() {
         // result still arriving would take its rest for its own reply.
         QTimer::singleShot(kArrivalSettleMs, frame_.get(), std::move(work));
     });
+    arrivals_->setAfter(
+        [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, frame_.get(), std::move(work)); });
+    arrivals_->setSimSlots([this] {
+        // Only a card that switches between its SIMs says "SM" for each.
+        std::vector<int> present;
+        const link::DeviceState& device = core_->device();
+        if (device.mmiVersion != 2 || device.simCount < 2) return present;
+        for (int slot = 1; slot <= 4; ++slot)
+            if (link::isSimSlotAvailable(device.simMask, slot)) present.push_back(slot);
+        return present;
+    });
     arrivals_->setNameLookup(notify::phonebookNames([this]() -> const store::CInfoStore* {
         auto* window = dynamic_cast<CInfoWindow*>(infoHost_);
         return window ? window->store() : nullptr;
@@ -207,6 +219,9 @@ void CFerrolinkApp::startNotices() {
     dispatcher_->setArrivalListener(arrivals_.get());
     // After a connect, once the connection has finished its own work.
     frame_->setServiceStateHandler([this](int state) {
+        // A reconnect that follows a failed readiness check changes no
+        // command state: the information window hears of it here.
+        if (auto* window = dynamic_cast<CInfoWindow*>(infoHost_)) window->onCardChanged();
         if (state)
             QTimer::singleShot(0, frame_.get(), [this] {
                 if (arrivals_ && core_->device().connected) arrivals_->checkStorage();

@@ -115,6 +115,8 @@ void CInfoWindow::onCardChanged() {
     if (device.connected != shownConnected_) {
         // Card records read "未连接设备" while no card is connected.
         shownConnected_ = device.connected;
+        if (device.connected) doc_->cardCameBack();
+        else doc_->cardWentAway();
         const std::uint32_t code = doc_->currentCategory();
         doc_->updateAllViews(nullptr, store::kHintSelectCategory, &code);
         doc_->commands().refresh();

@@ -36,12 +36,13 @@ public:
 
     browser::CSMSFrame* frame() const { return frame_.get(); }
     store::CInfoStore* store() const { return store_.get(); }
+    // The card came or went, or its SIMs changed: the tree and rows follow,
+    // and what became unknown while it was away is read again.
+    void onCardChanged();
 
 private:
     struct Card;
     void discard();
-    // The card came or went, or its SIMs changed: the tree and rows follow.
-    void onCardChanged();
 
     CFerrolinkApp& app_;
     std::unique_ptr<browser::FileDialogs> dialogs_;

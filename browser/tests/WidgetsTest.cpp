@@ -10,6 +10,10 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
+#include <set>
 
 #include "app/gui/tests/GuiTestSupport.h"
 #include "browser/CategoryView.h"
@@ -17,6 +21,7 @@
 #include "browser/InfoListView.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
+#include "browser/SizingCursors.h"
 #include "browser/SkinMenu.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
@@ -99,6 +104,57 @@ TEST(SMSFrame, BarsCloseByTheirButtonAndComeBackByTheirCommand) {
     ASSERT_TRUE(w.doc->commands().execute(resources::kCmdToggleCategoryBar));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(w.doc->commands().state(resources::kCmdToggleCategoryBar).checked);
+}
+
+// Each category and tool-bar command has its own drawn picture at 1x and
+// 2x (never a shared tile or a style icon).
+TEST(SMSFrame, TreeAndToolBarShowTheirOwnPicturesAtOneAndTwoTimes) {
+    Window w;
+    std::vector<QImage> seen;
+    auto own = [&](const QIcon& icon, const QString& what) {
+        ASSERT_FALSE(icon.isNull()) << what.toStdString();
+        const QList<QSize> sizes = icon.availableSizes();
+        EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(32, 32))) << what.toStdString();
+        const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), image), 0) << what.toStdString() << " looks like another";
+        seen.push_back(image);
+    };
+    QTreeWidget* tree = w.frame->categoryView();
+    // One of each kind of node (the computer is drawn alike under each root).
+    std::set<std::uint32_t> lows;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const std::uint32_t code = (*it)->data(0, Qt::UserRole).toUInt();
+        if ((code & 0xFFFF) == 1 && !lows.insert(1).second) continue;
+        if ((code & 0xFFFF) == 2 && !lows.insert(2).second) continue;
+        own((*it)->icon(0), (*it)->text(0));
+    }
+    for (QToolButton* b : w.frame->findChildren<QToolButton*>())
+        if (b->defaultAction() && b->defaultAction()->data().toUInt() != 0) own(b->icon(), b->toolTip());
+}
+
+// The mouse over the separator beside the category bar shows cursor 147,
+// over the one above the content bar cursor 148, and the arrow again away
+// from them.
+TEST(SMSFrame, DockingBarsAreSizedWithTheProgramsCursors) {
+    Window w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.frame.get()));
+    QWindow* window = w.frame->windowHandle();
+    const QRect bar = w.frame->categoryBar()->geometry();
+    auto shownAt = [&](QPoint at) {
+        QTest::mouseMove(window, at);
+        QApplication::processEvents();
+        return w.frame->sizingCursors()->shown();
+    };
+    EXPECT_EQ(shownAt(QPoint(bar.right() + 2, bar.center().y())), 147u);
+    ASSERT_TRUE(w.frame->categoryView()->selectCode(0x20001));  // memos show the content bar
+    ASSERT_TRUE(w.frame->contentBar()->isVisible());
+    QApplication::processEvents();
+    const QRect content = w.frame->contentBar()->geometry();
+    const QPoint above =
+        w.frame->contentBar()->parentWidget()->mapTo(w.frame.get(), QPoint(content.center().x(), content.top() - 2));
+    EXPECT_EQ(shownAt(above), 148u);
+    EXPECT_EQ(shownAt(bar.center()), 0u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(SkinMenu, ItemsAreTwentyPixelsAndSeparatorsEight) {

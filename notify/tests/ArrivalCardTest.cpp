@@ -45,7 +45,7 @@ struct ArrivalOnCard : ::testing::Test {
     std::unique_ptr<sms::SmsService> sms;
     int baud = 115200;
 
-    void start(nlohmann::json smsState = nlohmann::json::object()) {
+    void start(nlohmann::json smsState = nlohmann::json::object(), const nlohmann::json& cardState = nullptr) {
         platform::installEventLoop(&loop);
         target.on(platform::kMsgPortData, [this](std::uintptr_t bytes, std::intptr_t count) {
             // The port hands the bytes over as a message word.
@@ -55,6 +55,7 @@ struct ArrivalOnCard : ::testing::Test {
         });
         CardOptions options;
         options.state = {{"sms", smsState}};
+        if (!cardState.is_null()) options.state["card"] = cardState;
         options.baud = baud;  // replies and results arrive in pieces, as from a card
         options.registerForDiscovery = false;
         card = std::make_unique<SimulatedCard>(options);
@@ -108,7 +109,7 @@ TEST_F(ArrivalOnCard, MessagesAndCallsAreShownWithTheSendersName) {
     ASSERT_TRUE(card->ctl({"sms-new", "sm", "+8613800138000", "Dinner at 8?\nBring wine"}).ok);
     ASSERT_TRUE(shownCount(1));
     EXPECT_EQ(notifier.shown[0].title, u"来自 Alice 的新短信");
-    EXPECT_EQ(notifier.shown[0].body, u"Dinner at 8?");
+    EXPECT_EQ(notifier.shown[0].body, u"Dinner at 8?\nBring wine");
     EXPECT_EQ(notifier.shown[0].storage, "SM");
     EXPECT_EQ(notifier.shown[0].index, 1);
 
@@ -138,25 +139,38 @@ TEST_F(ArrivalOnCard, MessagesAndCallsAreShownWithTheSendersName) {
     EXPECT_EQ(notifier.shown[4].title, u"10086 来电");
 }
 
-// Parts longer than 140 octets (the simulated card splits a long text
-// evenly, whatever the length): the notice reads each part as the message
-// list does.
-TEST_F(ArrivalOnCard, LongPartsReadByTheirIndexMatchTheList) {
+// A message of three parts, each stored and announced on its own line (the
+// simulated card splits a text evenly, parts longer than 140 octets): one
+// notice, after the last part, with the whole text as the list reads it.
+TEST_F(ArrivalOnCard, ALongMessageGivesOneNoticeWithItsWholeText) {
     start();
     std::string text;
-    for (int i = 0; text.size() < 330; ++i) text += "Part text " + std::to_string(i) + ". ";
-    ASSERT_TRUE(card->ctl({"sms-long", "sm", "+8613800138000", "2", text}).ok);
-    ASSERT_TRUE(shownCount(2));
+    for (int i = 0; text.size() < 400; ++i) text += "Part text " + std::to_string(i) + ". ";
+    ASSERT_TRUE(card->ctl({"sms-long", "sm", "+8613800138000", "3", text}).ok);
+    ASSERT_TRUE(shownCount(1));
+    runUntil([] { return false; }, 500ms);  // time for any wrong second notice
+    ASSERT_EQ(notifier.shown.size(), 1u);
     int count = 0;
     ASSERT_EQ(sms->listAll(&count), 1);
-    ASSERT_EQ(count, 2);
-    for (int i = 0; i < 2; ++i) {
-        const SmsRecord* listed = sms->recordAt(i);
-        const std::u16string listedText(listed->text);
-        EXPECT_GT(listedText.size(), 140u);
-        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].title, u"来自 Alice 的新短信");
-        EXPECT_EQ(notifier.shown[static_cast<std::size_t>(i)].body, firstLine(listedText)) << i;
-    }
+    ASSERT_EQ(count, 3);
+    std::u16string listed;
+    for (int i = 0; i < 3; ++i) listed += sms->recordAt(i)->text;
+    EXPECT_EQ(notifier.shown[0].title, u"来自 Alice 的新短信");
+    EXPECT_EQ(notifier.shown[0].body, messageBody(listed));
+    EXPECT_GT(notifier.shown[0].body.size(), 400u);
+    EXPECT_EQ(notifier.shown[0].index, 1);
+}
+
+// A card with two SIMs says "SM" for either: the message on the SIM that
+// is not the library's active one is still read, with sender and text.
+TEST_F(ArrivalOnCard, AMessageOnTheOtherSimIsReadWhereItIs) {
+    watch.setSimSlots([] { return std::vector<int>{1, 2}; });
+    start(nlohmann::json::object(), {{"mmiText", "ver2,03"}});
+    ASSERT_EQ(sms->selectActiveSim(2), 1);
+    ASSERT_TRUE(card->ctl({"sms-new", "sm1", "+8613800138000", "On SIM one"}).ok);
+    ASSERT_TRUE(shownCount(1));
+    EXPECT_EQ(notifier.shown[0].title, u"来自 Alice 的新短信");
+    EXPECT_EQ(notifier.shown[0].body, u"On SIM one");
 }
 
 struct ArrivalAtSpeed : ArrivalOnCard, ::testing::WithParamInterface<int> {};

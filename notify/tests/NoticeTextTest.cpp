@@ -1,7 +1,14 @@
 // What a notice says and which way it is shown, without a window.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "contracts/ISms.h"
+#include "notify/ArrivalWatch.h"
+#include "notify/MessageParts.h"
 #include "notify/NoticeText.h"
+#include "notify/RecordingNotifier.h"
+#include "store/FixedText.h"
 #include "contracts/PhonebookEntry.h"
 #include "notify/NotifierChoice.h"
 #include "notify/PhonebookNames.h"
@@ -15,6 +22,53 @@ const NoticeTexts kTexts{u"来自 %1 的新短信", u"收到新短信", u"%1 来
                          u"请删除一些短信"};
 
 std::u16string phonebook(std::u16string_view number) { return sameNumber(number, u"13800138000") ? u"Alice" : u""; }
+
+// A part of a long message as the SMS library decodes it.
+SmsRecord part(const char16_t* from, int reference, int parts, int sequence, const char16_t* text) {
+    SmsRecord r{};
+    store::setText(r.address, from);
+    store::setText(r.text, text);
+    r.concatenated = parts ? 1 : 0;
+    r.reference = reference;
+    r.parts = parts;
+    r.sequence = sequence;
+    return r;
+}
+
+// One notice per message: parts in any order, a repeated part, two long
+// messages and a short one interleaved, and a part that never comes.
+TEST(MessageParts, OneNoticePerMessageAfterItsLastPartOrTheWait) {
+    RecordingNotifier notifier;
+    ArrivalWatch watch(
+        nullptr, [] { return true; }, kTexts);
+    watch.setNotifier(&notifier);
+    std::vector<std::function<void()>> due;
+    watch.setAfter([&](int, std::function<void()> work) { due.push_back(std::move(work)); });
+    watch.setPartsWait(std::chrono::milliseconds(50));
+    auto bodies = [&] {
+        std::vector<std::u16string> out;
+        for (const Notice& n : notifier.shown) out.push_back(n.body);
+        return out;
+    };
+
+    watch.onDeliveredMessage(part(u"10086", 7, 3, 3, u"three"));
+    watch.onDeliveredMessage(part(u"10086", 7, 3, 1, u"one "));
+    watch.onDeliveredMessage(part(u"10086", 7, 3, 1, u"one "));  // sent again by the network
+    watch.onDeliveredMessage(part(u"10010", 7, 2, 1, u"other "));  // same reference, another sender
+    watch.onDeliveredMessage(part(u"10086", 0, 0, 0, u"short"));
+    EXPECT_EQ(bodies(), std::vector<std::u16string>{u"short"});
+    watch.onDeliveredMessage(part(u"10086", 7, 3, 2, u"two "));
+    EXPECT_EQ(bodies(), (std::vector<std::u16string>{u"short", u"one two three"}));
+    EXPECT_EQ(notifier.shown[1].title, u"来自 10086 的新短信");
+
+    // 10010's second part never comes: the wait ends, its first is announced.
+    ASSERT_FALSE(due.empty());
+    due.front()();
+    EXPECT_EQ(notifier.shown.size(), 2u) << "not before the wait is over";
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (auto& work : due) work();
+    EXPECT_EQ(bodies(), (std::vector<std::u16string>{u"short", u"one two three", u"other"}));
+}
 
 TEST(NoticeText, NumbersMatchAcrossTheirWritings) {
     struct Case {
@@ -45,6 +99,10 @@ TEST(NoticeText, FirstLineIsCleanAndShort) {
     EXPECT_EQ(firstLine(u"a\tb\x1b[2Jc"), u"a b [2Jc");
     EXPECT_EQ(firstLine(u"\n\nlater"), u"");
     EXPECT_EQ(firstLine(u"abcdef", 3), u"abc…");
+    // A notice's body: all of it, line by line, cleaned the same way.
+    EXPECT_EQ(messageBody(u"\r\n  Dinner\tat 8?\r\n\r\nBring wine \n\n"), u"Dinner at 8?\n\nBring wine");
+    EXPECT_EQ(messageBody(u"abcdef", 4), u"abcd…");
+    EXPECT_EQ(messageBody(u"\x1b[2J"), u"[2J");
     // An emoji (a surrogate pair) is never cut in half.
     EXPECT_EQ(firstLine(u"ab\U0001F600z", 3), u"ab…");
 }
@@ -58,7 +116,7 @@ TEST(NoticeText, NoticesNameTheSenderWhenThePhonebookKnowsThem) {
     Notice n = messageNotice(m, phonebook, kTexts);
     EXPECT_EQ(n.kind, NoticeKind::Message);
     EXPECT_EQ(n.title, u"来自 Alice 的新短信");
-    EXPECT_EQ(n.body, u"See you at 8");
+    EXPECT_EQ(n.body, u"See you at 8\nBob");
     EXPECT_EQ(n.storage, "SM");
     EXPECT_EQ(n.index, 7);
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "Pictures.h"
+
 namespace {
 
 const QColor kBar(232, 232, 232);   // bar colour, also the tool-bar mask colour
@@ -264,6 +266,17 @@ int main(int argc, char** argv) {
     ok &= save(toolBarStrip(ButtonState::Hot), out, QStringLiteral("bitmap132.png"));
     ok &= save(blank(128, 32, kBar), out, QStringLiteral("bitmap166.png"));
     ok &= save(banner(), out, QStringLiteral("banner.png"));
+    // The information window's pictures at 1x and 2x, and the sizing cursors.
+    for (int size : {16, 32}) {
+        for (std::uint32_t code : korven::images::pictureCategories())
+            ok &= save(korven::images::categoryPicture(code, size), out,
+                       QStringLiteral("category%1_%2.png").arg(code, 0, 16).arg(size));
+        for (unsigned command : korven::images::pictureCommands())
+            ok &= save(korven::images::commandPicture(command, size), out,
+                       QStringLiteral("command%1_%2.png").arg(command).arg(size));
+    }
+    for (unsigned cursor : {147u, 148u})
+        ok &= save(korven::images::sizingCursor(cursor), out, QStringLiteral("cursor%1.png").arg(cursor));
     // The sizes the desktops ask for (resources/CMakeLists.txt installs them).
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         ok &= save(programIcon(size), out, QStringLiteral("program%1.png").arg(size));

@@ -23,6 +23,8 @@ struct FakePhonebook final : IPhonebook {
     int current = 0;
     // Called after entryAt(index) when set; lets a test pull the card out.
     std::function<void(int)> onEntry;
+    // Called as a storage's read starts, with its location.
+    std::function<void(int)> onRead;
 
     int setLogFile(const char16_t*) override { return 1; }
     int closeLog() override { return 1; }
@@ -34,6 +36,7 @@ struct FakePhonebook final : IPhonebook {
         return std::find(failSelect.begin(), failSelect.end(), location) == failSelect.end();
     }
     int read(int* used, int* capacity, int) override {
+        if (onRead) onRead(current);
         if (std::find(failRead.begin(), failRead.end(), current) != failRead.end()) return 0;
         *used = int(storages[current].size());
         *capacity = 500;

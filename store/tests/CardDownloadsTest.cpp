@@ -119,32 +119,70 @@ TEST_F(Downloads, PhonebookWithSimGroupsAndFailures) {
     EXPECT_EQ(store.findGroupById(16)->memberCount, 1u);
     EXPECT_EQ(store.nodes()[17].text, u"Friends");
 
-    ASSERT_EQ(ui.boxes.size(), 2u);
+    ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, u"下载电话簿从“SIM卡2,SIM卡3”失败！\n请再试一次！");
-    EXPECT_EQ(ui.boxes[1].text, u"下载完成！\n");
     EXPECT_NE(std::find(ui.status.begin(), ui.status.end(), u"正在下载SIM卡1中的电话簿..."), ui.status.end());
     EXPECT_NE(std::find(ui.status.begin(), ui.status.end(), u"SIM卡4中电话簿下载完成！"), ui.status.end());
-    EXPECT_EQ(ui.status.back(), u"电话本下载完成");
+    EXPECT_EQ(ui.status.back(), u"电话簿下载未完成！");
     EXPECT_GE(ui.modified, 1);
     EXPECT_NE(std::find(ui.hints.begin(), ui.hints.end(), std::pair{kHintSelectCategory, 0x10004u}), ui.hints.end());
     EXPECT_NE(std::find(ui.hints.begin(), ui.hints.end(), std::pair{kHintRebuildCategories, 0u}), ui.hints.end());
 }
 
-TEST_F(Downloads, CardGoingAwayStopsTheDownload) {
-    card.simMask = 0b0011;
+// The card pulled out while SIM1 is read: the card memory, read whole
+// before, stays; SIM1 keeps what the window had of it; one box names the
+// storages that failed and says the card went; nothing is called finished.
+TEST_F(Downloads, CardGoingAwayKeepsTheStoragesReadWholeAndSaysOnceWhatFailed) {
+    card.simMask = 0b0101;
+    card.version = 2;
     pb.storages[2] = {makeEntry(u"a", 2), makeEntry(u"b", 2), makeEntry(u"c", 2)};
     pb.storages[4] = {makeEntry(u"d", 4)};
+    store.addEntry(makeEntry(u"earlier on SIM1", 4));
+    store.addEntry(makeEntry(u"earlier in memory", 2));
+    // Gone as the card memory's last entry is taken: the entries are read
+    // already, so all three count.
     pb.onEntry = [&](int index) {
-        if (index == 0) card.connected = false;
+        if (pb.current == 2 && index == 2) card.connected = false;
+    };
+    pb.onRead = [&](int location) {
+        if (location == 4) pb.failRead = {4};
     };
     DownloadResult r = work::runNow(downloads.downloadPhonebook());
     EXPECT_TRUE(r.cardLost);
-    EXPECT_EQ(r.added, 1);
-    EXPECT_EQ(pb.selected, (std::vector<int>{2}));
+    EXPECT_EQ(r.added, 3);
+    EXPECT_EQ(r.failures, u"SIM卡1,SIM卡3");
+    EXPECT_EQ(store.entryCount(2), 3);
+    ASSERT_EQ(store.entryCount(4), 1);
+    EXPECT_EQ(store.findGroupById(19)->memberCount, 1u) << "the kept SIM1 entry counts in its group";
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, kTextNoAnswer);
+    EXPECT_EQ(ui.boxes[0].text, std::u16string(u"下载电话簿从“SIM卡1,SIM卡3”失败！\n请再试一次！\n") + kTextNoAnswer);
     EXPECT_EQ(ui.boxes[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(ui.status.back(), u"电话簿下载未完成！");
+    EXPECT_EQ(std::count(ui.status.begin(), ui.status.end(), u"电话本下载完成"), 0);
     EXPECT_EQ(ui.busy.back(), false);
+}
+
+// Failures with the card still there: one box naming them, no "finished";
+// messages and memos read whole are kept when the card goes as they are stored.
+TEST_F(Downloads, FailuresAreNeverCalledFinished) {
+    card.simMask = 0b0001;
+    smsLib.storages[0] = {sms(1, u"one"), sms(2, u"two")};
+    ui.onStep = [&] { card.connected = false; };
+    DownloadResult r = work::runNow(downloads.downloadMessages());
+    EXPECT_EQ(r.added, 2);
+    EXPECT_TRUE(r.cardLost);
+    EXPECT_EQ(r.failures, u"SIM卡1");
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find(kTextNoAnswer), std::u16string::npos);
+    EXPECT_EQ(ui.status.back(), u"短消息下载未完成！");
+
+    card.connected = true;
+    ui = RecordingUi{};
+    memo.failRead = true;
+    r = work::runNow(downloads.downloadMemos());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, u"下载日程表从“手机存储器”失败！\n请再试一次！");
+    EXPECT_EQ(ui.status.back(), u"日程表下载未完成！");
 }
 
 TEST_F(Downloads, MemosReplaceTheCardsOnly) {
@@ -261,7 +299,7 @@ TEST(IncompleteParts, NameEveryPartThatDidNotComeWhole) {
         {"an unreadable entry", [](Downloads& d) { d.pb.unreadable = {0}; }, {"phonebook: 1 not readable"}},
         {"card pulled during the phonebook",
          [](Downloads& d) { d.pb.onEntry = [&d](int) { d.card.connected = false; }; },
-         {"phonebook: the card went away", "memos: not downloaded", "messages: not downloaded"}},
+         {"phonebook: the card went away, SIM卡1 failed", "memos: not downloaded", "messages: not downloaded"}},
         {"message mode refused", [](Downloads& d) { d.smsLib.failMode = true; }, {"messages: stopped"}},
         {"a SIM storage failed", [](Downloads& d) { d.pb.failRead = {4}; }, {"phonebook: SIM卡1 failed"}},
     };

@@ -237,6 +237,32 @@ TEST_F(Session, AVCardImportWritesWhatTheSimTakesAndListsARefusalAndWhatNoLonger
     EXPECT_EQ(store.entry(0)->groupId, 18u);
 }
 
+// The card pulled out during an import: the one report says the card went
+// and how many contacts it never confirmed (the one in flight and the rest).
+TEST_F(Session, AVCardImportCutShortByTheCardGoingSaysSoInItsReport) {
+    start(nlohmann::json::object());
+    const std::filesystem::path file = std::filesystem::path(sim->folder()) / "five.vcf";
+    std::ofstream out(file);
+    for (char name : std::string("ABCDE"))
+        out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" << name << "\r\nTEL:1\r\nEND:VCARD\r\n";
+    out.close();
+    int steps = 0;
+    ui.onStep = [&] {
+        if (++steps == 3) sim->unplug();
+    };
+    TransferContext c = context();
+    c.texts = [](unsigned id) {
+        return id == kTextImportCardLost ? std::u16string(u"<64741 %s>") : markedVcardText(id);
+    };
+    const TransferResult r = work::runNow(importVCards(c, file, kStoragePhoneMemory));
+    ui.onStep = nullptr;
+    EXPECT_TRUE(r.cardLost);
+    EXPECT_EQ(r.written, 2);
+    ASSERT_FALSE(ui.boxes.empty());
+    EXPECT_EQ(ui.boxes.back().text, u"<64203 2 5>\n<64741 3>");
+    EXPECT_EQ(ui.boxes.back().icon, store::MessageIcon::Warning);
+}
+
 TEST_F(Session, CardMemoryToComputerAndBackKeepsEveryField) {
     start({{"phonebook",
             {{"me",

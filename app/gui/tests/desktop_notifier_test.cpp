@@ -130,13 +130,18 @@ TEST(DesktopNotifier, TalksToTheNotificationServiceAndTakesClicksOnlyFromIt) {
     EXPECT_EQ(fake.sent[0].body, QStringLiteral("&lt;b&gt;win&lt;/b&gt; &amp; &lt;a href='x'&gt;"));
     EXPECT_EQ(fake.sent[0].actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
 
-    // A call's second notice replaces its first.
+    // A call's second notice replaces its first, also when it comes at once
+    // (+CLIP right behind RING, before the service has said the first's id).
     withService.show(notice(notify::NoticeKind::Call, u"来电", u""));
-    ASSERT_TRUE(waitFor([&] { return fake.sent.size() == 2; }));
-    waitFor([] { return false; }, 100);  // the reply with the call's id
     withService.show(notice(notify::NoticeKind::Call, u"Alice 来电", u"13800138000"));
     ASSERT_TRUE(waitFor([&] { return fake.sent.size() == 3; }));
+    EXPECT_EQ(fake.sent[1].replaces, 0u);
     EXPECT_EQ(fake.sent[2].replaces, 2u);
+    EXPECT_EQ(fake.sent[2].summary, QStringLiteral("Alice 来电"));
+    // Later: replaced as before.
+    withService.show(notice(notify::NoticeKind::Call, u"Bob 来电", u"555"));
+    ASSERT_TRUE(waitFor([&] { return fake.sent.size() == 4; }));
+    EXPECT_EQ(fake.sent[3].replaces, 2u);
 
     auto actionInvoked = [](uint id, const QString& key) {
         QDBusMessage signal = QDBusMessage::createSignal(DesktopNotifier::kPath, DesktopNotifier::kInterface,

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,12 +23,14 @@
 #include "app/gui/tests/CardStates.h"
 #include "app/gui/tests/TestProgram.h"
 #include "browser/SkinMenu.h"
+#include "browser/SMSFrame.h"
 #include "cardhost/testkit/CardPace.h"
 #include "cardsim/families/SmsCardPdu.h"
 #include "contracts/StorageLocation.h"
 #include "resources/MenuData.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
+#include "shell/SkinStatusBar.h"
 #include "store/InfoStore.h"
 
 using namespace korven;
@@ -100,11 +103,12 @@ QString answerBox(Qt::Key key = Qt::Key_Return) {
 
 struct Program : TestProgram {
     // autoLoad: a new message's arrival line loads the card's messages.
-    explicit Program(SimulatedCard& card, bool autoLoad = false)
+    explicit Program(SimulatedCard& card, bool autoLoad = false,
+                     std::unique_ptr<browser::FileDialogs> dialogs = nullptr)
         : TestProgram(card,
                       std::string("[Setting]\r\nCalendarEnable=1\r\nShowMessages=1\r\n[AutoTest]\r\nAutoLoadSMS=") +
                           (autoLoad ? "1" : "0") + "\r\n",
-                      {nullptr, nullptr, makeQtMessageBoxService()}) {
+                      {std::move(dialogs), nullptr, makeQtMessageBoxService()}) {
         started = started && openInfoWindow();
         if (started) {
             // A real window at a place on the (offscreen) screen, so that
@@ -117,6 +121,7 @@ struct Program : TestProgram {
     }
 
     store::CInfoStore& store() { return frame()->document().store(); }
+    bool cardConnected() { return program->core().device().connected != 0; }
 
     // A node of the tree clicked with the left button.
     bool clickNode(std::uint32_t code) {
@@ -352,6 +357,123 @@ TEST_P(RealInput, ALongMessageBringsOneDownloadAndOneSummary) {
     EXPECT_EQ(summaries, 1);
     ASSERT_TRUE(p.settle());
     EXPECT_EQ(p.store().messageCount(kStoragePhoneMemory), 2 + 3);  // the card's two, and the three parts
+}
+
+// File choosers the user cancels.
+class CancelledDialogs final : public browser::FileDialogs {
+public:
+    QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+};
+
+// Answers with Return every box the program opens while it lives, also a
+// box that runs a loop of its own; keeps their texts.
+class BoxAnswerer {
+public:
+    BoxAnswerer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == last_) return;
+            last_ = box;
+            texts << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer_.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+};
+
+// The card pulled out while SIM1 is read, the load started by its tool
+// button: the card memory read before stays whole, SIM1 keeps what the
+// window had of it, one box names what failed, and nothing says finished.
+TEST_P(RealInput, UnplugDuringAPhonebookLoadKeepsWhatWasReadAndSaysOnceWhatFailed) {
+    // The program asks to close the window when the card goes; the user
+    // keeps it (saving first, then cancelling the save).
+    Program p(card, false, std::make_unique<CancelledDialogs>());
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.clickToolButton(kCmdLoadPhonebook));
+    EXPECT_EQ(answerBox(), QStringLiteral("下载完成！\n"));
+    ASSERT_TRUE(p.settle());
+    ASSERT_EQ(p.store().entryCount(kStoragePhoneMemory), 2);
+    ASSERT_EQ(p.store().entryCount(kStorageSim1), 2);
+
+    // Every read is slow now; the card goes as SIM1's begins.
+    ASSERT_TRUE(card.ctl({"delay", "400", "AT+CPBR"}).ok);
+    const QString readingSim1 = QStringLiteral("正在下载SIM卡1中的电话簿...");
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (p.frame()->skinStatusBar()->paneText(0) != readingSim1) return;
+        watch.stop();
+        card.unplug();
+    });
+    watch.start(5);
+    BoxAnswerer answerer;
+    ASSERT_TRUE(p.clickToolButton(kCmdLoadPhonebook));
+    ASSERT_TRUE(p.settle());
+    QTest::qWait(500);  // time for a second box, wrongly
+    QStringList boxes = answerer.texts;
+    boxes.removeAll(QString::fromStdU16String(resources::string(kStrSavePrompt)));
+    ASSERT_FALSE(watch.isActive()) << "SIM1 was never read";
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("SIM卡1"))) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("下载完成"))) << boxes[0].toStdString();
+    EXPECT_NE(p.frame()->skinStatusBar()->paneText(0), QStringLiteral("电话本下载完成"));
+    EXPECT_EQ(p.store().entryCount(kStoragePhoneMemory), 2);
+    EXPECT_EQ(p.store().entryCount(kStorageSim1), 2);
+    EXPECT_TRUE(p.frame()->isEnabled());
+}
+
+// The card pulled out while a copy to it waits for the answer to a write
+// the card has made: once the card is back the window reads it again and
+// shows what the card holds (it showed one entry fewer).
+TEST_P(RealInput, UnplugDuringAWriteLeavesTheWindowAndTheCardAgreeingOnceTheCardIsBack) {
+    // The window stays open through the unplug: the program asks to close
+    // it, the user wants to save first and then cancels the save.
+    Program p(card, false, std::make_unique<CancelledDialogs>());
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.clickToolButton(kCmdLoadPhonebook));
+    answerBox();
+    for (const char16_t* name : {u"Ann", u"Ben", u"Cid"}) {
+        PhonebookEntry e{};
+        std::u16string_view(name).copy(e.name, 3);
+        std::u16string_view(u"555").copy(e.mobile, 3);
+        e.location = kStorageComputer;
+        p.store().addEntry(e);
+    }
+    ASSERT_TRUE(p.clickNode(0x10001));
+    ASSERT_EQ(p.list().listModel().rowCount(), 3);
+    p.clickRow(0);
+    p.clickRow(2, Qt::ShiftModifier);
+    const int before = p.cardEntryCount(card, "me");
+    // The card writes, then answers late: it is pulled out in between.
+    ASSERT_TRUE(card.ctl({"delay", "800", "AT##MMI71"}).ok);
+    QMenu* menu = p.rightClickRow(0);
+    ASSERT_NE(menu, nullptr);
+    BoxAnswerer answerer;
+    ASSERT_TRUE(p.clickMenuItem(menu, kCmdCopyToPhoneMemory));
+    ASSERT_TRUE(waitFor([&] { return p.cardEntryCount(card, "me") > before; }, 20000));
+    ASSERT_TRUE(card.unplug());
+    ASSERT_TRUE(card.ctl({"clear"}).ok);
+    ASSERT_TRUE(waitFor([&] { return !p.cardConnected() && p.frame()->document().operations().idle(); }, 20000))
+        << answerer.texts.join('|').toStdString();
+    const int onCard = p.cardEntryCount(card, "me");
+    EXPECT_EQ(onCard, before + 1);
+    EXPECT_EQ(p.store().entryCount(kStoragePhoneMemory), before) << "the window never heard of the last write";
+
+    ASSERT_TRUE(card.plug());
+    ASSERT_TRUE(waitFor([&] { return p.cardConnected(); }, 20000));
+    // Read again once the card is back: the window shows what it holds.
+    EXPECT_TRUE(waitFor([&] { return p.store().entryCount(kStoragePhoneMemory) == onCard; }, 20000))
+        << p.store().entryCount(kStoragePhoneMemory) << " in the window, " << onCard << " on the card";
+    ASSERT_TRUE(p.settle());
+    EXPECT_EQ(p.store().entryCount(kStorageComputer), 3);
+    EXPECT_EQ(p.cardEntryCount(card, "me"), onCard);
+    for (const QString& text : answerer.texts)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("下载完成"))) << text.toStdString();
 }
 
 // Delete, chosen every way a person can choose it, on every kind of

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -38,6 +39,8 @@
 #include "browser/SkinMenu.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "resources/MenuData.h"
+#include "shell/SkinStatusBar.h"
+#include "store/StoreStrings.h"
 #include "resources/StringTable.h"
 #include "resources/rows/storeFilesIds.h"
 #include "resources/rows/ussdIds.h"
@@ -50,11 +53,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Answers every box at once (No to a question) and keeps the last ones
+// asked, so that a shot can show one as the program would.
 class SilentBoxes final : public gui::MessageBoxService {
 public:
-    gui::BoxResult show(QWidget*, const QString&, const QString&, gui::BoxButtons buttons, gui::BoxIcon) override {
+    gui::BoxResult show(QWidget*, const QString& caption, const QString& text, gui::BoxButtons buttons,
+                        gui::BoxIcon icon) override {
+        asked.push_back({caption, text, icon});
         return buttons == gui::BoxButtons::YesNo ? gui::BoxResult::No : gui::BoxResult::Ok;
     }
+    struct Asked {
+        QString caption, text;
+        gui::BoxIcon icon;
+    };
+    std::vector<Asked> asked;
 };
 
 class NoDialogs final : public browser::FileDialogs {
@@ -131,7 +143,9 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     app.programPath = folder / "korven";
     app.lockFolder = folder;
     app.factories = gui::linkedModuleFactories();
-    app.boxes = std::make_unique<SilentBoxes>();
+    auto boxes = std::make_unique<SilentBoxes>();
+    SilentBoxes* asked = boxes.get();
+    app.boxes = std::move(boxes);
     app.fileDialogs = std::make_unique<NoDialogs>();
     gui::CFerrolinkApp program(std::move(app));
     if (!program.initInstance()) return false;
@@ -146,8 +160,11 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     auto* host = static_cast<gui::CInfoWindow*>(program.infoWindowHost());
     browser::CSMSFrame* frame = host->frame();
     if (!frame) return false;
+    // The loads run as card operations: each shot waits for them to end.
+    auto settled = [&] { return waitFor([&] { return frame->document().operations().idle(); }, 20000); };
     frame->document().commands().execute(resources::kCmdLoadPhonebook);
     frame->document().commands().execute(resources::kCmdLoadMemos);
+    ok = settled() && ok;
     frame->categoryView()->selectCode(0x1FFFF);
     frame->listView()->selectRow(1);
     QApplication::processEvents();
@@ -185,6 +202,7 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
     // The message folders: the inbox with a message shown, and the compose
     // dialog with its counter.
     frame->document().commands().execute(resources::kCmdLoadMessages);
+    ok = settled() && ok;
     frame->categoryView()->selectCode(0x10);
     frame->listView()->selectRow(0);
     QApplication::processEvents();
@@ -214,8 +232,37 @@ bool render(const nlohmann::json& state, int lang, const char* tag, const fs::pa
         ussd->close();
     }
 
-    frame->document().setModified(false);
-    frame->close();
+    // A phonebook load cut short by the card pulled out while SIM1 is read:
+    // the one box that says which storages failed and that the card went.
+    asked->asked.clear();
+    card.ctl({"delay", "300", "AT+CPBR"});
+    const QString readingSim1 =
+        QString::fromStdU16String(resources::string(63230))
+            .replace(QStringLiteral("%s"), QString::fromStdU16String(resources::string(store::kStrSim1)));
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (host->frame() && host->frame()->skinStatusBar()->paneText(0) != readingSim1) return;
+        watch.stop();
+        card.unplug();
+    });
+    watch.start(5);
+    frame->document().commands().execute(resources::kCmdLoadPhonebook);
+    waitFor([&] { return !watch.isActive() && (!host->frame() || host->frame()->document().operations().idle()); });
+    waitFor([] { return false; }, 500);
+    for (const auto& box : asked->asked) {
+        if (!box.text.contains(QString::fromStdU16String(resources::string(store::kStrSim1)))) continue;
+        QMessageBox shown(box.icon == gui::BoxIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                          box.caption.isEmpty() ? QStringLiteral("KORVEN") : box.caption, box.text);
+        shown.show();
+        QApplication::processEvents();
+        ok = save(&shown, out / ("load-cut-short-" + std::string(tag) + ".png")) && ok;
+        break;
+    }
+
+    if (host->frame()) {
+        host->frame()->document().setModified(false);
+        host->frame()->close();
+    }
     waitFor([&] { return host->frame() == nullptr; }, 2000);
     program.exitInstance();
     return ok;
