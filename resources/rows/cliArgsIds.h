@@ -54,9 +54,9 @@ enum CliArgsStringId : unsigned {
     kCliNoSmsObject = 64857,
     kCliNoPortObject = 64858,
     kCliDevicePathTooLong = 64859,
-    kCliCannotOpen = 64860,
-    kCliOperationFailed = 64861,
-    kCliPartsSent = 64862,
+    kCliCannotOpen = 64900,
+    kCliOperationFailed = 64901,
+    kCliPartsSent = 64902,
 };
 
 }  // namespace korven::resources
