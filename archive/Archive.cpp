@@ -122,6 +122,7 @@ struct Archive::Statements {
           byConcat(db,
                    "SELECT id FROM messages WHERE number_tail = ?1 AND direction = ?2 AND concat_ref = ?3 "
                    "AND concat_ref >= 0 AND part_count = ?4"),
+          byBody(db, "SELECT id FROM messages WHERE number_tail = ?1 AND direction = ?2 AND body = ?3"),
           message(db, "SELECT " + std::string(kMessageColumns) + " FROM messages WHERE id = ?1"),
           parts(db,
                 "SELECT sequence, text, timestamp, sent_ref, delivery FROM parts WHERE message_id = ?1 "
@@ -136,7 +137,7 @@ struct Archive::Statements {
           updateSeen(db, "UPDATE messages SET seen_in = seen_in | ?2, state = ?3 WHERE id = ?1"),
           updateWhole(db, "UPDATE messages SET timestamp = ?2, body = ?3 WHERE id = ?1") {}
 
-    Statement byIdentity, byConcat, message, parts, insertMessage, insertPart, updateSeen, updateWhole;
+    Statement byIdentity, byConcat, byBody, message, parts, insertMessage, insertPart, updateSeen, updateWhole;
 
     ArchiveStatus status() const {
         for (const Statement* s :
@@ -268,11 +269,16 @@ ArchiveStatus Archive::storeOne(const ArchivedMessage& given, StoreOutcome& outc
     const ArchivedMessage seen = normalised(given);
     const std::u16string tail = tailOf(seen.number);
     std::vector<std::int64_t> candidates;
-    for (Statement* q : {&s_->byIdentity, &s_->byConcat}) {
+    // The card's copies of sent messages carry no time: found by their text.
+    const bool sentCopy = seen.state == kMessageStoredSent;
+    for (Statement* q : {&s_->byIdentity, &s_->byConcat, &s_->byBody}) {
+        if (q == &s_->byBody && !sentCopy) continue;
         q->reset();
         q->bind(1, tail).bind(2, std::int64_t(seen.direction));
         if (q == &s_->byIdentity) q->bind(3, seen.timestamp());
-        else q->bind(3, std::int64_t(seen.concatReference)).bind(4, std::int64_t(seen.partCount));
+        else if (q == &s_->byConcat)
+            q->bind(3, std::int64_t(seen.concatReference)).bind(4, std::int64_t(seen.partCount));
+        else q->bind(3, seen.text());
         while (q->step()) candidates.push_back(q->integer(0));
         if (!q->status().ok()) return q->status();
     }

@@ -40,6 +40,13 @@ bool withinGap(const ArchivedMessage& a, const ArchivedMessage& b) {
     return (x > y ? x - y : y - x) <= kLongestPartGapMinutes;
 }
 
+// A card keeps a copy of what it sent in its storage, without a time: the
+// copy of a send made here is that send.
+bool isCardCopyOf(const ArchivedMessage& copy, const ArchivedMessage& send) {
+    return send.sentHere && !copy.sentHere && copy.timestamp().empty() && copy.state == kMessageStoredSent &&
+           send.state == kMessageStoredSent && copy.text() == send.text();
+}
+
 Match matchParts(const ArchivedMessage& archived, const ArchivedMessage& seen) {
     if (archived.concatReference < 0 || archived.concatReference != seen.concatReference ||
         archived.partCount != seen.partCount || archived.partCount < 2)
@@ -82,9 +89,10 @@ Delivery ArchivedMessage::delivery() const {
 }
 
 Match matchMessage(const ArchivedMessage& archived, const ArchivedMessage& seen) {
-    if (archived.direction != seen.direction || !sameCorrespondent(archived.number, seen.number) ||
-        !sameSends(archived, seen))
+    if (archived.direction != seen.direction || !sameCorrespondent(archived.number, seen.number))
         return Match::Different;
+    if (isCardCopyOf(archived, seen) || isCardCopyOf(seen, archived)) return Match::Same;
+    if (!sameSends(archived, seen)) return Match::Different;
     if (archived.timestamp() == seen.timestamp() && archived.text() == seen.text()) {
         // A backup's long message has no reference; one from the card does.
         const bool refsAgree = archived.concatReference < 0 || seen.concatReference < 0 ||

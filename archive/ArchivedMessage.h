@@ -54,7 +54,8 @@ enum class Match : std::uint8_t {
 // and text (a backup carries no concatenation reference), or, for a long
 // message, the same reference and part count with no part saying otherwise
 // (the parts of one message arriving one by one within a day). Messages
-// sent from here also need the same card references.
+// sent from here also need the same card references; the card's own copy
+// of one (sent, without a time) is the same message when its text is.
 Match matchMessage(const ArchivedMessage& archived, const ArchivedMessage& seen);
 
 // What a status report's status octet (two hex digits, 23.040 9.2.3.15)

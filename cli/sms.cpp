@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/MessagesSeen.h"
+#include "cli/ArchiveCommands.h"
+#include "cli/ArchiveUse.h"
 #include "cli/CardSession.h"
 #include "cli/Command.h"
 #include "cli/console/JsonOut.h"
@@ -21,6 +24,7 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/archiveIds.h"
 #include "resources/rows/messagesIds.h"
 #include "contracts/ISms.h"
 #include "smsvane/LongMessage.h"
@@ -44,6 +48,7 @@ int usage(const std::string& why) {
                  "       korvenctl sms send NUMBER TEXT [--hours H] [--report]\n"
                  "       korvenctl sms delete INDEX|--all [--storage S]\n"
                  "       korvenctl sms smsc [NUMBER]\n"
+                 "       korvenctl sms threads | thread NUMBER | search TEXT [--limit N]\n"
                  "options: --json, --device PATH (open this tty instead of finding the card)\n",
                  why.c_str());
     return 2;
@@ -193,6 +198,29 @@ bool selectStorage(ISms* sms, const std::string& name) {
     return sim >= 1 && sim <= 4 && sms->selectActiveSim(sim) && sms->selectStorage(sim);
 }
 
+// The SMS library's storage number of "me" or "smN".
+int storageNumber(const std::string& name) { return name == "me" ? 0 : name[2] - '0'; }
+
+// The message at index, or with all every message of the storage, stored
+// in the archive; false when the archive could not keep them.
+bool archiveBeforeDelete(ISms* sms, bool all, int index, int storage) {
+    if (archiveOff()) return true;
+    std::vector<SmsRecord> records;
+    if (all) {
+        int count = 0;
+        if (!sms->listAll(&count)) return false;
+        for (int i = 0; i < count; ++i)
+            if (!sms->undecodedAt(i)) records.push_back(*sms->recordAt(i));
+    } else {
+        SmsRecord r{};
+        // An index the card does not have is for the delete to refuse.
+        if (!sms->readOne(index, &r)) return true;
+        records.push_back(r);
+    }
+    const archive::SeenOnCard seen = archive::seenInList(records, storage);
+    return archiveSeen(seen.messages, seen.reports);
+}
+
 struct Options {
     std::string storage = "me";
     std::string device;
@@ -234,6 +262,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
 int runSms(const Invocation& inv) {
     if (inv.args.empty()) return usage("list, read, send, delete or smsc?");
     const std::string& sub = inv.args[0];
+    if (isArchiveSmsSubcommand(sub)) return runArchiveSms(inv);
     std::string error;
     const auto parsed = parse(inv.args, error);
     if (!parsed) return usage(error);
@@ -283,18 +312,21 @@ int runSms(const Invocation& inv) {
         if (!listed) return failed(sms, "list", json);
         nlohmann::ordered_json all = nlohmann::ordered_json::array();
         int undecoded = 0;
+        std::vector<SmsRecord> decoded;
         for (int i = 0; i < count; ++i) {
             const SmsRecord& r = *sms->recordAt(i);
             if (const SmsUndecoded* u = sms->undecodedAt(i)) {
                 ++undecoded;
                 if (json) all.push_back(undecodedJson(r, *u));
                 else printUndecoded(r, *u);
-            } else if (json) {
-                all.push_back(recordJson(r));
-            } else {
-                printRecord(r);
+                continue;
             }
+            decoded.push_back(r);
+            if (json) all.push_back(recordJson(r));
+            else printRecord(r);
         }
+        const archive::SeenOnCard seen = archive::seenInList(decoded, storageNumber(o.storage));
+        const bool archived = archiveSeen(seen.messages, seen.reports);
         if (json) printJson(all);
         else if (count == 0) std::printf("no messages\n");
         // The others are listed; the ones that did not decode are a warning,
@@ -302,7 +334,7 @@ int runSms(const Invocation& inv) {
         if (undecoded > 0)
             std::fprintf(stderr, "korvenctl sms: %s\n",
                          textWith(resources::kUndecodedWarning, {std::to_string(undecoded)}).c_str());
-        return undecoded > 0 && o.strict ? 1 : 0;
+        return (undecoded > 0 && o.strict) || !archived ? 1 : 0;
     }
     if (sub == "read") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
@@ -310,10 +342,19 @@ int runSms(const Invocation& inv) {
         if (!sms->readOne(index, &r)) return failed(sms, "read", json);
         if (json) printJson(recordJson(r));
         else printRecord(r);
-        return 0;
+        const archive::SeenOnCard seen = archive::seenInList(std::span(&r, 1), storageNumber(o.storage));
+        return archiveSeen(seen.messages, seen.reports) ? 0 : 1;
     }
     if (sub == "delete") {
         if (!selectStorage(sms, o.storage)) return failed(sms, "select storage", json);
+        // Kept before it goes: a disk too full to keep it leaves the card as it was.
+        if (!archiveBeforeDelete(sms, o.all, index, storageNumber(o.storage))) {
+            endProgressBeforeResult();
+            if (json)
+                printJson(nlohmann::ordered_json({{"ok", false}, {"error", text(resources::kArchiveNotDeleted)}}));
+            else std::fprintf(stderr, "korvenctl sms: %s\n", text(resources::kArchiveNotDeleted).c_str());
+            return 1;
+        }
         if (!(o.all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", json);
         if (json) printJson(nlohmann::ordered_json({{"ok", true}}));
         return 0;
@@ -324,10 +365,18 @@ int runSms(const Invocation& inv) {
         const int reference = sms->nextFreeReference();
         auto records = sms::partRecords(split, platform::fromUtf8(o.words[0]), reference, o.hours, o.report);
         int sent = 0;
+        std::vector<int> cardReferences;
         for (auto& r : records) {
             if (!sms->send(&r, 0)) break;
             ++sent;
+            cardReferences.push_back(sms->sentReference());
         }
+        // What went out is kept, also when a later part failed.
+        const std::vector<std::u16string> sentParts(split.parts.begin(), split.parts.begin() + sent);
+        const bool archived =
+            sent == 0 ||
+            archiveSeen(std::vector{archive::sentMessage(platform::fromUtf8(o.words[0]), sentParts, cardReferences,
+                                                         reference, o.report, archive::timestampNow())});
         if (sent != static_cast<int>(records.size())) {
             if (!json) std::fprintf(stderr, "korvenctl sms: %d of %zu parts sent\n", sent, records.size());
             return failed(sms, "send", json);
@@ -337,7 +386,7 @@ int runSms(const Invocation& inv) {
                                                         {"reference", records.size() > 1 ? reference : -1}}));
         else
             std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
-        return 0;
+        return archived ? 0 : 1;
     }
     // smsc
     if (positional) {

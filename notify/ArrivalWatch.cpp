@@ -22,7 +22,7 @@ void ArrivalWatch::later(std::function<void()> work) {
 }
 
 void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {
-    if (!m_sms || (!noticesWanted() && !m_sink)) return;
+    if (!m_sms || (!noticesWanted() && !m_sink && !m_recordSink)) return;
     later([this, ref] { readStored(ref); });
 }
 
@@ -31,12 +31,16 @@ void ArrivalWatch::readStored(const dispatch::StoredMessageRef& ref) {
     const bool read = work::onThisThread(m_runner, [&] {
         return m_sms->selectStorage(libraryStorage(ref.storage)) && m_sms->readOne(ref.index, &record);
     });
+    if (read && m_recordSink) m_recordSink(record, libraryStorage(ref.storage));
     ArrivedMessage message = arrivedMessage(read ? record : SmsRecord{}, ref.storage, ref.index);
     message.read = read;
     arrived(message);
 }
 
-void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) { arrived(arrivedMessage(record, {}, 0)); }
+void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) {
+    if (m_recordSink) m_recordSink(record, -1);
+    arrived(arrivedMessage(record, {}, 0));
+}
 
 void ArrivalWatch::arrived(const ArrivedMessage& message) {
     if (m_sink) m_sink(message);

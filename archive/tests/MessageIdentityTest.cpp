@@ -89,6 +89,17 @@ std::vector<Row> rows() {
          sent(u"+8613800138000", {part(1, u"OK", t1, 7)}), Match::Same},
         {"a send and its copy in a backup", sent(u"+8613800138000", {part(1, u"OK", t1, 7)}),
          sent(u"13800138000", {part(1, u"OK", t1)}, false), Match::Same},
+        {"the card's outbox copy of a send", sent(u"+8613800138000", {part(1, u"OK", t1, 7)}),
+         sent(u"13800138000", {part(1, u"OK", u"")}, false), Match::Same},
+        {"a send after its card copy", sent(u"13800138000", {part(1, u"OK", u"")}, false),
+         sent(u"+8613800138000", {part(1, u"OK", t1, 7)}), Match::Same},
+        {"a draft with the text of a send", sent(u"+8613800138000", {part(1, u"OK", t1, 7)}),
+         [] {
+             ArchivedMessage d = sent(u"13800138000", {part(1, u"OK", u"")}, false);
+             d.state = kMessageStoredUnsent;
+             return d;
+         }(),
+         Match::Different},
         {"two drafts without a number", sent(u"", {part(1, u"draft", t1)}, false),
          sent(u"", {part(1, u"draft", t1)}, false), Match::Same},
     };

@@ -7,6 +7,7 @@
 #include "resources/CliStringIds.h"
 #include "resources/rows/copyIds.h"
 #include "resources/rows/VcardIds.h"
+#include "resources/rows/archiveIds.h"
 #include "resources/rows/ussdIds.h"
 
 namespace korven::cli {
@@ -20,6 +21,11 @@ constexpr std::string_view kDevice = " [--device PATH]";
 std::vector<CommandHelp> makeTable() {
     // clang-format off
     std::vector<CommandHelp> table = {
+        {"archive",
+         "",
+         kArchiveCliAbout,
+         {{"import", "FILE.msf...", kArchiveCliImport}, {"export", "--json|--csv", kArchiveCliExport}},
+         {"korvenctl archive import old.msf", "korvenctl archive export --csv > messages.csv"}},
         {"backup",
          "",
          63040,
@@ -77,7 +83,10 @@ std::vector<CommandHelp> makeTable() {
           {"read", "INDEX [--storage S] [--device PATH]", 63067},
           {"send", "NUMBER TEXT [--hours H] [--report] [--device PATH]", 63068},
           {"delete", "INDEX|--all [--storage S] [--device PATH]", 63069},
-          {"smsc", "[NUMBER] [--device PATH]", 63070}},
+          {"smsc", "[NUMBER] [--device PATH]", 63070},
+          {"threads", "", kArchiveCliThreads},
+          {"thread", "NUMBER", kArchiveCliThread},
+          {"search", "TEXT [--limit N]", kArchiveCliSearch}},
          {"korvenctl sms list --storage sm1", "korvenctl sms send +8613800000000 \"See you at 8\" --report"}},
         {"spine", "[--program PATH]", 63071, {}, {"korvenctl --json spine"}},
         {"status", "", 63072, {}, {"korvenctl --json status"}},
@@ -97,8 +106,8 @@ struct GlobalOption {
     unsigned about;
 };
 constexpr GlobalOption kGlobalOptions[] = {
-    {"--json", kCliOptionJson},       {"--progress", kCliOptionProgress}, {"--lang zh|en|ru", kCliOptionLang},
-    {"--help, -h", kCliOptionHelp},   {"--version", kCliOptionVersion},
+    {"--json", kCliOptionJson},     {"--progress", kCliOptionProgress}, {"--lang zh|en|ru", kCliOptionLang},
+    {"--help, -h", kCliOptionHelp}, {"--version", kCliOptionVersion},   {"--no-archive", kArchiveCliOptionOff},
 };
 
 std::string line(std::string_view left, const std::string& right, std::size_t width) {
