@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include "archive/ArchiveKeeper.h"
 #include "core/CardConnection.h"
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
