@@ -120,24 +120,29 @@ struct Archive::Statements {
     explicit Statements(Connection& db)
         : byIdentity(db, "SELECT id FROM messages WHERE number_tail = ?1 AND direction = ?2 AND timestamp = ?3"),
           byConcat(db,
-                   "SELECT id FROM messages WHERE number_tail = ?1 AND direction = ?2 AND concat_ref = ?3 "
-                   "AND concat_ref >= 0 AND part_count = ?4"),
-          byBody(db, "SELECT id FROM messages WHERE number_tail = ?1 AND direction = ?2 AND body = ?3"),
+                   "SELECT id FROM messages WHERE number_tail = ?1 AND concat_ref = ?3 AND part_count = ?4 "
+                   "AND direction = ?2 ORDER BY id DESC LIMIT 16"),
+          byBody(db, "SELECT id FROM messages WHERE number_tail = ?1 AND sent_here = 1 AND body = ?2"),
           message(db, "SELECT " + std::string(kMessageColumns) + " FROM messages WHERE id = ?1"),
           parts(db,
                 "SELECT sequence, text, timestamp, sent_ref, delivery FROM parts WHERE message_id = ?1 "
                 "ORDER BY sequence"),
-          insertMessage(db,
-                        "INSERT INTO messages(direction, state, number, number_tail, timestamp, body, concat_ref, "
-                        "part_count, sent_here, seen_in, archived_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                        "?10, ?11)"),
+          insertMessage(
+              db,
+              "INSERT INTO messages(direction, state, number, number_tail, timestamp, body, concat_ref, "
+              "part_count, sent_here, seen_in, archived_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULLIF(?7, -1), ?8, ?9, "
+              "?10, ?11)"),
           insertPart(db,
                      "INSERT OR IGNORE INTO parts(message_id, sequence, text, timestamp, sent_ref, delivery) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
           updateSeen(db, "UPDATE messages SET seen_in = seen_in | ?2, state = ?3 WHERE id = ?1"),
-          updateWhole(db, "UPDATE messages SET timestamp = ?2, body = ?3 WHERE id = ?1") {}
+          updateWhole(db, "UPDATE messages SET timestamp = ?2, body = ?3 WHERE id = ?1"),
+          unindex(db, "INSERT INTO message_text(message_text, rowid, body) VALUES ('delete', ?1, ?2)"),
+          indexOne(db, "INSERT INTO message_text(rowid, body) SELECT id, body FROM messages WHERE id = ?1"),
+          indexFrom(db, "INSERT INTO message_text(rowid, body) SELECT id, body FROM messages WHERE id >= ?1") {}
 
-    Statement byIdentity, byConcat, byBody, message, parts, insertMessage, insertPart, updateSeen, updateWhole;
+    Statement byIdentity, byConcat, byBody, message, parts, insertMessage, insertPart, updateSeen, updateWhole, unindex,
+        indexOne, indexFrom;
 
     ArchiveStatus status() const {
         for (const Statement* s :
@@ -195,7 +200,8 @@ ArchiveStatus Archive::prepare(const ArchiveOptions& options) {
     s = db_.queryText("PRAGMA journal_mode = WAL", mode);
     if (!s.ok()) return s;
     // A message reported stored stays stored, through a crash or a power cut.
-    for (std::string pragma : {std::string("PRAGMA synchronous = FULL"), std::string("PRAGMA foreign_keys = ON")})
+    for (std::string pragma : {std::string("PRAGMA synchronous = FULL"), std::string("PRAGMA foreign_keys = ON"),
+                               std::string("PRAGMA cache_size = -32768")})
         if (s = db_.exec(pragma); !s.ok()) return s;
     if (options.pageLimit > 0) {
         std::string ignored;
@@ -269,18 +275,34 @@ ArchiveStatus Archive::storeOne(const ArchivedMessage& given, StoreOutcome& outc
     const ArchivedMessage seen = normalised(given);
     const std::u16string tail = tailOf(seen.number);
     std::vector<std::int64_t> candidates;
-    // The card's copies of sent messages carry no time: found by their text.
-    const bool sentCopy = seen.state == kMessageStoredSent;
-    for (Statement* q : {&s_->byIdentity, &s_->byConcat, &s_->byBody}) {
-        if (q == &s_->byBody && !sentCopy) continue;
-        q->reset();
-        q->bind(1, tail).bind(2, std::int64_t(seen.direction));
-        if (q == &s_->byIdentity) q->bind(3, seen.timestamp());
-        else if (q == &s_->byConcat)
-            q->bind(3, std::int64_t(seen.concatReference)).bind(4, std::int64_t(seen.partCount));
-        else q->bind(3, seen.text());
-        while (q->step()) candidates.push_back(q->integer(0));
-        if (!q->status().ok()) return q->status();
+    const auto collect = [&](Statement& q) {
+        while (q.step()) candidates.push_back(q.integer(0));
+        return q.status();
+    };
+    const auto byTime = [&](std::u16string_view timestamp) {
+        Statement& q = s_->byIdentity;
+        q.reset();
+        q.bind(1, tail).bind(2, std::int64_t(seen.direction)).bind(3, timestamp);
+        return collect(q);
+    };
+    if (ArchiveStatus s = byTime(seen.timestamp()); !s.ok()) return s;
+    // A send made here and the card's copy of it, which has no time.
+    if (seen.sentHere && seen.state == kMessageStoredSent)
+        if (ArchiveStatus s = byTime(u""); !s.ok()) return s;
+    if (!seen.sentHere && seen.state == kMessageStoredSent && seen.timestamp().empty()) {
+        Statement& q = s_->byBody;
+        q.reset();
+        q.bind(1, tail).bind(2, seen.text());
+        if (ArchiveStatus s = collect(q); !s.ok()) return s;
+    }
+    // The other parts of a long message: among the latest few with that
+    // sender and reference, as a reference comes back every 256 messages.
+    if (seen.concatReference >= 0) {
+        Statement& q = s_->byConcat;
+        q.reset();
+        q.bind(1, tail).bind(2, std::int64_t(seen.direction)).bind(3, std::int64_t(seen.concatReference));
+        q.bind(4, std::int64_t(seen.partCount));
+        if (ArchiveStatus s = collect(q); !s.ok()) return s;
     }
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
@@ -297,6 +319,15 @@ ArchiveStatus Archive::storeOne(const ArchivedMessage& given, StoreOutcome& outc
         u.bind(1, id).bind(2, std::int64_t(seen.seenIn)).bind(3, std::int64_t(nowRead ? seen.state : archived.state));
         if (ArchiveStatus s = u.run(); !s.ok()) return s;
         if (match == Match::Completes) {
+            // Rows of this batch are indexed at its end; older ones leave
+            // the index with their old text and come back with the new.
+            if (id < outcome.firstNewId) {
+                Statement& f = s_->unindex;
+                f.reset();
+                f.bind(1, id).bind(2, archived.text());
+                if (ArchiveStatus s = f.run(); !s.ok()) return s;
+                reindex_.push_back(id);
+            }
             for (const ArchivedPart& p : seen.parts) {
                 Statement& i = s_->insertPart;
                 i.reset();
@@ -341,10 +372,17 @@ StoreOutcome Archive::store(std::span<const ArchivedMessage> messages) {
     StoreOutcome outcome;
     WriteTransaction t(db_);
     outcome.status = t.status();
+    reindex_.clear();
+    if (outcome.status.ok()) {
+        std::string last;
+        outcome.status = db_.queryText("SELECT COALESCE(MAX(id), 0) FROM messages", last);
+        if (outcome.status.ok()) outcome.firstNewId = std::stoll(last) + 1;
+    }
     for (const ArchivedMessage& m : messages) {
         if (!outcome.status.ok()) break;
         outcome.status = storeOne(m, outcome);
     }
+    if (outcome.status.ok()) outcome.status = indexTexts(outcome.firstNewId);
     if (outcome.status.ok()) outcome.status = t.commit();
     if (!outcome.status.ok()) {
         StoreOutcome failed;
@@ -352,6 +390,19 @@ StoreOutcome Archive::store(std::span<const ArchivedMessage> messages) {
         return failed;
     }
     return outcome;
+}
+
+ArchiveStatus Archive::indexTexts(std::int64_t firstNewId) {
+    for (std::int64_t id : reindex_) {
+        Statement& q = s_->indexOne;
+        q.reset();
+        q.bind(1, id);
+        if (ArchiveStatus s = q.run(); !s.ok()) return s;
+    }
+    Statement& q = s_->indexFrom;
+    q.reset();
+    q.bind(1, firstNewId);
+    return q.run();
 }
 
 ReportOutcome Archive::storeReport(const ReportSeen& report) {

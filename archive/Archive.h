@@ -45,6 +45,7 @@ struct StoreOutcome {
     int completed = 0;  // long messages that gained parts
     int known = 0;  // seen before
     std::vector<std::int64_t> ids;  // row of each message given, in order
+    std::int64_t firstNewId = 0;  // rows from here on were added by this call
 };
 
 // A status report as the SMS library decoded it.
@@ -106,6 +107,8 @@ private:
     ArchiveStatus prepare(const ArchiveOptions& options);
     ArchiveStatus migrate();
     ArchiveStatus storeOne(const ArchivedMessage& seen, StoreOutcome& outcome);
+    // Puts the batch's new texts and those it changed into the text index.
+    ArchiveStatus indexTexts(std::int64_t firstNewId);
     ArchiveStatus load(std::int64_t id, ArchivedMessage& out);
     ArchiveStatus loadParts(ArchivedMessage& m);
     ArchiveStatus loadIds(Statement& query, std::vector<ArchivedMessage>& out,
@@ -113,6 +116,7 @@ private:
 
     Connection db_;
     std::unique_ptr<Statements> s_;
+    std::vector<std::int64_t> reindex_;  // older rows whose text the batch changed
 };
 
 }  // namespace korven::archive

@@ -5,7 +5,10 @@ namespace {
 
 // Version 1. A message is one row, its parts beside it; the text index
 // is FTS5 with trigrams, which matches inside words and needs no word
-// breaks (Chinese has none). Times are kept as the card writes them,
+// breaks (Chinese has none). concat_ref is NULL for a single message or
+// a long one whose reference is not known (from a backup). The writer indexes new and changed texts once
+// a batch is in: a trigger per row would make FTS5 flush at every
+// statement, four times slower. Times are kept as the card writes them,
 // "yy-MM-dd hh:mm:ss", which sort as text.
 constexpr std::string_view kVersion1 = R"sql(
 CREATE TABLE messages(
@@ -16,14 +19,14 @@ CREATE TABLE messages(
   number_tail TEXT NOT NULL,
   timestamp TEXT NOT NULL,
   body TEXT NOT NULL,
-  concat_ref INTEGER NOT NULL,
+  concat_ref INTEGER,
   part_count INTEGER NOT NULL,
   sent_here INTEGER NOT NULL,
   seen_in INTEGER NOT NULL,
   archived_at INTEGER NOT NULL
 );
 CREATE INDEX messages_by_identity ON messages(number_tail, timestamp);
-CREATE INDEX messages_by_concat ON messages(number_tail, concat_ref) WHERE concat_ref >= 0;
+CREATE INDEX messages_by_concat ON messages(number_tail, concat_ref, part_count) WHERE concat_ref IS NOT NULL;
 CREATE INDEX messages_by_time ON messages(timestamp);
 CREATE TABLE parts(
   message_id INTEGER NOT NULL REFERENCES messages(id) ON DELETE CASCADE,
@@ -44,15 +47,8 @@ CREATE TABLE status_reports(
   UNIQUE(recipient, discharge, status, reference)
 );
 CREATE VIRTUAL TABLE message_text USING fts5(body, content='messages', content_rowid='id', tokenize='trigram');
-CREATE TRIGGER messages_text_insert AFTER INSERT ON messages BEGIN
-  INSERT INTO message_text(rowid, body) VALUES (new.id, new.body);
-END;
 CREATE TRIGGER messages_text_delete AFTER DELETE ON messages BEGIN
   INSERT INTO message_text(message_text, rowid, body) VALUES ('delete', old.id, old.body);
-END;
-CREATE TRIGGER messages_text_update AFTER UPDATE OF body ON messages BEGIN
-  INSERT INTO message_text(message_text, rowid, body) VALUES ('delete', old.id, old.body);
-  INSERT INTO message_text(rowid, body) VALUES (new.id, new.body);
 END;
 )sql";
 

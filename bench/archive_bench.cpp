@@ -20,6 +20,13 @@ using namespace korven;
 
 namespace {
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -98,13 +105,17 @@ int main(int argc, char** argv) {
     const std::vector<archive::ArchivedMessage> messages = makeMessages(count);
     const long before = peakKiB();
     bool ok = true;
+    std::vector<double> storeCpu;
     const auto stores = bench::alternate(
         rounds,
         [&] {
             removeArchive(path);
             auto opened = archive::Archive::open(path);
             ok = ok && opened.archive;
-            return bench::timed([&] { ok = opened.archive->store(messages).added == count && ok; });
+            const double cpu = cpuSeconds();
+            const double wall = bench::timed([&] { ok = opened.archive->store(messages).added == count && ok; });
+            storeCpu.push_back(cpuSeconds() - cpu);
+            return wall;
         },
         [&] { return plainInserts(plain, messages); });
     const long afterStore = peakKiB();
@@ -151,6 +162,8 @@ int main(int argc, char** argv) {
         "searching (+%ld); search found %zu\n",
         count, std::uintmax_t(std::filesystem::file_size(path)), before, afterStore, afterStore - before, afterSearch,
         afterSearch - afterStore, found);
+    std::printf("archiving %d messages took %.3f s CPU at least, %.3f s median\n", count, bench::minOf(storeCpu),
+                bench::medianOf(storeCpu));
     bench::printRow("archive " + n, "archive store", "plain inserts", stores);
     bench::printRow("archive search " + n, "trigram search", "in-memory scan", searches);
     bench::printRow("archive 2-char search", "LIKE scan, 20", "in-memory scan", shortSearches);

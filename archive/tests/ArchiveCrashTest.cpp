@@ -11,6 +11,7 @@
 #include "archive/Archive.h"
 #include "archive/MessagesSeen.h"
 #include "archive/tests/ArchiveTestFiles.h"
+#include "platform/tests/TempDir.h"
 
 namespace korven::archive {
 namespace {
@@ -54,7 +55,8 @@ std::set<std::u16string> storedTexts(Archive& a) {
 }
 
 TEST(ArchiveCrash, KilledMidWriteKeepsEveryMessageReportedStored) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -97,7 +99,8 @@ TEST(ArchiveCrash, KilledMidWriteKeepsEveryMessageReportedStored) {
 }
 
 TEST(ArchiveCrash, TwoWritersAtOnceLoseNothing) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     constexpr int kEach = 300;
     pid_t children[2];
     for (int w = 0; w < 2; ++w) {

@@ -7,6 +7,7 @@
 #include "archive/Archive.h"
 #include "archive/MessagesSeen.h"
 #include "archive/tests/ArchiveTestFiles.h"
+#include "platform/tests/TempDir.h"
 #include "contracts/StorageLocation.h"
 
 namespace korven::archive {
@@ -40,7 +41,8 @@ std::vector<SmsRecord> simList() {
 }
 
 TEST(ArchiveFile, AMessageSeenAgainAddsNothingAndOutlivesTheCard) {
-    const fs::path path = freshFolder() / "korven" / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "korven" / "archive.sqlite";
     {
         auto a = openOk(path);
         const SeenOnCard seen = seenInList(simList(), 1);
@@ -76,7 +78,8 @@ TEST(ArchiveFile, AMessageSeenAgainAddsNothingAndOutlivesTheCard) {
 }
 
 TEST(ArchiveFile, PartsDeliveredOneByOneMakeOneMessage) {
-    auto a = openOk(freshFolder() / "archive.sqlite");
+    korven::test::TempDir folder;
+    auto a = openOk(folder.path() / "archive.sqlite");
     const auto part = [](int seq) {
         return seenMessage(cardRecord(u"+8613900139000", u"26-12-17 10:00:0" + std::u16string(1, char16_t(u'0' + seq)),
                                       std::u16string(u"p") + char16_t(u'0' + seq), 0, 300, 3, seq),
@@ -97,7 +100,8 @@ TEST(ArchiveFile, PartsDeliveredOneByOneMakeOneMessage) {
 }
 
 TEST(ArchiveFile, SearchFindsWordsOfAnyLengthAndTakesTheQueryLiterally) {
-    auto a = openOk(freshFolder() / "archive.sqlite");
+    korven::test::TempDir folder;
+    auto a = openOk(folder.path() / "archive.sqlite");
     std::vector<ArchivedMessage> messages;
     const std::u16string texts[] = {u"明天上午十点开会", u"Meeting at 10% off", u"say \"hello\" AND bye", u"见",
                                     u"plain text"};
@@ -129,7 +133,8 @@ TEST(ArchiveFile, SearchFindsWordsOfAnyLengthAndTakesTheQueryLiterally) {
 }
 
 TEST(ArchiveFile, ConversationsGroupNumbersByTheOneRule) {
-    auto a = openOk(freshFolder() / "archive.sqlite");
+    korven::test::TempDir folder;
+    auto a = openOk(folder.path() / "archive.sqlite");
     std::vector<ArchivedMessage> m = {
         seenMessage(cardRecord(u"+8613800138000", u"26-12-17 09:00:00", u"hi", 0), 0),
         sentMessage(u"13800138000", {u"hello back"}, {5}, -1, false, u"26-12-17 09:01:00"),
@@ -156,7 +161,8 @@ TEST(ArchiveFile, ConversationsGroupNumbersByTheOneRule) {
 }
 
 TEST(ArchiveFile, StatusReportsSetTheDeliveryOfTheirPartAcrossRuns) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     {
         auto a = openOk(path);
         // The same text sent twice: two messages, told apart by their references.
@@ -193,8 +199,8 @@ std::string contents(const fs::path& p) {
 }
 
 TEST(ArchiveFile, ADamagedFileIsSetAsideAndANewOneStarted) {
-    const fs::path dir = freshFolder();
-    const fs::path path = dir / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     const std::string garbage(8192, '\x5a');
     std::ofstream(path, std::ios::binary) << garbage;
     OpenedArchive opened = Archive::open(path);
@@ -207,7 +213,8 @@ TEST(ArchiveFile, ADamagedFileIsSetAsideAndANewOneStarted) {
 }
 
 TEST(ArchiveFile, APageDamagedInsideIsFoundBeforeUse) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     {
         auto a = openOk(path);
         std::vector<ArchivedMessage> many;
@@ -241,7 +248,8 @@ TEST(ArchiveFile, APageDamagedInsideIsFoundBeforeUse) {
 }
 
 TEST(ArchiveFile, ANewerSchemaIsSetAsideUntouched) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     {
         auto a = openOk(path);
         ASSERT_TRUE(a->store(seenInList(simList(), 0).messages).status.ok());
@@ -271,7 +279,8 @@ TEST(ArchiveFile, ANewerSchemaIsSetAsideUntouched) {
 }
 
 TEST(ArchiveFile, AFullDiskFailsTheWholeStoreAndSaysSo) {
-    const fs::path path = freshFolder() / "archive.sqlite";
+    korven::test::TempDir folder;
+    const fs::path path = folder.path() / "archive.sqlite";
     auto a = openOk(path, ArchiveOptions{.busyTimeoutMs = 1000, .pageLimit = 40});
     ASSERT_TRUE(a->store(seenInList(simList(), 0).messages).status.ok());
     std::vector<ArchivedMessage> many;

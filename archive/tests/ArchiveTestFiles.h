@@ -1,25 +1,11 @@
 #pragma once
-// A fresh folder per test for the archive's file, and records as the SMS
-// library fills them.
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
+// Records as the SMS library fills them.
+#include <algorithm>
+#include <string_view>
 
 #include "contracts/ISms.h"
 
 namespace korven::archive {
-
-inline std::filesystem::path freshFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("korven-archive-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 template <std::size_t N>
 void put(char16_t (&field)[N], std::u16string_view text) {
