@@ -97,6 +97,11 @@ TEST(ArchiveFile, PartsDeliveredOneByOneMakeOneMessage) {
     // The text index follows the whole text, not its first part's.
     ASSERT_TRUE(a->search(u"p2", found).ok());
     EXPECT_EQ(found.size(), 1u);
+    ASSERT_TRUE(a->search(u"p2p3", found).ok());
+    EXPECT_EQ(found.size(), 1u);
+    // The index agrees with the texts it was built from.
+    Connection check((folder.path() / "archive.sqlite").string());
+    EXPECT_TRUE(check.exec("INSERT INTO message_text(message_text, rank) VALUES ('integrity-check', 1)").ok());
 }
 
 TEST(ArchiveFile, SearchFindsWordsOfAnyLengthAndTakesTheQueryLiterally) {
