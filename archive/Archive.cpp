@@ -200,8 +200,8 @@ ArchiveStatus Archive::prepare(const ArchiveOptions& options) {
     s = db_.queryText("PRAGMA journal_mode = WAL", mode);
     if (!s.ok()) return s;
     // A message reported stored stays stored, through a crash or a power cut.
-    for (std::string pragma : {std::string("PRAGMA synchronous = FULL"), std::string("PRAGMA foreign_keys = ON"),
-                               std::string("PRAGMA cache_size = -32768")})
+    for (const std::string& pragma : {std::string("PRAGMA synchronous = FULL"), std::string("PRAGMA foreign_keys = ON"),
+                                      std::string("PRAGMA cache_size = -32768")})
         if (s = db_.exec(pragma); !s.ok()) return s;
     if (options.pageLimit > 0) {
         std::string ignored;

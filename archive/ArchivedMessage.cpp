@@ -7,7 +7,7 @@ namespace {
 
 // A reference reused by the same sender later is another message: parts
 // join only when they were sent close together.
-constexpr std::int64_t kLongestPartGapMinutes = 24 * 60;
+constexpr std::int64_t kLongestPartGapMinutes = std::int64_t(24) * 60;
 
 bool sameCorrespondent(const std::u16string& a, const std::u16string& b) {
     // A draft may have no number; two such are the same "nobody".
@@ -136,7 +136,7 @@ std::int64_t minutesOfTimestamp(std::u16string_view t) {
     const int doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     const std::int64_t days = std::int64_t(era) * 146097 + doe;
-    return days * 1440 + h * 60 + mi;
+    return days * 1440 + std::int64_t(h) * 60 + mi;
 }
 
 }  // namespace korven::archive
