@@ -19,6 +19,10 @@ namespace korven::store {
 class CInfoStore;
 }
 
+namespace korven::archive {
+class ArchiveKeeper;
+}
+
 namespace korven::browser {
 
 // The open and save dialogs; tests put recorded answers in their place.
@@ -57,6 +61,9 @@ struct InfoEnvironment {
     // card's, as learned when the window opened (the editors use them).
     std::function<int()> nameLimit;
     std::function<std::chrono::seconds()> clockOffset;
+    // The user's message archive: messages listed from the card and sent
+    // from the window are kept there; none when null.
+    archive::ArchiveKeeper* archive = nullptr;
     // Where "PresetSMS.dat" is read from and written to.
     std::filesystem::path presetRead;
     std::filesystem::path presetWrite;

@@ -1,3 +1,5 @@
+#include "archive/ArchiveKeeper.h"
+#include "archive/MessagesSeen.h"
 #include "browser/MessageActions.h"
 
 #include <QDateTime>
@@ -154,7 +156,7 @@ bool CMessageActions::finish(const CComposeDialog& dialog) {
             continue;
         }
         keep(out.parts, number, kMessageStoredSent, out.ucs2, report ? Delivery::Pending : Delivery::None,
-             out.references);
+             out.references, out.reference);
     }
     ui_.setBusy(false);
     if (allSent) ui_.statusText(resources::string(kStrSentDone));
@@ -163,9 +165,15 @@ bool CMessageActions::finish(const CComposeDialog& dialog) {
 }
 
 void CMessageActions::keep(const std::vector<std::u16string>& parts, std::u16string_view address, std::uint16_t state,
-                           bool ucs2, Delivery delivery, const std::vector<int>& references) {
+                           bool ucs2, Delivery delivery, const std::vector<int>& references, int concatReference) {
+    // One time for the store's copy and the archive's: a backup of the copy
+    // imported later is then the same message.
+    const std::u16string time = now();
+    if (state == kMessageStoredSent && doc_.env().archive)
+        doc_.env().archive->keep(std::vector{
+            archive::sentMessage(address, parts, references, concatReference, delivery == Delivery::Pending, time)});
     std::vector<StoredMessage*> stored;
-    for (const MessageEntry& m : keptCopies(parts, address, now(), state, ucs2, kComposeValidityHours))
+    for (const MessageEntry& m : keptCopies(parts, address, time, state, ucs2, kComposeValidityHours))
         stored.push_back(doc_.store().addMessage(m));
     CInfoStore::linkParts(stored);
     for (std::size_t i = 0; i < stored.size(); ++i) {

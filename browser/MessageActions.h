@@ -45,7 +45,7 @@ private:
     // dialog open.
     bool finish(const CComposeDialog& dialog);
     void keep(const std::vector<std::u16string>& parts, std::u16string_view address, std::uint16_t state, bool ucs2,
-              Delivery delivery, const std::vector<int>& references = {});
+              Delivery delivery, const std::vector<int>& references = {}, int concatReference = -1);
     void showBox(const QString& message);
     void refreshMessages();
 

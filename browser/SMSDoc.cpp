@@ -1,3 +1,4 @@
+#include "archive/ArchiveKeeper.h"
 #include "browser/SMSDoc.h"
 
 #include <QFileInfo>
@@ -84,6 +85,9 @@ void CSMSDoc::registerCommands() {
 store::CardDownloads CSMSDoc::downloads() {
     store::CardDownloads d(*env_.store, *env_.card, *ui_, env_.modules);
     d.setTextLookup([](unsigned id) { return resources::string(id); });
+    if (archive::ArchiveKeeper* kept = env_.archive)
+        d.setMessagesListed(
+            [kept](std::span<const SmsRecord> records, int storage) { kept->listed(records, storage); });
     return d;
 }
 

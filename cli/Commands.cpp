@@ -8,6 +8,7 @@
 #include "cli/Handlers.h"
 #include "resources/CliStringIds.h"
 #include "resources/rows/VcardIds.h"
+#include "resources/rows/archiveIds.h"
 #include "resources/rows/cliArgsIds.h"
 #include "resources/rows/copyIds.h"
 #include "resources/rows/storeFilesIds.h"
@@ -48,6 +49,10 @@ CommandTable makeTable() {
     const WordRow index = numberWord("INDEX", 1);
     // clang-format off
     CommandTable table = {
+        {.name = "archive", .about = kArchiveCliAbout,
+         .subs = {{"import", "FILE.msf...", kArchiveCliImport, {}, {{.name = "FILE.msf", .repeats = true}}, runArchiveImport},
+          {"export", "--json|--csv", kArchiveCliExport, {flag("--csv")}, {}, runArchiveExport}},
+         .examples = {"korvenctl archive import old.msf", "korvenctl archive export --csv > messages.csv"}},
         {.name = "backup", .about = 63040,
          .subs = {{"save", "[--partial] FILE.msf", 63041, {flag("--partial")}, {word("FILE.msf")}, runBackupSave},
           {"show", "FILE.msf", 63042, {}, {word("FILE.msf")}, runBackupShow}},
@@ -117,7 +122,11 @@ CommandTable makeTable() {
            {numberOption("--hours", 0), flag("--report"), device}, {word("NUMBER"), word("TEXT")}, runSmsSend},
           {"delete", "INDEX|--all [--storage S] [--device PATH]", 63069, {flag("--all"), smsStorage, device},
            {numberWord("INDEX", 1, INT_MAX, true)}, runSmsDelete},
-          {"smsc", "[NUMBER] [--device PATH]", 63070, {device}, {optionalWord("NUMBER")}, runSmsSmsc}},
+          {"smsc", "[NUMBER] [--device PATH]", 63070, {device}, {optionalWord("NUMBER")}, runSmsSmsc},
+          {"threads", "", kArchiveCliThreads, {}, {}, runSmsThreads},
+          {"thread", "NUMBER", kArchiveCliThread, {}, {word("NUMBER")}, runSmsThread},
+          {"search", "TEXT [--limit N]", kArchiveCliSearch, {numberOption("--limit", 1)},
+           {{.name = "TEXT", .repeats = true}}, runSmsSearch}},
          .examples = {"korvenctl sms list --storage sm1", "korvenctl sms send +8613800000000 \"See you at 8\" --report"}},
         {.name = "spine", .synopsis = "[--program PATH]", .about = 63071, .examples = {"korvenctl --json spine"},
          .options = {textOption("--program")}, .run = runSpine},

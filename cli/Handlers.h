@@ -7,6 +7,8 @@
 
 namespace korven::cli {
 
+int runArchiveImport(const Invocation& inv);  // needs no card
+int runArchiveExport(const Invocation& inv);  // --json or --csv, one of them
 int runBackupSave(const Invocation& inv);
 int runBackupShow(const Invocation& inv);
 int runClock(const Invocation& inv);
@@ -36,6 +38,9 @@ int runSmsRead(const Invocation& inv);
 int runSmsSend(const Invocation& inv);
 int runSmsDelete(const Invocation& inv);
 int runSmsSmsc(const Invocation& inv);
+int runSmsThreads(const Invocation& inv);  // the archive's, no card
+int runSmsThread(const Invocation& inv);
+int runSmsSearch(const Invocation& inv);
 int runSpine(const Invocation& inv);
 int runStatus(const Invocation& inv);
 int runUssd(const Invocation& inv);

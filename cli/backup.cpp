@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AppCore.h"
+#include "archive/MessagesSeen.h"
+#include "cli/ArchiveUse.h"
 #include "cli/CardSession.h"
 #include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
@@ -154,6 +156,8 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     // The file keeps the computer's memos: the backup takes the card's
     // memos as copies on the computer.
     for (int i = 0; i < infoStore.memoCount(); ++i) infoStore.memo(i)->location = kStorageComputer;
+    // Whatever was read is kept in the archive, file written or not.
+    const bool archived = archiveSeen(archive::seenInStore(infoStore));
     const std::vector<std::string> incomplete = store::incompleteParts(all, true);
     const bool complete = incomplete.empty();
     const bool write = complete || partial;
@@ -201,7 +205,7 @@ int backupSave(const Invocation& inv, const std::string& file, bool partial) {
     } else {
         std::fprintf(stderr, "korvenctl backup: %s: %s\n", visibleText(file).c_str(), visibleText(utf8(written.message)).c_str());
     }
-    return written.ok && complete ? 0 : 1;
+    return written.ok && complete && archived ? 0 : 1;
 }
 
 nlohmann::json messageJson(const store::CInfoStore& s, int i, store::PartPosition position) {

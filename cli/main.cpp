@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/RegistryPortSource.h"
+#include "cli/ArchiveUse.h"
 #include "cli/Command.h"
 #include "cli/Commands.h"
 #include "cli/console/HelpTable.h"
@@ -49,6 +50,8 @@ Options readOptions(int argc, char** argv) {
         }
         if (arg == "--json") {
             o.inv.json = true;
+        } else if (arg == "--no-archive") {
+            turnArchiveOff();
         } else if (arg == "--progress") {
             o.progressEvents = true;
         } else if (arg == "--lang") {

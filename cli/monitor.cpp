@@ -21,6 +21,8 @@
 #include "core/FactoryLookup.h"
 #include "dispatch/RecordingFrame.h"
 #include "dispatch/UnsolicitedDispatcher.h"
+#include "archive/MessagesSeen.h"
+#include "cli/ArchiveUse.h"
 #include "cli/Handlers.h"
 #include "cli/console/CommandQueue.h"
 #include "cli/console/Language.h"
@@ -62,6 +64,9 @@ public:
     void requestInfoWindowClose() override {}
     void showMessage(std::u16string_view text) override { messageBox(text); }
     platform::MessageTarget* portDataTarget() override { return target; }
+    void statusReportArrived(const SmsRecord& report) override {
+        archiveSeen({}, std::vector{archive::seenReport(report)});
+    }
 };
 
 std::string utf8(std::u16string_view text) { return platform::toUtf8(text); }
@@ -188,6 +193,13 @@ int runMonitor(const Invocation& inv) {
     // --exec: each new message to the command, never into its command line.
     std::unique_ptr<CommandQueue> commands;
     notify::ArrivalWatch arrivals(core.sms(), [] { return false; }, {});
+    // Every message that arrives is kept in the archive, read once when stored.
+    if (!archiveOff()) {
+        arrivals.setRecordSink([](const SmsRecord& record, int storage) {
+            archiveSeen(archive::seenInList(std::span(&record, 1), storage).messages);
+        });
+        dispatcher.setArrivalListener(&arrivals);
+    }
     if (!inv.rest.empty()) {
         // A command that closes its input early must not end the monitor.
         std::signal(SIGPIPE, SIG_IGN);

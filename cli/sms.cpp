@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "archive/MessagesSeen.h"
+#include "cli/ArchiveUse.h"
 #include "cli/CardSession.h"
 #include "cli/Handlers.h"
 #include "cli/console/JsonOut.h"
@@ -17,6 +19,7 @@
 #include "cli/console/VisibleText.h"
 #include "platform/CodePage.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/archiveIds.h"
 #include "resources/rows/cliArgsIds.h"
 #include "resources/rows/messagesIds.h"
 #include "contracts/ISms.h"
@@ -197,6 +200,29 @@ std::string storageOf(const Invocation& inv) {
 
 int indexOf(const Invocation& inv) { return static_cast<int>(std::strtol(inv.args[0].c_str(), nullptr, 10)); }
 
+// The SMS library's storage number of "me" or "smN".
+int storageNumber(const std::string& name) { return name == "me" ? 0 : name[2] - '0'; }
+
+// The message at index, or with all every message of the storage, stored
+// in the archive; false when the archive could not keep them.
+bool archiveBeforeDelete(ISms* sms, bool all, int index, int storage) {
+    if (archiveOff()) return true;
+    std::vector<SmsRecord> records;
+    if (all) {
+        int count = 0;
+        if (!sms->listAll(&count)) return false;
+        for (int i = 0; i < count; ++i)
+            if (!sms->undecodedAt(i)) records.push_back(*sms->recordAt(i));
+    } else {
+        SmsRecord r{};
+        // An index the card does not have is for the delete to refuse.
+        if (!sms->readOne(index, &r)) return true;
+        records.push_back(r);
+    }
+    const archive::SeenOnCard seen = archive::seenInList(records, storage);
+    return archiveSeen(seen.messages, seen.reports);
+}
+
 }  // namespace
 
 int runSmsList(const Invocation& inv) {
@@ -216,18 +242,21 @@ int runSmsList(const Invocation& inv) {
     if (!listed) return failed(sms, "list", json);
     nlohmann::ordered_json all = nlohmann::ordered_json::array();
     int undecoded = 0;
+    std::vector<SmsRecord> decoded;
     for (int i = 0; i < count; ++i) {
         const SmsRecord& r = *sms->recordAt(i);
         if (const SmsUndecoded* u = sms->undecodedAt(i)) {
             ++undecoded;
             if (json) all.push_back(undecodedJson(r, *u));
             else printUndecoded(r, *u);
-        } else if (json) {
-            all.push_back(recordJson(r));
-        } else {
-            printRecord(r);
+            continue;
         }
+        decoded.push_back(r);
+        if (json) all.push_back(recordJson(r));
+        else printRecord(r);
     }
+    const archive::SeenOnCard seen = archive::seenInList(decoded, storageNumber(storage));
+    const bool archived = archiveSeen(seen.messages, seen.reports);
     if (json) printJson(all);
     else if (count == 0) std::printf("no messages\n");
     // The others are listed; the ones that did not decode are a warning,
@@ -235,7 +264,7 @@ int runSmsList(const Invocation& inv) {
     if (undecoded > 0)
         std::fprintf(stderr, "korvenctl sms: %s\n",
                      textWith(resources::kUndecodedWarning, {std::to_string(undecoded)}).c_str());
-    return undecoded > 0 && inv.has("--strict") ? 1 : 0;
+    return (undecoded > 0 && inv.has("--strict")) || !archived ? 1 : 0;
 }
 
 int runSmsRead(const Invocation& inv) {
@@ -247,7 +276,8 @@ int runSmsRead(const Invocation& inv) {
     if (!sms->readOne(indexOf(inv), &r)) return failed(sms, "read", inv.json);
     if (inv.json) printJson(recordJson(r));
     else printRecord(r);
-    return 0;
+    const archive::SeenOnCard seen = archive::seenInList(std::span(&r, 1), storageNumber(storageOf(inv)));
+    return archiveSeen(seen.messages, seen.reports) ? 0 : 1;
 }
 
 int runSmsDelete(const Invocation& inv) {
@@ -258,7 +288,15 @@ int runSmsDelete(const Invocation& inv) {
     ISms* sms = openCard(inv, session);
     if (!sms) return 1;
     if (!selectStorage(sms, storageOf(inv))) return failed(sms, "select storage", inv.json);
-    if (!(all ? sms->deleteAll() : sms->deleteOne(indexOf(inv)))) return failed(sms, "delete", inv.json);
+    const int index = all ? 0 : indexOf(inv);
+    // Kept before it goes: a disk too full to keep it leaves the card as it was.
+    if (!archiveBeforeDelete(sms, all, index, storageNumber(storageOf(inv)))) {
+        endProgressBeforeResult();
+        if (inv.json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", text(resources::kArchiveNotDeleted)}}));
+        else std::fprintf(stderr, "korvenctl sms: %s\n", text(resources::kArchiveNotDeleted).c_str());
+        return 1;
+    }
+    if (!(all ? sms->deleteAll() : sms->deleteOne(index))) return failed(sms, "delete", inv.json);
     if (inv.json) printJson(nlohmann::ordered_json({{"ok", true}}));
     return 0;
 }
@@ -279,10 +317,18 @@ int runSmsSend(const Invocation& inv) {
     auto records = sms::partRecords(split, platform::fromUtf8(number), reference,
                                     static_cast<int>(inv.number("--hours", 0)), inv.has("--report"));
     int sent = 0;
+    std::vector<int> cardReferences;
     for (auto& r : records) {
         if (!sms->send(&r, 0)) break;
         ++sent;
+        cardReferences.push_back(sms->sentReference());
     }
+    // What went out is kept, also when a later part failed.
+    const std::vector<std::u16string> sentParts(split.parts.begin(), split.parts.begin() + sent);
+    const bool archived =
+        sent == 0 || archiveSeen(std::vector{archive::sentMessage(platform::fromUtf8(number), sentParts, cardReferences,
+                                                                  reference, inv.has("--report"),
+                                                                  archive::timestampNow())});
     if (sent != static_cast<int>(records.size())) {
         if (!json)
             std::fprintf(
@@ -294,7 +340,7 @@ int runSmsSend(const Invocation& inv) {
         printJson(nlohmann::ordered_json(
             {{"ok", true}, {"parts", sent}, {"ucs2", split.ucs2}, {"reference", records.size() > 1 ? reference : -1}}));
     else std::printf("sent %d part%s\n", sent, sent == 1 ? "" : "s");
-    return 0;
+    return archived ? 0 : 1;
 }
 
 int runSmsSmsc(const Invocation& inv) {

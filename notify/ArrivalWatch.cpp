@@ -22,7 +22,7 @@ void ArrivalWatch::later(std::function<void()> work) {
 }
 
 void ArrivalWatch::onStoredMessage(const dispatch::StoredMessageRef& ref) {
-    if (!m_sms || (!noticesWanted() && !m_sink)) return;
+    if (!m_sms || (!noticesWanted() && !m_sink && !m_recordSink)) return;
     later([this, ref] { readStored(ref); });
 }
 
@@ -34,6 +34,7 @@ void ArrivalWatch::readStored(const dispatch::StoredMessageRef& ref) {
     // A card with several SIMs says "SM" for each: the message may be on
     // one that is not the library's active SIM now.
     const bool found = (read && record.address[0]) || readOnAnotherSim(ref, record);
+    if (found && m_recordSink) m_recordSink(record, libraryStorage(ref.storage));
     ArrivedMessage message = arrivedMessage(found ? record : SmsRecord{}, ref.storage, ref.index);
     message.read = found;
     arrived(message);
@@ -55,7 +56,10 @@ bool ArrivalWatch::readOnAnotherSim(const dispatch::StoredMessageRef& ref, SmsRe
     return false;
 }
 
-void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) { arrived(arrivedMessage(record, {}, 0)); }
+void ArrivalWatch::onDeliveredMessage(const SmsRecord& record) {
+    if (m_recordSink) m_recordSink(record, -1);
+    arrived(arrivedMessage(record, {}, 0));
+}
 
 void ArrivalWatch::arrived(const ArrivedMessage& message) {
     if (m_sink) m_sink(message);

@@ -65,6 +65,9 @@ public:
     // The status bar's message pane, for the storage warning.
     void setStatusText(std::function<void(std::u16string_view)> show) { m_statusText = std::move(show); }
     void setMessageSink(std::function<void(const ArrivedMessage&)> sink) { m_sink = std::move(sink); }
+    // Every message read or delivered as the library decoded it, with the
+    // library's storage number (-1 delivered directly): the archive keeps them.
+    void setRecordSink(std::function<void(const SmsRecord&, int storage)> sink) { m_recordSink = std::move(sink); }
 
     // Queries the storage's use and warns when it became nearly full.
     void checkStorage();
@@ -93,6 +96,7 @@ private:
     NameLookup m_names;
     std::function<void(std::u16string_view)> m_statusText;
     std::function<void(const ArrivedMessage&)> m_sink;
+    std::function<void(const SmsRecord&, int)> m_recordSink;
     StorageWarning m_storage;
     // The caller the ringing call was shown with ("" before its number came).
     std::optional<std::string> m_callShown;

@@ -34,7 +34,7 @@ if [ ! -f "$tree/build.ninja" ]; then
   cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$tree/CMakeCache.txt")
-targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench)
+targets=(korvenctl korven-cardsim bench_state store_msf_bench store_phonebook_bench archive_bench)
 grep -q "^build bin/startup_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(startup_bench)
 grep -q "^build bin/dispatch_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(dispatch_bench)
 grep -q "^build bin/frame_gap_bench:" "$tree/build.ninja" 2>/dev/null && targets+=(frame_gap_bench)
@@ -122,6 +122,7 @@ kill "$card_pid"; wait "$card_pid" 2>/dev/null || true; card_pid=
 "$bin/store_msf_bench" 41000 0 0 "$rounds" " (messages, 38 MB)" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
 "$bin/store_phonebook_bench" 1000000 "$rounds" | grep "^ROW" >> "$rows"
+"$bin/archive_bench" 100000 "$rounds" | grep '^ROW' >> "$rows"
 if [ -x "$bin/startup_bench" ]; then
   "$bin/startup_bench" "$rounds" | grep '^ROW' >> "$rows"
   # And on a real display: a private Xvfb with a window manager, where the

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 # GoogleTest at configure time, so it is here too).
 PACKAGES=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev libudev-dev
-          libgtest-dev libgmock-dev nlohmann-json3-dev libsystemd-dev libicu-dev
+          libgtest-dev libgmock-dev nlohmann-json3-dev libsystemd-dev libicu-dev libsqlite3-dev
           fonts-wqy-microhei qt6-translations-l10n)
 PACKAGE_TOOLS=(dpkg-dev lintian desktop-file-utils appstream systemd)
 TARGETS=()

@@ -419,6 +419,12 @@ work::Task<DownloadResult> CardDownloads::messagesBody() {
                                                                    u->second))
                                   : std::nullopt);
         }
+        if (listed_) {
+            std::vector<SmsRecord> decoded;
+            for (std::size_t k = 0; k < records.size(); ++k)
+                if (!undecodedParts[k]) decoded.push_back(records[k]);
+            listed_(decoded, storage);
+        }
         if (records.empty()) ++empty;
         const int total = records.empty() ? 100 : int(records.size());
         ui_.progress(platform::kProgressStart, total);

@@ -3,6 +3,8 @@
 // its groups), memos, groups and short messages into the store, through the
 // phonebook and memo components and the group and SMS libraries. Progress,
 // status texts, message boxes and view updates go through DownloadUi.
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ public:
     // Quiet: a download that ends normally shows no completion message (a
     // reload inside a larger operation that reports for itself).
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // Told the decoded records of each message storage once it is listed
+    // (storage 0..4), on the caller's thread: the message archive keeps them.
+    void setMessagesListed(std::function<void(std::span<const SmsRecord>, int storage)> listed) {
+        listed_ = std::move(listed);
+    }
 
     // Everything as one larger download: groups, phonebook, memos (when
     // asked) and messages, with one summary at the end.
@@ -106,6 +113,7 @@ private:
     CardModules modules_;
     bool combined_ = false;  // part of a larger download: no summaries
     bool quiet_ = false;
+    std::function<void(std::span<const SmsRecord>, int)> listed_;
     StringLookup texts_;
 };
 

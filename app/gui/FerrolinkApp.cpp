@@ -27,6 +27,9 @@
 #include "link/ConnectLogic.h"
 #include "link/MmiReply.h"
 #include "notify/ArrivalWatch.h"
+#include "archive/ArchiveKeeper.h"
+#include "archive/ArchiveLocation.h"
+#include "resources/rows/archiveIds.h"
 #include "notify/PhonebookNames.h"
 #include "status/StatusModel.h"
 #include "resources/Images.h"
@@ -182,7 +185,46 @@ bool CFerrolinkApp::initInstance() {
     return true;
 }
 
+namespace {
+
+std::u16string withText(unsigned id, std::u16string_view value) {
+    std::u16string t = resources::string(id);
+    if (const std::size_t at = t.find(u"%s"); at != std::u16string::npos) t.replace(at, 2, value);
+    return t;
+}
+
+// What the status bar says of an archive that could not keep a message.
+std::u16string archiveProblemText(const archive::ArchiveStatus& status, const std::optional<archive::SetAside>& aside) {
+    using archive::ArchiveFault;
+    if (aside)
+        return withText(
+            aside->why == ArchiveFault::Newer ? resources::kArchiveSetAsideNewer : resources::kArchiveSetAsideDamaged,
+            aside->movedTo.u16string());
+    const std::u16string detail(status.detail.begin(), status.detail.end());
+    switch (status.fault) {
+    case ArchiveFault::None: return {};
+    case ArchiveFault::DiskFull: return withText(resources::kArchiveDiskFull, detail);
+    case ArchiveFault::Busy: return withText(resources::kArchiveBusy, detail);
+    case ArchiveFault::Damaged:
+    case ArchiveFault::Newer:
+    case ArchiveFault::Unavailable: return withText(resources::kArchiveUnavailable, detail);
+    case ArchiveFault::Off: return resources::string(resources::kArchiveOff);
+    case ArchiveFault::Failed: return withText(resources::kArchiveFailed, detail);
+    }
+    return {};
+}
+
+}  // namespace
+
 void CFerrolinkApp::startNotices() {
+    // [Setting] Archive=0 or KORVEN_ARCHIVE=0 turn it off, read at each write.
+    archive_ = std::make_unique<archive::ArchiveKeeper>(
+        archive::defaultArchivePath(), [ini = core_->configPath()] { return archive::archiveWanted(ini); },
+        [this](const archive::ArchiveStatus& status, const std::optional<archive::SetAside>& aside) {
+            const std::u16string problem = archiveProblemText(status, aside);
+            core_->log().WriteText(1, problem);
+            frame_->setPaneText(status::PaneMessage, problem, 0);
+        });
     using resources::string;
     notifier_ = options_.notifier
                     ? std::move(options_.notifier)
@@ -216,6 +258,7 @@ void CFerrolinkApp::startNotices() {
         return window ? window->store() : nullptr;
     }));
     arrivals_->setStatusText([this](std::u16string_view text) { frame_->setPaneText(status::PaneMessage, text, 0); });
+    arrivals_->setRecordSink([this](const SmsRecord& record, int storage) { archive_->arrived(record, storage); });
     dispatcher_->setArrivalListener(arrivals_.get());
     // After a connect, once the connection has finished its own work.
     frame_->setServiceStateHandler([this](int state) {

@@ -21,6 +21,10 @@ namespace korven::dispatch {
 class UnsolicitedDispatcher;
 }
 
+namespace korven::archive {
+class ArchiveKeeper;
+}
+
 namespace korven::notify {
 class ArrivalWatch;
 class INotifier;
@@ -87,6 +91,8 @@ public:
     InfoWindowHost* infoWindowHost() const { return infoHost_; }
     dispatch::UnsolicitedDispatcher* dispatcher() const { return dispatcher_.get(); }
     notify::ArrivalWatch* arrivals() const { return arrivals_.get(); }
+    // The user's message archive: what arrives, is listed and is sent is kept there.
+    archive::ArchiveKeeper* archive() const { return archive_.get(); }
     MessageBoxService& messageBoxes() { return *boxes_; }
     void setInfoWindowHost(InfoWindowHost* host);
     void openAboutBox();
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<dispatch::UnsolicitedDispatcher> dispatcher_;
     std::unique_ptr<notify::INotifier> notifier_;
     std::unique_ptr<notify::ArrivalWatch> arrivals_;
+    std::unique_ptr<archive::ArchiveKeeper> archive_;
     std::unique_ptr<InfoWindowHost> ownInfoHost_;  // the information window, made at start-up
     InfoWindowHost* infoHost_ = nullptr;
     std::unique_ptr<CUssdDialog> ussd_;

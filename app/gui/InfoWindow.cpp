@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 
+#include "archive/ArchiveKeeper.h"
 #include "core/CardConnection.h"
 #include "app/gui/FerrolinkApp.h"
 #include "app/gui/FerrolinkDoc.h"
@@ -81,6 +82,7 @@ bool CInfoWindow::open() {
     env.boxes = &app_.messageBoxes();
     env.dialogs = dialogs_.get();
     env.recent = recent_.get();
+    env.archive = app_.archive();
     env.calendarEnable = core.settings().calendarEnable;
     env.showMessages = core.settings().showMessages;
     env.simMask = [&core] { return core.device().simMask; };
@@ -128,6 +130,7 @@ void CInfoWindow::sendCommand(unsigned command) {
 }
 
 void CInfoWindow::statusReport(const SmsRecord& report) {
+    if (app_.archive()) app_.archive()->report(report);
     if (frame_ && frame_->messageActions()) frame_->messageActions()->applyStatusReport(report);
 }
 

@@ -15,6 +15,7 @@ SendOutcome sendMessage(ISms& sms, std::u16string_view recipient, std::u16string
     out.parts = split.parts;
     if (!sms.setMode(0)) return out;
     const int reference = split.parts.size() > 1 ? sms.nextFreeReference() : 0;
+    if (split.parts.size() > 1) out.reference = reference;
     for (SmsRecord& record : sms::partRecords(split, recipient, reference, kComposeValidityHours, statusReport)) {
         if (!sms.send(&record, record.length)) return out;
         ++out.sent;

@@ -26,6 +26,7 @@ struct SendOutcome {
     bool ucs2 = false;
     std::vector<std::u16string> parts;  // the texts as split, for the kept copy
     std::vector<int> references;  // the card's reference of each part sent, -1 when it gave none
+    int reference = -1;  // the long message's concatenation reference; -1 for one part
 };
 
 // Stops at the first part the card refuses; a message of one part goes

@@ -17,6 +17,10 @@ struct KorvenctlRun {
     nlohmann::json report;  // out parsed, or discarded when it is not JSON
 };
 
+// The XDG_DATA_HOME korvenctl runs with beside this card: its message
+// archive is archiveHome(card)/korven/archive.sqlite, one per card.
+std::filesystem::path archiveHome(const SimulatedCard& card);
+
 // Runs $KORVEN_TEST_BIN/korvenctl --json ARGS (no shell between).
 KorvenctlRun korvenctl(const SimulatedCard& card, const std::vector<std::string>& args);
 

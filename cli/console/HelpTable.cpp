@@ -5,6 +5,7 @@
 
 #include "cli/console/Language.h"
 #include "resources/CliStringIds.h"
+#include "resources/rows/archiveIds.h"
 
 namespace korven::cli {
 namespace {
@@ -18,8 +19,8 @@ struct GlobalOption {
     unsigned about;
 };
 constexpr GlobalOption kGlobalOptions[] = {
-    {"--json", kCliOptionJson},       {"--progress", kCliOptionProgress}, {"--lang zh|en|ru", kCliOptionLang},
-    {"--help, -h", kCliOptionHelp},   {"--version", kCliOptionVersion},
+    {"--json", kCliOptionJson},     {"--progress", kCliOptionProgress}, {"--lang zh|en|ru", kCliOptionLang},
+    {"--help, -h", kCliOptionHelp}, {"--version", kCliOptionVersion},   {"--no-archive", kArchiveCliOptionOff},
 };
 
 std::string line(std::string_view left, const std::string& right, std::size_t width) {

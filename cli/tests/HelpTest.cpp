@@ -123,7 +123,7 @@ TEST(Help, BashCompletionFromTheTable) {
         {{"korvenctl", "s"}, "sms spine status"},
         {{"korvenctl", "--json", "ph"}, "phonebook"},
         {{"korvenctl", "--lang", ""}, "zh en ru"},
-        {{"korvenctl", "--lang", "ru", "sms", "s"}, "send smsc"},
+        {{"korvenctl", "--lang", "ru", "sms", "s"}, "send smsc search"},
         {{"korvenctl", "sms", "send", "--"}, "--hours --report --device --help"},
         {{"korvenctl", "sms", "list", "--"}, "--storage --strict --device --help"},
         {{"korvenctl", "phonebook", "--storage", "sm1", "l"}, "list"},  // a value is no subcommand

@@ -54,9 +54,9 @@ enum CliArgsStringId : unsigned {
     kCliNoSmsObject = 64857,
     kCliNoPortObject = 64858,
     kCliDevicePathTooLong = 64859,
-    kCliCannotOpen = 64900,
-    kCliOperationFailed = 64901,
-    kCliPartsSent = 64902,
+    kCliCannotOpen = 64820,
+    kCliOperationFailed = 64821,
+    kCliPartsSent = 64822,
 };
 
 }  // namespace korven::resources
