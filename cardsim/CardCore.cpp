@@ -47,7 +47,7 @@ void CardCore::receive(std::string_view bytes) {
             if (c == kCtrlZ || c == kEsc) {
                 flushEcho();
                 auto handler = std::exchange(onText_, nullptr);
-                emit(handler(std::exchange(text_, {}), c == kEsc));
+                emit(withInside(handler(std::exchange(text_, {}), c == kEsc), textCommand_, true));
                 continue;
             }
             // The host may still send the LF of its "\r\n" before the text.
@@ -97,12 +97,13 @@ void CardCore::commandLine(std::string raw) {
         emitFaulty(fault->kind, {});
         return;
     }
-    std::string reply = dispatch(line);
+    std::string reply = withInside(dispatch(line), line, false);
     if (fault) emitFaulty(fault->kind, std::move(reply), fault->delayMs);
     else emit(std::move(reply));
     if (pendingText_) {
         onText_ = std::exchange(pendingText_, nullptr);
         text_.clear();
+        textCommand_ = line;
     }
 }
 
@@ -140,6 +141,15 @@ void CardCore::emitFaulty(FaultKind kind, std::string reply, int delayMs) {
     case FaultKind::Storm: emit(withUnsolicitedStorm(reply)); return;
     case FaultKind::Endless: emit(endlessPattern(reply), 0, Emission::Pace::Endless); return;
     }
+}
+
+std::string CardCore::withInside(std::string reply, std::string_view command, bool toText) {
+    if (!inside_ || inside_->toText != toText || reply.empty()) return reply;
+    std::string upper(command);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!upper.starts_with(inside_->command)) return reply;
+    const Inside inside = *std::exchange(inside_, std::nullopt);
+    return withBytesInside(reply, inside.afterLines, inside.bytes);
 }
 
 std::vector<Emission> CardCore::takeOutput() { return std::exchange(output_, {}); }

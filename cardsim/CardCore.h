@@ -38,6 +38,18 @@ public:
     const CardContext& context() const { return card_; }
     FaultRules& faults() { return faults_; }
 
+    // The next reply to a command line starting with command (upper case;
+    // empty: any) gets bytes after its first afterLines lines; with
+    // toText, the reply to the text that command asks for (the body of
+    // AT+CMGS) instead of the command's own.
+    struct Inside {
+        std::string command;
+        std::size_t afterLines = 0;
+        std::string bytes;
+        bool toText = false;
+    };
+    void putInsideNextReply(Inside inside) { inside_ = std::move(inside); }
+
     // A plug after an unplug: no half line, no text mode, echo as at power-up.
     void powerUp(bool echo);
 
@@ -68,6 +80,7 @@ private:
     std::string dispatch(std::string_view line);
     void emit(std::string bytes, int delayMs = 0, Emission::Pace pace = Emission::Pace::Normal);
     void emitFaulty(FaultKind kind, std::string reply, int delayMs = 0);
+    std::string withInside(std::string reply, std::string_view command, bool toText);
 
     std::vector<std::unique_ptr<CommandFamily>> families_;
     CardContext card_;
@@ -78,6 +91,8 @@ private:
     std::function<std::string(const std::string&, bool)> onText_;  // set while in text mode
     std::function<std::string(const std::string&, bool)> pendingText_;  // asked during a handle()
     std::string text_;
+    std::string textCommand_;  // the command line that asked for the text
+    std::optional<Inside> inside_;
     std::function<void()> saveHook_;
 };
 

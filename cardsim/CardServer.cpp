@@ -42,7 +42,8 @@ std::string joinWords(const std::vector<std::string>& words, size_t from) {
 const char* const kHelp =
     "path | plug | unplug | send TEXT | urc TEXT | fail [CMD|*] [N] | silent [CMD|*] [N] | "
     "delay MS [CMD|*] [N] | drip|garbage|longline|nuls|truncate|absurd|storm|endless [CMD|*] [N] | clear | "
-    "baud N | bytes [reset] | unplug-at sent|received N | mmi [TEXT] | echo | state | save | quit";
+    "baud N | bytes [reset] | unplug-at sent|received N | inside|inside-text CMD|* N TEXT | mmi [TEXT] | echo | "
+    "state | save | quit";
 
 } // namespace
 
@@ -384,6 +385,20 @@ ControlAnswer CardServer::control(const std::vector<std::string>& words) {
         if (verb == "urc") *text = "\r\n" + *text + "\r\n";
         core_.unsolicited(*text);
         return {true, "sent " + std::to_string(text->size()) + " bytes"};
+    }
+    if (verb == "inside" || verb == "inside-text") {
+        // inside CMD|* N TEXT...: the next reply to CMD gets TEXT after its first N lines.
+        std::size_t after = 0;
+        const bool valid =
+            words.size() >= 4 && std::from_chars(words[2].data(), words[2].data() + words[2].size(), after).ptr ==
+                                     words[2].data() + words[2].size();
+        if (!valid) return {false, "usage: " + verb + " CMD|* N TEXT..."};
+        auto text = unescapeControlText(joinWords(words, 3));
+        if (!text) return {false, "bad escape in text"};
+        std::string command = words[1] == "*" ? std::string() : words[1];
+        for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        core_.putInsideNextReply({std::move(command), after, std::move(*text), verb == "inside-text"});
+        return {true, "ok"};
     }
     if (verb == "clear") {
         core_.faults().clear();

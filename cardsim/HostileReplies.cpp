@@ -102,6 +102,22 @@ std::string withUnsolicitedStorm(std::string_view reply) {
     return out;
 }
 
+std::string withBytesInside(std::string_view reply, std::size_t afterLines, std::string_view bytes) {
+    std::size_t at = 0;
+    for (std::size_t lines = 0; lines < afterLines && at < reply.size(); ++lines) {
+        // The line's text and the line end behind it; a blank line that
+        // opens the next one stays with it.
+        while (at < reply.size() && (reply[at] == '\r' || reply[at] == '\n')) ++at;
+        while (at < reply.size() && reply[at] != '\r' && reply[at] != '\n') ++at;
+        if (reply.substr(at, 2) == "\r\n") at += 2;
+        else if (at < reply.size()) ++at;
+    }
+    std::string out(reply.substr(0, at));
+    out += bytes;
+    out += reply.substr(at);
+    return out;
+}
+
 std::string endlessPattern(std::string_view reply) {
     std::string out;
     std::size_t start = 0;

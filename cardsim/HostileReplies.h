@@ -30,6 +30,12 @@ std::string withAbsurdCounts(std::string_view reply);
 // card busy with the network sends them.
 std::string withUnsolicitedStorm(std::string_view reply);
 
+// The reply with bytes put in after its first `afterLines` lines (each
+// with its own line end; a blank line in front of the next stays there): a
+// card's own result arriving while it answers. Past the reply's last line
+// the bytes come behind it.
+std::string withBytesInside(std::string_view reply, std::size_t afterLines, std::string_view bytes);
+
 // What a reply that never ends repeats: the reply without its final result
 // line, or a filler line when that leaves nothing.
 std::string endlessPattern(std::string_view reply);

@@ -1,11 +1,12 @@
 #include "dispatch/ChunkAssembler.h"
 
 #include "dispatch/ResultLines.h"
+#include "link/exchange/LineSplitter.h"
 
 namespace korven::dispatch {
 namespace {
 
-bool onlyLineBreaks(std::string_view text) { return text.find_first_not_of("\r\n") == std::string_view::npos; }
+bool onlyLineBreaks(std::string_view text) { return atlink::skipLineBreaks(text, 0) == text.size(); }
 
 } // namespace
 
@@ -19,7 +20,9 @@ std::optional<std::string> ChunkAssembler::feed(std::string_view bytes) {
     // Framed output that ended at a line feed goes on framed: at line speed
     // the port often cuts right there, and the next result's first piece
     // ("+CMT") then has no line break in front of it.
-    const bool framed = continuing || m_atLineStart || text.starts_with("\r\n");
+    // A line break alone is framing too: at a slow line the port may hand
+    // over the CR and the LF in front of a result one by one.
+    const bool framed = continuing || m_atLineStart || atlink::isLineBreak(text.front());
     if (framed) {
         const std::size_t end = wholeResultsEnd(text);
         // A result that never ends is let go rather than held for ever.

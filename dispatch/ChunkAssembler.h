@@ -5,7 +5,7 @@
 // last line of framed output (and a message header with it, until its
 // message line has ended, and a +CUSD until its quote has closed) and puts
 // it in front of the next delivery.
-// Unframed text (no leading line break, nothing held, not right behind
+// Unframed text (no leading CR or LF, nothing held, not right behind
 // framed output) passes as it is.
 #include <cstddef>
 #include <optional>

@@ -1,32 +1,22 @@
 #include "dispatch/ResultLines.h"
 
+#include "link/exchange/LineSplitter.h"
 #include "link/exchange/ResultKinds.h"
 
 namespace korven::dispatch {
 namespace {
 
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
 // The end of the line that starts at start, its line breaks included.
-std::size_t lineEnd(std::string_view text, std::size_t start) {
-    std::size_t end = start;
-    while (end < text.size() && !isLineBreak(text[end])) ++end;
-    while (end < text.size() && isLineBreak(text[end])) ++end;
-    return end;
-}
+std::size_t lineEnd(std::string_view text, std::size_t start) { return atlink::lineAt(text, start).end; }
 
 // Where the line break after the line that starts at start ends, or npos
 // while that line has no line feed yet.
 std::size_t endedLineEnd(std::string_view text, std::size_t start) {
-    const std::size_t end = lineEnd(text, start);
-    const std::string_view breaks = text.substr(start, end - start);
-    return breaks.find('\n') == std::string_view::npos ? std::string_view::npos : end;
+    const atlink::TextLine line = atlink::lineAt(text, start);
+    return line.breaks.find('\n') == std::string_view::npos ? std::string_view::npos : line.end;
 }
 
-std::string_view withoutBreaks(std::string_view line) {
-    while (!line.empty() && isLineBreak(line.back())) line.remove_suffix(1);
-    return line;
-}
+std::string_view withoutBreaks(std::string_view line) { return atlink::firstLine(line); }
 
 } // namespace
 
@@ -78,12 +68,8 @@ ResultSpan resultAt(std::string_view text, std::size_t start) {
 
 std::vector<std::string_view> splitResults(std::string_view chunk) {
     std::vector<std::string_view> results;
-    std::size_t start = 0;
-    while (start < chunk.size()) {
-        if (isLineBreak(chunk[start])) {
-            ++start;
-            continue;
-        }
+    for (std::size_t start = atlink::skipLineBreaks(chunk, 0); start < chunk.size();
+         start = atlink::skipLineBreaks(chunk, start)) {
         const std::size_t end = resultAt(chunk, start).end;
         results.push_back(chunk.substr(start, end - start));
         start = end;
@@ -92,12 +78,8 @@ std::vector<std::string_view> splitResults(std::string_view chunk) {
 }
 
 std::size_t wholeResultsEnd(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        if (isLineBreak(text[start])) {
-            ++start;
-            continue;
-        }
+    for (std::size_t start = atlink::skipLineBreaks(text, 0); start < text.size();
+         start = atlink::skipLineBreaks(text, start)) {
         const ResultSpan span = resultAt(text, start);
         if (!span.ended) return start;
         start = span.end;

@@ -7,6 +7,7 @@
 #include "dispatch/ArrivalLines.h"
 #include "dispatch/ResultLines.h"
 #include "link/exchange/FieldReader.h"
+#include "link/exchange/LineSplitter.h"
 #include "link/exchange/ResultKinds.h"
 #include "platform/Profile.h"
 #include "contracts/ISms.h"
@@ -33,8 +34,7 @@ std::u16string_view recordText(const char16_t* text, std::size_t capacity) {
 
 Routes routesFor(std::string_view result) {
     Routes r;
-    result.remove_prefix(std::min(result.find_first_not_of("\r\n"), result.size()));
-    const std::string_view line = result.substr(0, result.find_first_of("\r\n"));
+    const std::string_view line = atlink::firstLine(result);
     const atlink::ResultKind* kind = atlink::unsolicitedOf(line);
     // The card's serial number comes as a bare line of 15 digits.
     r.statusNotification = status::serialNumberLine(result).has_value();

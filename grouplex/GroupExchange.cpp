@@ -5,6 +5,8 @@
 #include "grouplex/wire/MmiCodec.h"
 #include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
+#include "link/exchange/LineSplitter.h"
+#include "link/exchange/ResultKinds.h"
 
 namespace korven::groups {
 namespace {
@@ -12,13 +14,6 @@ namespace {
 // An unpacked reply may be larger than the buffer it came in, but not
 // without bound.
 constexpr std::size_t kMaxUnpackedReply = 4 * kReplyBufferSize;
-
-std::size_t findAtLineStart(std::string_view text, std::string_view what) {
-    for (std::size_t pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) {
-        if (pos == 0 || text[pos - 1] == '\n') return pos;
-    }
-    return std::string_view::npos;
-}
 
 } // namespace
 
@@ -34,11 +29,21 @@ ReplyCheck checkReply(std::string_view reply, int mmiVersion) {
         unpacked = std::move(*text);
         reply = unpacked;
     }
-    const std::size_t mmi = findAtLineStart(reply, "MMI");
-    if (mmi != std::string_view::npos && reply.find("OK\r\n", mmi) != std::string_view::npos)
-        return {ReplyVerdict::Success, std::string(mmi::hexPrefix(reply.substr(mmi + 3)))};
-    if (reply.find("ERROR\r\n") != std::string_view::npos || reply.find("+CME ERROR:") != std::string_view::npos)
-        return {ReplyVerdict::Failure, {}};
+    // The payload is the line that starts with MMI; OK behind it ends the reply.
+    std::optional<std::string_view> payload;
+    for (std::size_t at = atlink::skipLineBreaks(reply, 0); at < reply.size(); at = atlink::skipLineBreaks(reply, at)) {
+        const atlink::TextLine line = atlink::lineAt(reply, at);
+        at = line.end;
+        if (!payload && line.content.starts_with("MMI")) {
+            payload = line.content.substr(3);
+            continue;
+        }
+        const auto final = line.whole ? atlink::finalResultOf(line.content) : std::nullopt;
+        if (!final) continue;
+        if (*final == atlink::FinalResult::Ok && payload)
+            return {ReplyVerdict::Success, std::string(mmi::hexPrefix(*payload))};
+        if (*final != atlink::FinalResult::Ok) return {ReplyVerdict::Failure, {}};
+    }
     return {ReplyVerdict::Pending, {}};
 }
 

@@ -1,59 +1,51 @@
 #include "smsvane/ReplyParsers.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "link/exchange/ArrivalFields.h"
 #include "link/exchange/FieldReader.h"
+#include "link/exchange/LineSplitter.h"
+#include "link/exchange/ResultKinds.h"
 
 namespace korven::sms {
 namespace {
 
-constexpr auto npos = std::string_view::npos;
 // An address is kept whole: '+' and the 40 digits of a 20-octet field.
 constexpr std::size_t kAddressRoom = std::size(SmsRecord{}.address) - 1;
 
-// Leading optional spaces, then decimal digits; nullopt when no digit.
-std::optional<int> readNumber(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    bool any = false;
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        if (v < 100000000) v = v * 10 + (s[i] - '0');
-        any = true;
+// The first line that starts with prefix, by the card link's one line rule.
+std::optional<atlink::TextLine> lineStarting(std::string_view reply, std::string_view prefix, std::size_t from = 0) {
+    for (std::size_t at = atlink::skipLineBreaks(reply, from); at < reply.size();
+         at = atlink::skipLineBreaks(reply, at)) {
+        const atlink::TextLine line = atlink::lineAt(reply, at);
+        if (line.content.starts_with(prefix)) return line;
+        at = line.end;
     }
-    if (!any) return std::nullopt;
-    return static_cast<int>(v);
-}
-
-// The body of the line that starts with prefix (prefix excluded), or npos.
-std::size_t findAfter(std::string_view s, std::string_view prefix, std::size_t from = 0) {
-    const std::size_t at = s.find(prefix, from);
-    return at == npos ? npos : at + prefix.size();
+    return std::nullopt;
 }
 
 // The fields of the line that starts with prefix, by the card link's one
 // field reader; nothing without such a line.
 std::optional<atlink::FieldReader> fieldsOfLine(std::string_view reply, std::string_view prefix) {
-    const std::size_t at = reply.find(prefix);
-    if (at == npos) return std::nullopt;
-    const std::size_t end = reply.find_first_of("\r\n", at);
-    return atlink::FieldReader(reply.substr(at, end == npos ? npos : end - at));
+    const auto line = lineStarting(reply, prefix);
+    if (!line) return std::nullopt;
+    return atlink::FieldReader(line->content);
 }
 
-// "<number>\r\n<pdu>\r\n" behind a "+CMT:"/"+CDS:"/"+CMGR:" prefix: the
-// length after the last comma of the header line and the next line.
-std::optional<PduLine> lengthAndPdu(std::string_view text, std::size_t fieldStart, int status = 0) {
-    const std::size_t lineEnd = text.find("\r\n", fieldStart);
-    if (lineEnd == npos) return std::nullopt;
-    const auto length = readNumber(text.substr(fieldStart, lineEnd - fieldStart));
-    if (!length) return std::nullopt;
-    std::size_t pduStart = lineEnd + 2;
-    while (text.substr(pduStart, 2) == "\r\n") pduStart += 2;
-    std::size_t pduEnd = text.find("\r\n", pduStart);
-    if (pduEnd == npos) pduEnd = text.size();
-    if (pduEnd == pduStart) return std::nullopt;
-    return PduLine{status, *length, text.substr(pduStart, pduEnd - pduStart)};
+// The PDU on the line after a header that has ended; nothing when no such
+// line holds anything.
+std::optional<std::string_view> pduAfter(std::string_view text, const atlink::TextLine& header) {
+    if (header.breaks.empty() || header.end >= text.size()) return std::nullopt;
+    return atlink::lineAt(text, header.end).content;
+}
+
+std::optional<PduLine> lengthAndPdu(std::string_view text, const atlink::TextLine& header, std::optional<int> length,
+                                    int status = 0) {
+    if (!length || *length < 0) return std::nullopt;
+    const auto pdu = pduAfter(text, header);
+    if (!pdu) return std::nullopt;
+    return PduLine{status, *length, *pdu};
 }
 
 bool decodeInto(std::string_view pdu, int tpduLength, SmsRecord& record, const ListContext& context,
@@ -69,17 +61,6 @@ void setDigitText(SmsRecord& record, char c) {
         record.text[0] = static_cast<char16_t>(c);
         record.length = 1;
     }
-}
-
-// The quoted field starting at s[pos] == '"'; pos moves behind the closing
-// quote. False when no quote opens or closes it.
-bool quoted(std::string_view s, std::size_t& pos, std::string_view& field) {
-    if (pos >= s.size() || s[pos] != '"') return false;
-    const std::size_t close = s.find('"', pos + 1);
-    if (close == npos) return false;
-    field = s.substr(pos + 1, close - pos - 1);
-    pos = close + 1;
-    return true;
 }
 
 void ansiInto(std::string_view bytes, char16_t* out, std::size_t capacity, const ListContext& context) {
@@ -184,122 +165,146 @@ std::optional<std::string_view> parseCscaRead(std::string_view reply) {
 }
 
 std::optional<PduLine> parseCmgrPdu(std::string_view reply) {
-    const std::size_t at = findAfter(reply, "+CMGR:");
-    if (at == npos) return std::nullopt;
-    const auto status = readNumber(reply.substr(at));
-    const std::size_t c1 = reply.find(',', at);
-    const std::size_t c2 = c1 == npos ? npos : reply.find(',', c1 + 1);
-    if (!status || c2 == npos) return std::nullopt;
-    return lengthAndPdu(reply, c2 + 1, *status);
+    const auto header = lineStarting(reply, "+CMGR:");
+    if (!header) return std::nullopt;
+    atlink::FieldReader fields(header->content);
+    const auto status = fields.number();
+    fields.skip(1);  // alpha
+    const auto length = fields.number();
+    if (!status || *status < 0) return std::nullopt;
+    return lengthAndPdu(reply, *header, length, *status);
 }
 
 std::optional<PduLine> parseCmtPdu(std::string_view text) {
-    const std::size_t at = findAfter(text, "+CMT:");
-    if (at == npos) return std::nullopt;
-    const std::size_t comma = text.find(',', at);
-    if (comma == npos) return std::nullopt;
-    return lengthAndPdu(text, comma + 1);
+    const auto header = lineStarting(text, "+CMT:");
+    if (!header) return std::nullopt;
+    atlink::FieldReader fields(header->content);
+    fields.skip(1);  // alpha
+    return lengthAndPdu(text, *header, fields.number());
 }
 
 std::optional<PduLine> parseCdsPdu(std::string_view text) {
-    const std::size_t at = findAfter(text, "+CDS:");
-    if (at == npos) return std::nullopt;
-    return lengthAndPdu(text, at);
+    const auto header = lineStarting(text, "+CDS:");
+    if (!header) return std::nullopt;
+    return lengthAndPdu(text, *header, atlink::FieldReader(header->content).number());
 }
+
+namespace {
+
+// A list entry without a PDU or text (the card's status-report entry):
+// the digit its third field starts with is its text.
+void statusReportEntry(SmsRecord& r, const std::optional<atlink::Field>& third) {
+    setDigitText(r, third && !third->text.empty() ? third->text.front() : '\0');
+}
+
+}  // namespace
 
 int parseCmglPdu(std::string_view reply, SmsRecord* records, int slots, const ListContext& context) {
     int parsed = 0;
     std::size_t pos = 0;
     while (parsed < slots) {
-        const std::size_t at = findAfter(reply, "+CMGL:", pos);
-        if (at == npos) break;
+        const auto header = lineStarting(reply, "+CMGL:", pos);
+        if (!header) break;
+        pos = header->end;
         SmsRecord& r = records[parsed];
         r = SmsRecord{};
         r.storage = context.storage;
-        const std::size_t c1 = reply.find(',', at);
-        if (c1 == npos) return -1;
-        std::string_view indexField = reply.substr(at, c1 - at);
-        if (indexField.size() > 19) indexField = indexField.substr(0, 19);
-        r.index = readNumber(indexField).value_or(0);
+        atlink::FieldReader fields(header->content);
+        const auto indexField = fields.next();
+        const auto statusField = fields.next();
+        if (!statusField) return -1;
+        r.index = indexField && indexField->kind == atlink::Field::Kind::Bare
+                      ? atlink::decimalNumber(indexField->text).value_or(0)
+                      : 0;
         // No card numbers a message outside the one index rule: an entry
         // that does is a reply gone wrong, not a message that did not decode.
         if (!atlink::isMessageIndex(r.index)) return -1;
-        const std::size_t c2 = reply.find(',', c1 + 1);
-        if (c2 == npos) return -1;
-        r.status = readNumber(reply.substr(c1 + 1, c2 - c1 - 1)).value_or(0);
-        // An empty (or empty quoted) alpha field announces a PDU entry.
-        const std::size_t c3 = reply.find(',', c2 + 1);
-        if (c3 != npos && c3 - c2 <= 3) {
-            const auto line = lengthAndPdu(reply, c3 + 1);
-            if (!line) return -1;
-            const int index = r.index, status = r.status;
-            // An entry whose message does not decode is not a message: it is
-            // kept as an entry of its own with its PDU and why, or, for a
-            // caller that cannot take that, fails the list.
-            SmsUndecodedReason why = kSmsUndecodedNone;
-            if (!decodeInto(line->pdu, line->tpduLength, r, context, &why)) {
-                if (!context.undecoded) return -1;
-                context.undecoded->push_back({parsed, std::string(line->pdu), why});
-            }
-            r.storage = context.storage;
-            r.index = index;
-            r.status = status;
-            pos = static_cast<std::size_t>(line->pdu.data() + line->pdu.size() - reply.data());
-        } else {
-            setDigitText(r, c2 + 1 < reply.size() ? reply[c2 + 1] : '\0');
-            pos = c2 + 1;
+        r.status = atlink::decimalNumber(statusField->text).value_or(0);
+        const auto alpha = fields.next();
+        const auto lengthField = fields.next();
+        if (!lengthField) {
+            statusReportEntry(r, alpha);
+            ++parsed;
+            continue;
         }
+        const auto line = lengthAndPdu(reply, *header, atlink::decimalNumber(lengthField->text));
+        if (!line) return -1;
+        const int index = r.index, status = r.status;
+        // An entry whose message does not decode is not a message: it is
+        // kept as an entry of its own with its PDU and why, or, for a
+        // caller that cannot take that, fails the list.
+        SmsUndecodedReason why = kSmsUndecodedNone;
+        if (!decodeInto(line->pdu, line->tpduLength, r, context, &why)) {
+            if (!context.undecoded) return -1;
+            context.undecoded->push_back({parsed, std::string(line->pdu), why});
+        }
+        r.storage = context.storage;
+        r.index = index;
+        r.status = status;
+        pos = static_cast<std::size_t>(line->pdu.data() + line->pdu.size() - reply.data());
         ++parsed;
     }
     return parsed;
 }
 
+namespace {
+
+// Where a text-mode entry's text ends: at the next entry, else at the
+// reply's final result, else at the reply's end.
+std::size_t textEntryEnd(std::string_view reply, std::size_t from) {
+    std::size_t finalAt = reply.size();
+    for (std::size_t at = atlink::skipLineBreaks(reply, from); at < reply.size();
+         at = atlink::skipLineBreaks(reply, at)) {
+        const atlink::TextLine line = atlink::lineAt(reply, at);
+        if (line.content.starts_with("+CMGL:")) return at;
+        finalAt = line.whole && atlink::finalResultOf(line.content) ? at : reply.size();
+        at = line.end;
+    }
+    return finalAt;
+}
+
+}  // namespace
+
 int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const ListContext& context) {
     int parsed = 0;
     std::size_t pos = 0;
     while (parsed < slots) {
-        const std::size_t at = findAfter(reply, "+CMGL:", pos);
-        if (at == npos) break;
+        const auto header = lineStarting(reply, "+CMGL:", pos);
+        if (!header) break;
+        pos = header->end;
         SmsRecord& r = records[parsed];
         r = SmsRecord{};
         r.storage = context.storage;
-        const std::size_t c1 = reply.find(',', at);
-        if (c1 == npos) return -1;
-        r.index = readNumber(reply.substr(at, c1 - at)).value_or(0);
-        std::size_t p = c1 + 1;
-        std::string_view field;
-        if (p < reply.size() && reply[p] == '"') {
-            if (!quoted(reply, p, field)) return -1;
-            r.status = textStatus(field);
-            setDigitText(r, p + 1 < reply.size() ? reply[p + 1] : '\0');
-            pos = p;
+        atlink::FieldReader fields(header->content);
+        const auto indexField = fields.next();
+        const auto second = fields.next();
+        if (!second) return -1;
+        r.index = indexField ? atlink::decimalNumber(indexField->text).value_or(0) : 0;
+        // "+CMGL: <index>,"<stat>",<fo>,...": a status report, no text behind it.
+        if (second->kind == atlink::Field::Kind::Quoted) {
+            if (!second->closed) return -1;
+            r.status = textStatus(second->text);
+            statusReportEntry(r, fields.next());
             ++parsed;
             continue;
         }
-        const std::size_t c2 = reply.find(',', p);
-        if (c2 == npos) return -1;
-        const int coding = readNumber(reply.substr(p, c2 - p)).value_or(0);
-        p = c2 + 1;
-        if (!quoted(reply, p, field)) return -1;
-        r.status = textStatus(field);
-        if (p >= reply.size() || reply[p] != ',') return -1;
-        ++p;
-        if (!quoted(reply, p, field)) return -1;
-        ansiInto(field.substr(0, kAddressRoom), r.address, kAddressRoom, context);
+        // The card's own order: "+CMGL: <index>,<coding>,"<stat>","<oa>"[,"<scts>"]".
+        const int coding = atlink::decimalNumber(second->text).value_or(0);
+        const auto status = fields.next();
+        const auto address = fields.next();
+        if (!status || status->kind != atlink::Field::Kind::Quoted || !status->closed) return -1;
+        if (!address || address->kind != atlink::Field::Kind::Quoted || !address->closed) return -1;
+        r.status = textStatus(status->text);
+        ansiInto(address->text.substr(0, kAddressRoom), r.address, kAddressRoom, context);
         if (r.status < 2) {
-            if (p >= reply.size() || reply[p] != ',') return -1;
-            ++p;
-            if (!quoted(reply, p, field)) return -1;
-            textTimestamp(field, r.timestamp);
+            const auto stamp = fields.next();
+            if (!stamp || stamp->kind != atlink::Field::Kind::Quoted || !stamp->closed) return -1;
+            textTimestamp(stamp->text, r.timestamp);
         }
-        const std::size_t lineEnd = reply.find("\r\n", p);
-        if (lineEnd == npos) return -1;
-        const std::size_t bodyStart = lineEnd + 2;
-        std::size_t bodyEnd = reply.find("+CMGL:", bodyStart);
-        if (bodyEnd == npos) bodyEnd = reply.find("OK\r\n", bodyStart);
-        if (bodyEnd == npos) bodyEnd = reply.size();
-        std::string_view body = reply.substr(bodyStart, bodyEnd - bodyStart);
-        while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+        if (header->breaks.empty()) return -1;
+        const std::size_t bodyEnd = textEntryEnd(reply, header->end);
+        std::string_view body = reply.substr(header->end, bodyEnd - header->end);
+        while (!body.empty() && atlink::isLineBreak(body.back())) body.remove_suffix(1);
         textBody(body, coding == 2, r, context);
         pos = bodyEnd;
         ++parsed;
@@ -308,24 +313,21 @@ int parseCmglText(std::string_view reply, SmsRecord* records, int slots, const L
 }
 
 std::optional<SmsRecord> parseCmtText(std::string_view text, const ListContext& context) {
-    const std::size_t at = findAfter(text, "+CMT:");
-    if (at == npos) return std::nullopt;
-    std::size_t p = text.find('"', at);
-    std::string_view field;
-    if (p == npos || !quoted(text, p, field)) return std::nullopt;
-    const std::size_t lineEnd = text.find("\r\n", p);
-    if (lineEnd == npos) return std::nullopt;
+    // "+CMT: "<oa>",[<alpha>],"<scts>"[,<tooa>,<fo>,<pid>,<dcs>,<sca>,<tosca>,<length>]"
+    const auto header = lineStarting(text, "+CMT:");
+    if (!header || header->breaks.empty()) return std::nullopt;
+    atlink::FieldReader fields(header->content);
+    const auto address = fields.next();
+    if (!address || address->kind != atlink::Field::Kind::Quoted || !address->closed) return std::nullopt;
     SmsRecord out{};
-    ansiInto(field.substr(0, kAddressRoom), out.address, kAddressRoom, context);
-    // Skip the alpha field, then the quoted time stamp.
-    const std::size_t stamp = text.rfind('"', lineEnd);
-    if (stamp != npos && stamp > p) {
-        const std::size_t open = text.rfind('"', stamp - 1);
-        if (open != npos && open >= p) textTimestamp(text.substr(open + 1, stamp - open - 1), out.timestamp);
-    }
-    std::size_t bodyEnd = text.find("\r\n", lineEnd + 2);
-    if (bodyEnd == npos) bodyEnd = text.size();
-    textBody(text.substr(lineEnd + 2, bodyEnd - lineEnd - 2), false, out, context);
+    ansiInto(address->text.substr(0, kAddressRoom), out.address, kAddressRoom, context);
+    fields.skip(1);  // alpha
+    if (const auto stamp = fields.next(); stamp && stamp->kind == atlink::Field::Kind::Quoted && stamp->closed)
+        textTimestamp(stamp->text, out.timestamp);
+    // The text is the line right behind the header's line end.
+    std::size_t bodyStart = header->end - header->breaks.size() + 1;
+    if (header->breaks.starts_with("\r\n")) ++bodyStart;
+    textBody(atlink::lineAt(text, std::min(bodyStart, text.size())).content, false, out, context);
     return out;
 }
 

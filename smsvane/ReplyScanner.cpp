@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/exchange/ArrivalFields.h"
+#include "link/exchange/LineSplitter.h"
 
 namespace korven::sms {
 namespace {
@@ -28,14 +29,14 @@ IndicationScanner::Step IndicationScanner::next(const char* reply, std::size_t l
             next_ = std::max(next_, length > keep ? length - keep : 0);
             return Step::Done;
         }
-        const std::size_t lineEnd = findBytes(reply, length, "\r\n", at);
-        if (lineEnd == kNotFound) {
+        const atlink::TextLine line = atlink::lineAt(std::string_view(reply, length), at);
+        if (!line.whole) {
             next_ = at;
             return Step::Incomplete;
         }
-        next_ = lineEnd + 2;
+        next_ = line.end;
         // A line without a valid index cannot be queued; skip it.
-        const auto slot = atlink::newMessageSlotOf(std::string_view(reply + at, lineEnd - at));
+        const auto slot = atlink::newMessageSlotOf(line.content);
         if (!slot) continue;
         index = slot->index;
         return Step::Found;

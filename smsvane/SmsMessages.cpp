@@ -17,6 +17,7 @@
 #include "smsvane/SmsService.h"
 
 #include "link/exchange/ArrivalFields.h"
+#include "link/exchange/LineSplitter.h"
 #include "link/exchange/ResultKinds.h"
 
 namespace korven::sms {
@@ -41,15 +42,18 @@ int countEntries(std::string_view reply) {
 // and must not reach the dispatcher a second time.
 std::string withoutIndications(std::string_view bytes) {
     std::string out;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find('\n', at);
-        end = end == std::string_view::npos ? bytes.size() : end + 1;
-        const std::string_view line = bytes.substr(at, end - at);
-        if (line.find("+CMTI:") == std::string_view::npos) out.append(line);
-        at = end;
+    std::size_t kept = 0;  // bytes before this offset are copied or dropped
+    for (std::size_t at = atlink::skipLineBreaks(bytes, 0); at < bytes.size(); at = atlink::skipLineBreaks(bytes, at)) {
+        const atlink::TextLine line = atlink::lineAt(bytes, at);
+        // The scanner takes an indication wherever it starts in a line.
+        if (line.content.find("+CMTI:") != std::string_view::npos) {
+            out.append(bytes.substr(kept, at - kept));
+            kept = line.end;
+        }
+        at = line.end;
     }
-    return out.find_first_not_of("\r\n") == std::string::npos ? std::string() : out;
+    out.append(bytes.substr(kept));
+    return atlink::skipLineBreaks(out, 0) == out.size() ? std::string() : out;
 }
 
 } // namespace
@@ -99,13 +103,8 @@ namespace {
 // True when a reply holds a line other than the command's echo and the
 // final result.
 bool holdsAnswerLines(std::string_view reply) {
-    std::size_t start = 0;
-    while (start < reply.size()) {
-        const std::size_t end = std::min(reply.find_first_of("\r\n", start), reply.size());
-        const std::string_view line = reply.substr(start, end - start);
-        if (!line.empty() && !line.starts_with("AT") && !atlink::finalResultOf(line)) return true;
-        start = end + 1;
-    }
+    for (const std::string_view line : atlink::splitLines(reply))
+        if (!line.starts_with("AT") && !atlink::finalResultOf(line)) return true;
     return false;
 }
 
@@ -140,7 +139,8 @@ int SmsService::listAll(int* count) {
     // Nothing is dispatched while the list is read: the port delivers what
     // came meanwhile once the exchange has let go of it.
     const Collected result =
-        run(command, settings_.readAllTimeout, bufferSize, false, reply,
+        run(command, settings_.readAllTimeout, bufferSize,
+            std::max(slots, 1) * (mode_ == 0 ? kPduEntryLines : kTextEntryLines) + kAnswerLines, false, reply,
             [this](std::size_t received) { progress(platform::kProgressStep, static_cast<long>(received)); });
     progress(platform::kProgressEnd, static_cast<long>(bufferSize));
 
@@ -204,7 +204,7 @@ int SmsService::readOne(int index, SmsRecord* out) {
     // octets of text is longer than the command buffer.
     std::string reply;
     const Collected collected = run({command_, static_cast<std::size_t>(n)}, settings_.readOneTimeout,
-                                    kListBytesPerSlot, false, reply, nullptr);
+                                    kListBytesPerSlot, kPduEntryLines + kAnswerLines, false, reply, nullptr);
     replyLength_ = std::min(reply.size(), kBufferSize);
     std::memcpy(reply_, reply.data(), replyLength_);
     reply_[replyLength_] = '\0';

@@ -58,13 +58,15 @@ void SmsService::progress(unsigned step, long value) {
     if (target) target->post(platform::kMsgProgress, step, value);
 }
 
-SmsService::Collected SmsService::run(std::string_view command, int timeoutMs, std::size_t maxReply, bool promptEnds,
-                                      std::string& reply, const std::function<void(std::size_t)>& afterData) {
+SmsService::Collected SmsService::run(std::string_view command, int timeoutMs, std::size_t maxReply, int maxLines,
+                                      bool promptEnds, std::string& reply,
+                                      const std::function<void(std::size_t)>& afterData) {
     atlink::ExchangeBudget budget;
     budget.readWaitMs = timeoutMs;
     budget.silentReads = settings_.retryTimes;
     budget.overallMs = atlink::overallForReply(timeoutMs, maxReply);
     budget.maxReply = maxReply;
+    budget.maxLines = maxLines;
     budget.promptEnds = promptEnds;
     std::string seen;  // every byte of the reply, indications included
     IndicationScanner indications;
@@ -94,7 +96,7 @@ bool SmsService::exchange(const char* command, std::size_t length, int timeoutMs
     replyLength_ = 0;
     if (!port_ || !port_->isOpen() || length == 0) return false;
     std::string reply;
-    const Collected result = run({command, length}, timeoutMs, kBufferSize, promptEnds, reply, nullptr);
+    const Collected result = run({command, length}, timeoutMs, kBufferSize, kAnswerLines, promptEnds, reply, nullptr);
     replyLength_ = std::min(reply.size(), kBufferSize);
     std::memcpy(reply_, reply.data(), replyLength_);
     return result == Collected::Success;

@@ -70,6 +70,13 @@ private:
     // However many messages the card claims, a list never holds more.
     static constexpr int kMaxListSlots = 1000;
     static constexpr std::size_t kListBytesPerSlot = 696;
+    // Lines of a list entry: its header and its PDU, or its header and a
+    // text that may hold a line break of its own.
+    static constexpr int kPduEntryLines = 2;
+    static constexpr int kTextEntryLines = 3;
+    // The echo, the final result and a line of one answer, with a margin:
+    // what a reply of no list may hold.
+    static constexpr int kAnswerLines = 8;
     // A poll for indications reads no more than this.
     static constexpr std::size_t kMaxPollBytes = 64 * 1024;
     enum class Collected { Success, Failure, Closed, NoAnswer };
@@ -82,7 +89,7 @@ private:
     // One command through the card link's exchange: the card's unsolicited
     // lines go back to the port, new-message indications are queued, and
     // the reply (at most maxReply bytes) lands in reply.
-    Collected run(std::string_view command, int timeoutMs, std::size_t maxReply, bool promptEnds,
+    Collected run(std::string_view command, int timeoutMs, std::size_t maxReply, int maxLines, bool promptEnds,
                   std::string& reply, const std::function<void(std::size_t)>& afterData);
     std::string_view reply() const { return {reply_, replyLength_}; }
     void fail(int code, const char* logLine);

@@ -49,40 +49,6 @@ std::optional<std::u16string_view> lineFrom(std::u16string_view text, std::u16st
     return line.substr(0, line.find_first_of(u"\r\n"));
 }
 
-SignalQuality parseSignalQuality(std::u16string_view line) {
-    const auto colon = line.find(u':');
-    const auto comma = line.find(u',');
-    if (colon == npos || comma == npos || comma < colon) return {};
-    std::u16string text(line.substr(colon + 1, comma - colon - 1));
-    const int value = leadingInt(text);
-    return {std::move(text), value};
-}
-
-int signalIcon(int value, bool gsmMode) {
-    for (const auto& range : gsmMode ? kGsmScale : kOtherScale) {
-        if (value >= range.low && value <= range.high) return range.icon;
-    }
-    return 160;
-}
-
-OperatorReply parseOperatorReply(std::u16string_view line) {
-    const auto first = line.find(u',');
-    if (first == npos) return {};
-    const std::u16string_view rest = line.substr(first + 1);
-    const auto second = rest.find(u',');
-    if (second == npos) return {};
-    OperatorReply reply;
-    reply.hasOperatorField = true;
-    const auto third = rest.find(u',', second + 1);
-    if (third == npos) {
-        reply.operatorField = rest.substr(second + 1);
-    } else {
-        reply.operatorField = rest.substr(second + 1, third - second - 1);
-        reply.accessTechnology = leadingInt(rest.substr(third + 1));
-    }
-    return reply;
-}
-
 namespace {
 
 struct LineField {
@@ -132,6 +98,35 @@ bool isReadReply(const std::vector<LineField>& fields) {
 
 } // namespace
 
+SignalQuality parseSignalQuality(std::u16string_view line) {
+    const std::vector<LineField> fields = fieldsAfterColon(line);
+    if (fields.size() < 2) return {};
+    // The text is shown as the card wrote it, blanks in front included.
+    const auto colon = line.find(u':');
+    const auto comma = line.find(u',', colon == npos ? 0 : colon);
+    if (colon == npos || comma == npos) return {};
+    return {std::u16string(line.substr(colon + 1, comma - colon - 1)), leadingInt(fields[0].text)};
+}
+
+int signalIcon(int value, bool gsmMode) {
+    for (const auto& range : gsmMode ? kGsmScale : kOtherScale) {
+        if (value >= range.low && value <= range.high) return range.icon;
+    }
+    return 160;
+}
+
+OperatorReply parseOperatorReply(std::u16string_view line) {
+    // Mode, format, operator, access technology; a quoted operator name may
+    // hold a comma of its own.
+    const std::vector<LineField> fields = fieldsAfterColon(line);
+    if (fields.size() < 3) return {};
+    OperatorReply reply;
+    reply.hasOperatorField = true;
+    reply.operatorField = fields[2].text;
+    if (fields.size() > 3) reply.accessTechnology = leadingInt(fields[3].text);
+    return reply;
+}
+
 Registration parseRegistration(std::u16string_view line) {
     Registration result;
     const std::vector<LineField> fields = fieldsAfterColon(line);
@@ -145,37 +140,25 @@ Registration parseRegistration(std::u16string_view line) {
 
 SystemInfo parseSystemInfo(std::u16string_view line) {
     SystemInfo info;
-    std::u16string_view rest = line.size() > 9 ? line.substr(9) : std::u16string_view{};
-    bool ended = false;
-    // Reads the next field; a field the text may end with needs no comma.
-    auto next = [&](bool mayEndText) -> std::optional<int> {
-        if (ended) return std::nullopt;
-        const auto comma = rest.find(u',');
-        if (comma == npos) {
-            ended = true;
-            if (!mayEndText) return std::nullopt;
-            return leadingInt(rest);
-        }
-        const int value = leadingInt(rest.substr(0, comma));
-        rest = rest.substr(comma + 1);
-        return value;
+    const std::vector<LineField> fields = fieldsAfterColon(line);
+    // A field counts only when its comma follows; the SIM state and the
+    // sub-mode may also end the line. Reading stops at the first that does not.
+    const auto field = [&](std::size_t at, bool mayEndLine) -> std::optional<int> {
+        if (at + 1 < fields.size() || (mayEndLine && at + 1 == fields.size())) return leadingInt(fields[at].text);
+        return std::nullopt;
     };
-    if (!next(false)) return info;  // service status: read, not used
-    if (!(info.domain = next(false))) return info;
-    if (!(info.roaming = next(false))) return info;
-    if (!(info.systemMode = next(false))) return info;
-    if (!(info.simState = next(true)) || ended) return info;
-    if (!next(false)) return info;  // lock state: skipped, needs its comma
-    info.subMode = next(true);
+    if (!field(0, false)) return info;  // service status: read, not used
+    if (!(info.domain = field(1, false))) return info;
+    if (!(info.roaming = field(2, false))) return info;
+    if (!(info.systemMode = field(3, false))) return info;
+    if (!(info.simState = field(4, true)) || fields.size() == 5) return info;
+    if (!field(5, false)) return info;  // lock state: skipped, needs its comma
+    info.subMode = field(6, true);
     return info;
 }
 
-int parseModeNotification(std::u16string_view line) {
-    return line.size() > 6 ? leadingInt(line.substr(6)) : 0;
-}
+int parseModeNotification(std::u16string_view line) { return leadingInt(fieldsAfterColon(line).front().text); }
 
-int parseIndicationEvent(std::u16string_view line) {
-    return line.size() > 7 ? leadingInt(line.substr(7)) : 0;
-}
+int parseIndicationEvent(std::u16string_view line) { return leadingInt(fieldsAfterColon(line).front().text); }
 
 } // namespace korven::status

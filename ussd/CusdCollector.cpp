@@ -9,24 +9,21 @@ namespace korven::ussd {
 std::vector<std::string> CusdCollector::feed(std::string_view bytes) {
     std::vector<std::string> done;
     for (char c : bytes) {
-        if (c != '\r' && c != '\n') {
-            // A line without an end is cut (and forgotten) at the bound.
-            if (line_.size() < kMaxResult) line_ += c;
-            continue;
-        }
-        if (line_.empty()) {
+        switch (lines_.take(c)) {
+        case atlink::LineSplitter::Byte::Content: break;
+        case atlink::LineSplitter::Byte::LineEnd: lineEnded(done); break;
+        case atlink::LineSplitter::Byte::LfOfCrLf:
+        case atlink::LineSplitter::Byte::Blank:
             // Blank lines inside an open text are kept, up to the bound.
             if (!result_.empty() && breaks_.size() < kMaxResult) breaks_ += c;
-            continue;
+            break;
         }
-        lineEnded(done);
     }
     return done;
 }
 
 void CusdCollector::lineEnded(std::vector<std::string>& done) {
-    std::string line = std::move(line_);
-    line_.clear();
+    std::string line = lines_.takeLine();
     if (!result_.empty()) {
         result_ += breaks_.empty() ? std::string("\n") : breaks_;
         result_ += line;
@@ -42,7 +39,7 @@ void CusdCollector::lineEnded(std::vector<std::string>& done) {
 }
 
 void CusdCollector::reset() {
-    line_.clear();
+    lines_.reset();
     result_.clear();
     breaks_.clear();
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/exchange/LineSplitter.h"
+
 namespace korven::ussd {
 
 class CusdCollector {
@@ -24,7 +26,8 @@ public:
 private:
     void lineEnded(std::vector<std::string>& done);
 
-    std::string line_;  // the line being received
+    // A line without an end is cut (and forgotten) at the bound.
+    atlink::LineSplitter lines_{kMaxResult};
     std::string result_;  // a +CUSD result still open
     std::string breaks_;  // line breaks since the open result's last line
 };

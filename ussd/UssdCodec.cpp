@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/exchange/FieldReader.h"
+#include "link/exchange/LineSplitter.h"
 #include "platform/CodePage.h"
 #include "smsvane/GsmAlphabet.h"
 
@@ -330,14 +332,13 @@ std::optional<Charset> charsetFromName(std::string_view name) {
 }
 
 std::optional<Charset> parseCscsReply(std::string_view reply) {
-    const auto at = reply.find("+CSCS:");
-    if (at == std::string_view::npos) return std::nullopt;
-    std::string_view rest = reply.substr(at + 6);
-    const auto open = rest.find('"');
-    if (open == std::string_view::npos) return std::nullopt;
-    const auto close = rest.find('"', open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    return charsetFromName(rest.substr(open + 1, close - open - 1));
+    for (const std::string_view line : atlink::splitLines(reply)) {
+        if (!line.starts_with("+CSCS:")) continue;
+        const auto field = atlink::FieldReader(line).next();
+        if (!field || field->kind != atlink::Field::Kind::Quoted || !field->closed) return std::nullopt;
+        return charsetFromName(field->text);
+    }
+    return std::nullopt;
 }
 
 std::optional<CusdFields> parseCusdFields(std::string_view line) {

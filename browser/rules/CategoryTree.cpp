@@ -9,13 +9,7 @@ using namespace korven::store;
 
 int simOfCode(std::uint32_t code) {
     if (categoryKind(code) != kKindPhonebook || code > kLastCategoryCode) return 0;
-    switch (categoryLow(code)) {
-    case kStorageSim1: return 1;
-    case kStorageSim2: return 2;
-    case kStorageSim3: return 3;
-    case kStorageSim4: return 4;
-    }
-    return 0;
+    return korven::simSlotOf(categoryLow(code));
 }
 
 namespace {

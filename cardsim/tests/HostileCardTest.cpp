@@ -7,10 +7,13 @@
 
 #include <fstream>
 #include <map>
+#include <stdexcept>
+#include <string_view>
 
 #include "cardsim/FaultRules.h"
 #include "cardsim/tests/CardCommands.h"
 #include "cardsim/tests/CtlRun.h"
+#include "cardhost/testkit/CardPace.h"
 #include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim::test {
@@ -117,6 +120,52 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileCard,
                          ::testing::Combine(::testing::ValuesIn(kModes), ::testing::ValuesIn(cardCommands())),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param).name;
+                         });
+
+// A reply that never ends, on a paced line: each command fails with a
+// clear error once the reply outgrows what the command can plausibly bring
+// (its entries times the largest record), in seconds at the slow speed as
+// at the fast one, and changes nothing.
+constexpr auto kEndlessLimit = 30s;
+
+const CardCommand& commandNamed(std::string_view name) {
+    for (const auto& command : cardCommands())
+        if (command.name == name) return command;
+    throw std::invalid_argument("no such command");
+}
+
+using PacedCase = std::tuple<testkit::CardPace, std::string>;
+class EndlessReply : public ::testing::TestWithParam<PacedCase> {};
+
+TEST_P(EndlessReply, FailsWithAClearErrorInSeconds) {
+    const auto& [pace, name] = GetParam();
+    const CardCommand& command = commandNamed(name);
+    testkit::CardOptions options;
+    options.state = demoCardState();
+    testkit::SimulatedCard card(options);
+    ASSERT_TRUE(card.started()) << card.error();
+    ASSERT_TRUE(testkit::pace(card, pace)) << card.error();
+    const auto before = cardRecords(card.state());
+    ASSERT_TRUE(card.ctl({"endless", command.workCommand}).ok);
+    const auto backup = programFolder().path() / "backup.msf";
+    const CtlResult r = programFolder().run(argsFor(command, backup), card.runtimeFolder(), kEndlessLimit);
+    card.ctl({"clear"});
+    SCOPED_TRACE(std::string("korvenctl stderr: ") + r.err.substr(0, 2000));
+    RecordProperty("elapsed_ms", static_cast<int>(r.elapsed.count()));
+    ASSERT_FALSE(r.killed) << "still reading after " << kEndlessLimit.count() << " s";
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_FALSE(r.err.empty() && r.out.empty()) << "a failure says why";
+    EXPECT_TRUE(cardRecords(card.state()) == before);
+}
+
+const testkit::CardPace kEndlessPaces[] = {testkit::kCardPaces[0], testkit::kCardPaces[2]};
+
+INSTANTIATE_TEST_SUITE_P(Paced, EndlessReply,
+                         ::testing::Combine(::testing::ValuesIn(kEndlessPaces),
+                                            ::testing::Values("status", "sms_list", "sms_read", "phonebook_list",
+                                                              "memo_list", "groups_list")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param);
                          });
 
 }  // namespace

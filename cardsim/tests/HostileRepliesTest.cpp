@@ -45,6 +45,23 @@ TEST(HostileReplies, TransformTheReplyTheyAreGiven) {
     for (const Row& row : rows) EXPECT_EQ(row.transform(row.reply), row.expected) << row.name;
 }
 
+TEST(HostileReplies, BytesInsideAReplyGoBehindALineAndItsOwnLineEnd) {
+    const std::string reply = "\r\n+CPMS: 1,50\r\n\r\nOK\r\n";
+    struct Row {
+        std::size_t afterLines;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {0, "<X>\r\n+CPMS: 1,50\r\n\r\nOK\r\n"},
+        {1, "\r\n+CPMS: 1,50\r\n<X>\r\nOK\r\n"},
+        {2, "\r\n+CPMS: 1,50\r\n\r\nOK\r\n<X>"},
+        {9, "\r\n+CPMS: 1,50\r\n\r\nOK\r\n<X>"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(withBytesInside(reply, row.afterLines, "<X>"), row.expected) << row.afterLines;
+    EXPECT_EQ(withBytesInside("\r\n> ", 1, "<X>"), "\r\n> <X>");
+}
+
 TEST(HostileReplies, NoiseAndLongLinesHoldNoEndOfReply) {
     const std::string garbage = garbageReply();
     EXPECT_EQ(garbage.size(), 512u);

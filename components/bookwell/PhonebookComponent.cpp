@@ -24,9 +24,17 @@ constexpr int kUsedMargin = 20;
 // The reply of a range read is bounded by the entries it can hold (those the
 // card says are used, with a margin, never more than the range), never by
 // what the card goes on sending.
+int rangeEntries(const PhonebookLimits& limits, int used) {
+    return std::clamp(std::min(limits.last - limits.first + 1, used + kUsedMargin), 1, kMaxRangeEntries);
+}
+
 std::size_t rangeReplyBound(const PhonebookLimits& limits, int used) {
-    const int entries = std::clamp(std::min(limits.last - limits.first + 1, used + kUsedMargin), 1, kMaxRangeEntries);
-    return static_cast<std::size_t>(entries) * kEntryReplyBytes + 1024;
+    return static_cast<std::size_t>(rangeEntries(limits, used)) * kEntryReplyBytes + 1024;
+}
+
+// One line per entry: a reply that goes on fails after the entries it can hold.
+int rangeReplyLines(const PhonebookLimits& limits, int used) {
+    return rangeEntries(limits, used) + mmi::CardChannel::kListFramingLines;
 }
 
 constexpr int kTypeInternational = 145;
@@ -101,8 +109,8 @@ int PhonebookComponent::setPort(IPort* port) {
 
 void PhonebookComponent::fail(const std::string& what) { log_.line("!! " + what + " !!\r\n"); }
 
-bool PhonebookComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply) {
-    mmi::Reply reply = channel_.run(command, maxReply);
+bool PhonebookComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply, int maxLines) {
+    mmi::Reply reply = channel_.run(command, maxReply, maxLines);
     if (!reply.ok()) {
         fail(reply.result == mmi::FinalResult::Error ? "card refused " + command + " (" +
                                                            std::to_string(reply.errorCode) + ")"
@@ -155,7 +163,7 @@ int PhonebookComponent::selectStorage(int location) {
 bool PhonebookComponent::readMemory(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
     if (!send("AT##MMI70=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
-              rangeReplyBound(limits, used)))
+              rangeReplyBound(limits, used), rangeReplyLines(limits, used)))
         return false;
     for (const auto& payload : mmi::mmiPayloads(reply)) {
         auto bytes = mmi::fromHex(payload);
@@ -172,7 +180,7 @@ bool PhonebookComponent::readMemory(const PhonebookLimits& limits, int used, std
 bool PhonebookComponent::readSim(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out) {
     mmi::Reply reply;
     if (!send("AT+CPBR=" + std::to_string(limits.first) + "," + std::to_string(limits.last), &reply,
-              rangeReplyBound(limits, used)))
+              rangeReplyBound(limits, used), rangeReplyLines(limits, used)))
         return false;
     const int slot = simSlotOf(location_);
     for (const auto& line : reply.lines) {

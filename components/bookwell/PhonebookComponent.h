@@ -77,7 +77,8 @@ private:
     };
     std::optional<StorageScope> enterStorage(int location);
     bool send(const std::string& command, mmi::Reply* reply = nullptr,
-              std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply);
+              std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply,
+              int maxLines = mmi::CardChannel::kDefaultMaxLines);
     // used: the entries the card reported, which bound the reply.
     bool readMemory(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out);
     bool readSim(const PhonebookLimits& limits, int used, std::vector<PhonebookEntry>& out);

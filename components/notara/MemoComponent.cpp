@@ -16,6 +16,8 @@ namespace {
 // the most memos a card is believed to hold.
 constexpr std::size_t kMemoReplyBytes = 1536;
 constexpr int kMaxMemos = 1000;
+// Memos a read may bring beyond the count the card reported.
+constexpr int kStoredMargin = 20;
 
 mmi::CardDateTime dateTime(std::uint16_t year, std::uint8_t month, std::uint8_t day, std::uint8_t hour,
                            std::uint8_t minute) {
@@ -94,12 +96,12 @@ int MemoComponent::setPort(IPort* port) {
 
 void MemoComponent::fail(const std::string& what) { log_.line("!! " + what + " !!\r\n"); }
 
-bool MemoComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply) {
+bool MemoComponent::send(const std::string& command, mmi::Reply* out, std::size_t maxReply, int maxLines) {
     if (!channel_.portOpen()) {
         fail("CheckConnection Fail");
         return false;
     }
-    mmi::Reply reply = channel_.run(command, maxReply);
+    mmi::Reply reply = channel_.run(command, maxReply, maxLines);
     if (!reply.ok()) {
         fail(reply.result == mmi::FinalResult::Error ? "card refused " + command : "no answer to " + command);
         return false;
@@ -124,9 +126,14 @@ int MemoComponent::read(int* count, int* capacity) {
         fail("ReadMemo: no memo status");
         return 0;
     }
-    // The records' reply is bounded by the capacity the card reported.
+    // The records' reply is bounded by the memos the card says it keeps,
+    // with a margin for one added meanwhile, never more than its capacity.
+    const int stored = (*words)[0] << 8 | (*words)[1];
     const int memoCapacity = std::min((*words)[2] << 8 | (*words)[3], kMaxMemos);
-    if (!send("AT##MMI81", &records, static_cast<std::size_t>(memoCapacity) * kMemoReplyBytes + 1024)) return 0;
+    const int entries = std::clamp(std::min(stored + kStoredMargin, memoCapacity), 1, kMaxMemos);
+    if (!send("AT##MMI81", &records, static_cast<std::size_t>(entries) * kMemoReplyBytes + 1024,
+              entries + mmi::CardChannel::kListFramingLines))
+        return 0;
     std::vector<MemoEntry> loaded;
     for (const auto& payload : mmi::mmiPayloads(records)) {
         auto bytes = mmi::fromHex(payload);

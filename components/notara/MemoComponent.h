@@ -46,7 +46,8 @@ public:
 private:
     ~MemoComponent() = default;
     bool send(const std::string& command, mmi::Reply* reply = nullptr,
-              std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply);
+              std::size_t maxReply = mmi::CardChannel::kDefaultMaxReply,
+              int maxLines = mmi::CardChannel::kDefaultMaxLines);
     std::optional<int> writeMemo(const MemoEntry& memo, int index);
     void fail(const std::string& what);
 

@@ -92,6 +92,11 @@ TEST(ChunkAssembler, JoinsFramedResultsSplitByThePort) {
         {"lineBreakCutInTwo",
          {"\r\nRING\r\n\r", "\n+CLIP: \"13800138000\",129\r\n"},
          {"\r\nRING\r\n", "\r\n+CLIP: \"13800138000\",129\r\n"}},
+        // Seen at 9600 baud behind a command's reply: the port handed over the
+        // CR, the LF and the message header one by one.
+        {"framingByteByByte",
+         {"\r", "\n", "+CMT: ,24\r\n", "0791683108200505F0040D91\r\n"},
+         {"+CMT: ,24\r\n0791683108200505F0040D91\r\n"}},
     };
     for (const auto& row : rows) {
         ChunkAssembler assembler(kLongestHeldResult);

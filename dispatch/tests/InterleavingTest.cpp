@@ -8,20 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/ChunkAssembler.h"
-#include "dispatch/ResultLines.h"
-#include "dispatch/UnsolicitedDispatcher.h"
+#include "dispatch/tests/InterleavingCases.h"
 #include "link/exchange/CardExchange.h"
 #include "link/tests/FakePort.h"
 
 namespace korven::dispatch::test {
 namespace {
-
-// The example delivery of the dreamfabric.com/sms PDU tutorial.
-const std::string kDeliverPdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
-// A status report written by hand after 23.040 9.2.2.3 (SMS-STATUS-REPORT,
-// reference 0x0D, recipient +46708251358): only its shape matters here.
-const std::string kReportPdu = "07916407058099F906D00B916407281553F80000000000000000000000000000000000";
 
 struct Reply {
     const char* name;
@@ -47,44 +39,10 @@ const std::vector<Reply> kReplies = {
     {"clock", "AT+CCLK?\r\n", {"\r\n+CCLK: \"24/01/02,10:00:00+32\"\r\n", "\r\nOK\r\n"}},
 };
 
-struct Result {
-    const char* name;
-    std::string text;  // as the card sends it, framed
-    std::size_t split = 0;  // where a header ends and its body begins; 0: one line
-};
-
-const std::vector<Result> kResults = {
-    {"cmt", "\r\n+CMT: ,27\r\n" + kDeliverPdu + "\r\n", 13},
-    {"cdsPdu", "\r\n+CDS: 25\r\n" + kReportPdu + "\r\n", 12},
-    {"cdsText", "\r\n+CDS: 6,13,\"+46708251358\",145,\"24/01/02,10:00:00+32\",\"24/01/02,10:00:05+32\",0\r\n"},
-    {"cmti", "\r\n+CMTI: \"SM\",3\r\n"},
-    {"ring", "\r\nRING\r\n"},
-    {"clip", "\r\n+CLIP: \"13800138000\",129,,,,0\r\n"},
-    {"csq", "\r\n+CSQ: 20,99\r\n"},
-    {"creg", "\r\n+CREG: 5,\"00C3\",\"0010\",2\r\n"},
-    {"cusd", "\r\n+CUSD: 1,\"Menu\r\n1 RING tones\r\nOK\",15\r\n"},
-};
-
 std::string joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) out += lines[i];
     return out;
-}
-
-// What the dispatcher's assembler hands on from the port's deliveries, as
-// whole results without their framing.
-std::vector<std::string> delivered(const std::vector<std::string>& deliveries) {
-    ChunkAssembler assembler(kLongestHeldResult);
-    std::vector<std::string> results;
-    for (const std::string& bytes : deliveries)
-        if (auto text = assembler.feed(bytes))
-            for (std::string_view r : splitResults(*text)) results.emplace_back(r);
-    return results;
-}
-
-std::string unframed(std::string text) {
-    text.erase(0, text.find_first_not_of("\r\n"));
-    return text;
 }
 
 TEST(Interleaving, EveryResultAtEveryPlaceOfEveryReplyArrivesOnceAndTheReplyIsRight) {

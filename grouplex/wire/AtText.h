@@ -56,20 +56,4 @@ inline std::optional<std::vector<AtArg>> splitArgs(std::string_view text) {
     return args;
 }
 
-// Lines of a reply without their "\r"; empty lines dropped.
-inline std::vector<std::string_view> replyLines(std::string_view reply) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < reply.size()) {
-        std::size_t end = reply.find('\n', start);
-        if (end == std::string_view::npos) end = reply.size();
-        std::string_view line = reply.substr(start, end - start);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        while (!line.empty() && line.front() == '\r') line.remove_prefix(1);
-        if (!line.empty()) lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 } // namespace korven::mmi

@@ -6,11 +6,12 @@
 #include "grouplex/wire/MmiCodec.h"
 #include "contracts/Port.h"
 #include "link/exchange/CardExchange.h"
+#include "link/exchange/LineSplitter.h"
 
 namespace korven::mmi {
 bool CardChannel::portOpen() const { return port_ && port_->isOpen(); }
 
-Reply CardChannel::run(std::string_view command, std::size_t maxReply) {
+Reply CardChannel::run(std::string_view command, std::size_t maxReply, int maxLines) {
     Reply reply;
     if (!portOpen()) return reply;
     std::string line(command);
@@ -21,16 +22,12 @@ Reply CardChannel::run(std::string_view command, std::size_t maxReply) {
     atlink::ExchangeBudget budget;
     budget.readWaitMs = idleTimeoutMs_;
     budget.maxReply = std::min(maxReply, kMaxReply);
+    budget.maxLines = maxLines;
     budget.overallMs = atlink::overallForReply(idleTimeoutMs_, budget.maxReply);
     const atlink::ExchangeResult result = atlink::exchange(*port_, line, budget);
     if (!result.final || result.status == atlink::ExchangeStatus::Mismatch) return reply;  // no answer of its own
 
-    std::string_view rest = result.reply;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
-        const std::string_view text = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (text.empty()) continue;
+    for (const std::string_view text : atlink::splitLines(result.reply)) {
         if (atlink::finalResultOf(text)) {
             reply.result = atlink::isSuccess(*result.final) ? FinalResult::Ok : FinalResult::Error;
             const auto colon = text.find(':');

@@ -28,6 +28,10 @@ public:
     // A reply of one short answer; reads of many records say their own.
     static constexpr std::size_t kDefaultMaxReply = 16 * 1024;
     static constexpr std::size_t kMaxReply = 4 * 1024 * 1024;
+    // The echo, the answer and the final result, with a margin.
+    static constexpr int kDefaultMaxLines = 16;
+    // Lines around the records of a list: the echo, the final result and a margin.
+    static constexpr int kListFramingLines = 8;
 
     explicit CardChannel(int idleTimeoutMs = kDefaultIdleTimeoutMs) : idleTimeoutMs_(idleTimeoutMs) {}
 
@@ -40,8 +44,10 @@ public:
     // Sends command + "\r\n" through the card link's exchange: the card's
     // unsolicited lines go back to the port, and the reply ends by its
     // final result, after idleTimeoutMs of silence, past maxReply bytes, or
-    // at the deadline those bytes allow. Lines starting "MMI" are unpacked.
-    Reply run(std::string_view command, std::size_t maxReply = kDefaultMaxReply);
+    // at the deadline those bytes allow, or past maxLines lines (a list of
+    // n records allows n + kListFramingLines). Lines starting "MMI" are
+    // unpacked.
+    Reply run(std::string_view command, std::size_t maxReply = kDefaultMaxReply, int maxLines = kDefaultMaxLines);
 
 private:
     IPort* port_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "contracts/Port.h"
 #include "link/exchange/ExchangeWatch.h"
+#include "link/exchange/LineSplitter.h"
 
 namespace korven::atlink {
 namespace {
@@ -52,6 +53,25 @@ bool endsInsideLine(std::string_view bytes) {
     return !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n' && bytes.back() != ' ';
 }
 
+// Reads on while the bytes behind a reply end before a LF, up to the
+// drain's limit: handed back cut, a line's tail would be the first line of
+// the next command's reply (a message's PDU taken for its answer), and a
+// CR's LF would be dropped by the next drain as a bare line end while the
+// dispatcher holds the line for it. (A blank here ends no prompt: the
+// prompt was the reply.) A message header's body line and the rest of an
+// open USSD text are waited for too. A tail that does not come within a
+// slice is the next drain's to wait for.
+void finishCutLine(IPort& port, std::string& bytes) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    char buffer[kChunk];
+    while ((!bytes.empty() && bytes.back() != '\n') || bodyAwaitedAfter(bytes) != Body::None) {
+        const int left = millisLeft(deadline);
+        int count = 0;
+        if (left == 0 || !port.read(buffer, kChunk, &count, std::min(kCutLineSliceMs, left)) || count <= 0) return;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
 void handBack(IPort& port, std::string_view bytes) {
     if (!bytes.empty()) port.handBack(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -93,18 +113,15 @@ private:
 class LineCount {
 public:
     int update(const std::string& reply) {
-        for (; scanned_ < reply.size(); ++scanned_) {
-            const bool end = reply[scanned_] == '\r' || reply[scanned_] == '\n';
-            if (end && inLine_) ++lines_;
-            inLine_ = !end;
-        }
-        return lines_;
+        for (; scanned_ < reply.size(); ++scanned_)
+            if (lines_.take(reply[scanned_]) == LineSplitter::Byte::LineEnd) ++count_;
+        return count_;
     }
 
 private:
     std::size_t scanned_ = 0;
-    bool inLine_ = false;
-    int lines_ = 0;
+    LineSplitter lines_{1};  // one byte tells a line from a blank
+    int count_ = 0;
 };
 
 } // namespace
@@ -198,7 +215,7 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
             out.status = statusOf(*result);
             break;
         }
-        if (framer.size() > budget.maxReply) {
+        if (framer.size() > budget.maxReply || lines.update(framer.reply()) > budget.maxLines) {
             out.status = ExchangeStatus::Overflow;
             break;
         }
@@ -213,6 +230,7 @@ ExchangeResult exchange(IPort& port, std::string_view command, const ExchangeBud
         }
     }
     out.reply = framer.reply();
+    finishCutLine(port, behind);
     std::string owed = framer.takeUnsolicited();
     owed += behind;
     handBack(port, owed);

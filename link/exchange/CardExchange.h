@@ -4,6 +4,7 @@
 // the reply is framed by the one framer, the card's unsolicited lines go
 // back to the port for its notification target, and every wait is bounded
 // in time, the whole exchange too, however slowly the card drips.
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -23,6 +24,11 @@ struct ExchangeBudget {
     int silentReads = 1;        // that many silences end the exchange
     int overallMs = 10000;      // the whole exchange, however the bytes come
     std::size_t maxReply = 64 * 1024;  // reply bytes kept; more ends it failed
+    // Reply lines (the echo and the final result among them) kept; more
+    // ends it failed. A list command allows its entries and a few lines,
+    // so a reply that never ends fails after that many lines, however
+    // slow the line.
+    int maxLines = INT_MAX;
     bool promptEnds = false;    // "> " ends the reply (AT+CMGS)
     bool separateUnsolicited = true;  // false: every byte stays in the reply
 };
@@ -33,13 +39,13 @@ struct ExchangeBudget {
 int overallForReply(int readWaitMs, std::size_t maxReply);
 
 enum class ExchangeStatus {
-    Ok,        // final result OK
-    Prompt,    // the send prompt
-    Error,     // ERROR, +CME ERROR, +CMS ERROR
+    Ok,  // final result OK
+    Prompt,  // the send prompt
+    Error,  // ERROR, +CME ERROR, +CMS ERROR
     Mismatch,  // the reply holds another command's answer
     NoAnswer,  // silence or the deadline before a final result
-    Overflow,  // more than maxReply bytes without a final result
-    Closed,    // the port is not open, closed meanwhile, or a write failed
+    Overflow,  // more than maxReply bytes or maxLines lines without a final result
+    Closed,  // the port is not open, closed meanwhile, or a write failed
 };
 
 struct ExchangeResult {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "link/exchange/FieldReader.h"
+
 namespace korven::atlink {
 namespace {
 
@@ -21,23 +23,22 @@ const ResultKind* unsolicitedRow(std::string_view line, const std::string& own) 
     return unsolicitedOf(line);
 }
 
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-
 // A text-mode header carries a quoted address behind the quoted status
 // ("+CMGL: 1,"REC READ","+8613...",...); a status report carries a number
 // there and no text line.
 bool textHeaderWithBody(std::string_view line) {
-    const auto open = line.find('"');
-    if (open == std::string_view::npos) return false;
-    const auto close = line.find('"', open + 1);
-    if (close == std::string_view::npos) return false;
-    std::string_view rest = line.substr(close + 1);
-    if (rest.starts_with(",")) rest.remove_prefix(1);
-    // The card's own order puts a number before the quoted status
-    // ("+CMGL: 1,0,"REC READ",...": two fields before the quote).
-    const auto fieldsBefore = std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(open), ',');
-    if (fieldsBefore >= 2) return true;
-    return rest.starts_with("\"");
+    FieldReader fields(line);
+    for (int before = 0;; ++before) {
+        const auto field = fields.next();
+        if (!field) return false;
+        if (field->kind != Field::Kind::Quoted) continue;
+        if (!field->closed) return false;
+        // The card's own order puts a number before the quoted status
+        // ("+CMGL: 1,0,"REC READ",...": two fields before it).
+        if (before >= 2) return true;
+        const auto next = fields.next();
+        return next && next->kind == Field::Kind::Quoted;
+    }
 }
 
 bool hasBody(std::string_view line) {
@@ -60,26 +61,32 @@ std::string_view answerName(std::string_view line) {
 
 Body bodyAwaitedAfter(std::string_view bytes) {
     Body owed = Body::None;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        if (isLineBreak(bytes[start])) {
-            ++start;
+    std::string openCusd;  // a +CUSD result whose quoted text goes on
+    for (std::size_t start = skipLineBreaks(bytes, 0); start < bytes.size(); start = skipLineBreaks(bytes, start)) {
+        const TextLine line = lineAt(bytes, start);
+        if (line.breaks.empty()) return Body::None;  // a line still being sent
+        start = line.end;
+        if (!openCusd.empty()) {
+            openCusd += '\n';
+            openCusd += line.content;
+            if (cusdResultComplete(openCusd) || openCusd.size() > kMaxCusdBytes) openCusd.clear();
             continue;
         }
-        std::size_t end = start;
-        while (end < bytes.size() && !isLineBreak(bytes[end])) ++end;
-        if (end == bytes.size()) return Body::None;  // a line still being sent
-        const std::string_view line = bytes.substr(start, end - start);
+        if (const ResultKind* row = unsolicitedOf(line.content);
+            row && bodyOf(row->kind, line.content) == Body::ToClosingQuote) {
+            owed = Body::None;
+            openCusd = line.content;
+            continue;
+        }
         const Body awaited = std::exchange(owed, Body::None);
-        if (!fitsBody(awaited, line)) {
-            if (const ResultKind* row = unsolicitedOf(line)) {
-                const Body body = bodyOf(row->kind, line);
+        if (!fitsBody(awaited, line.content)) {
+            if (const ResultKind* row = unsolicitedOf(line.content)) {
+                const Body body = bodyOf(row->kind, line.content);
                 if (takesNextLine(body)) owed = body;
             }
         }
-        start = end;
     }
-    return owed;
+    return openCusd.empty() ? owed : Body::ToClosingQuote;
 }
 
 std::string answerPrefixOf(std::string_view command) {
@@ -102,52 +109,58 @@ ReplyFramer::ReplyFramer(std::string_view command, FramerOptions options)
     command_ = command;
     while (!command_.empty() && (isLineBreak(command_.back()) || command_.back() == '\x1a')) command_.pop_back();
     if (options_.separateUnsolicited && takesNextLine(options_.owedBody)) owed_ = options_.owedBody;
+    if (options_.separateUnsolicited && options_.owedBody == Body::ToClosingQuote) {
+        // The rest of a USSD text whose first lines went to the notification
+        // target already: its lines go there too, up to its closing quote.
+        openCusd_ = "+CUSD: 1,\"";
+        lastSink_ = Sink::Unsolicited;
+    }
 }
 
 bool ReplyFramer::isEcho(std::string_view line) const { return !command_.empty() && line == command_; }
 
-void ReplyFramer::classify() {
+void ReplyFramer::classify(std::string_view line) {
     std::string& sink = lastSink_ == Sink::Reply ? reply_ : unsolicited_;
     sink += gap_;
-    sink += line_;
+    sink += line;
     gap_.clear();
 }
 
-void ReplyFramer::lineEnded(char terminator) {
+void ReplyFramer::lineEnded(const std::string& line, char terminator) {
     Sink sink = Sink::Reply;
     const bool continued = !openCusd_.empty();
     if (continued) {
         // The next line of a USSD text: it goes where its first line went.
         openCusd_ += '\n';
-        openCusd_ += line_;
+        openCusd_ += line;
         if (cusdResultComplete(openCusd_) || openCusd_.size() > kMaxCusdBytes) openCusd_.clear();
         sink = lastSink_;
-    } else if (fitsBody(std::exchange(owed_, Body::None), line_)) {  // NOLINT(bugprone-branch-clone): a body, not a result of its own
+    } else if (fitsBody(std::exchange(owed_, Body::None),
+                        line)) {  // NOLINT(bugprone-branch-clone): a body, not a result of its own
         sink = Sink::Unsolicited;
     } else if (bodyLines_ > 0) {
         --bodyLines_;
-    } else if (auto final = finalResultOf(line_)) {
+    } else if (auto final = finalResultOf(line)) {
         result_ = final;
-    } else if (const ResultKind* row = options_.separateUnsolicited ? unsolicitedRow(line_, ownPrefix_) : nullptr) {
+    } else if (const ResultKind* row = options_.separateUnsolicited ? unsolicitedRow(line, ownPrefix_) : nullptr) {
         sink = Sink::Unsolicited;
-        if (const Body body = bodyOf(row->kind, line_); takesNextLine(body)) owed_ = body;
-    } else if (options_.separateUnsolicited && !answered_ && pduShaped(line_) && !isEcho(line_)) {
+        if (const Body body = bodyOf(row->kind, line); takesNextLine(body)) owed_ = body;
+    } else if (options_.separateUnsolicited && !answered_ && pduShaped(line) && !isEcho(line)) {
         // The PDU of a message whose header the card sent just before the
         // command, and which went to the notification target already.
         sink = Sink::Unsolicited;
     } else {
-        if (hasBody(line_)) bodyLines_ = 1;
-        const std::string_view name = answerName(line_);
+        if (hasBody(line)) bodyLines_ = 1;
+        const std::string_view name = answerName(line);
         if (!ownPrefix_.empty() && !name.empty() && name != ownPrefix_) mismatched_ = true;
     }
-    if (const ResultKind* row = continued ? nullptr : unsolicitedOf(line_);
-        row && bodyOf(row->kind, line_) == Body::ToClosingQuote)
-        openCusd_ = line_;
-    if (sink == Sink::Reply && !isEcho(line_)) answered_ = true;
+    if (const ResultKind* row = continued ? nullptr : unsolicitedOf(line);
+        row && bodyOf(row->kind, line) == Body::ToClosingQuote)
+        openCusd_ = line;
+    if (sink == Sink::Reply && !isEcho(line)) answered_ = true;
     lastSink_ = sink;
-    classify();
+    classify(line);
     (sink == Sink::Reply ? reply_ : unsolicited_) += terminator;
-    line_.clear();
 }
 
 std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
@@ -162,20 +175,14 @@ std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
-        if (c == '\n' && afterCr_) {
+        switch (lines_.take(c)) {
+        case LineSplitter::Byte::LfOfCrLf:
             // The LF of a CRLF goes with the line it ends.
             (lastSink_ == Sink::Reply ? reply_ : unsolicited_) += c;
-            afterCr_ = false;
             continue;
-        }
-        afterCr_ = false;
-        if (c == '\r' || c == '\n') {
-            if (line_.empty()) {
-                gap_ += c;
-                continue;
-            }
-            lineEnded(c);
-            afterCr_ = c == '\r';
+        case LineSplitter::Byte::Blank: gap_ += c; continue;
+        case LineSplitter::Byte::LineEnd: {
+            lineEnded(lines_.takeLine(), c);
             if (!result_) continue;
             std::size_t end = i + 1;
             if (c == '\r') {
@@ -184,15 +191,16 @@ std::optional<std::size_t> ReplyFramer::feed(std::string_view bytes) {
             }
             return end;
         }
-        line_ += c;
+        case LineSplitter::Byte::Content: break;
+        }
         // The prompt of AT+CMGS comes without a line end.
-        if (options_.promptEnds && line_ == ">" && bodyLines_ == 0) {
+        if (options_.promptEnds && lines_.line() == ">" && bodyLines_ == 0) {
             std::size_t end = i + 1;
-            if (end < bytes.size() && bytes[end] == ' ') line_ += bytes[end++];
+            std::string prompt = lines_.takeLine();
+            if (end < bytes.size() && bytes[end] == ' ') prompt += bytes[end++];
             else if (end == bytes.size()) tail_ = ' ';
             lastSink_ = Sink::Reply;
-            classify();
-            line_.clear();
+            classify(prompt);
             result_ = FinalResult::Prompt;
             return end;
         }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "link/exchange/LineSplitter.h"
 #include "link/exchange/ResultKinds.h"
 
 namespace korven::atlink {
@@ -24,7 +25,9 @@ struct FramerOptions {
     bool separateUnsolicited = true;
     // A message header went to the notification target before the command
     // and its body line has not come yet: the reply's first line is that
-    // body when it fits (bodyAwaitedAfter tells which).
+    // body when it fits; or a +CUSD whose quoted text goes on: the reply's
+    // lines up to its closing quote are that text (bodyAwaitedAfter tells
+    // which).
     Body owedBody = Body::None;
 };
 
@@ -43,7 +46,7 @@ public:
     // The command's own bytes so far, framing kept, unsolicited lines out.
     const std::string& reply() const { return reply_; }
     // Bytes of the reply so far, the line still being received included.
-    std::size_t size() const { return reply_.size() + gap_.size() + line_.size(); }
+    std::size_t size() const { return reply_.size() + gap_.size() + lines_.held(); }
     // Unsolicited lines with their framing, in arrival order; taking them
     // empties the store.
     std::string takeUnsolicited() { return std::exchange(unsolicited_, {}); }
@@ -59,18 +62,17 @@ public:
 
 private:
     enum class Sink { Reply, Unsolicited };
-    void lineEnded(char terminator);
-    void classify();
+    void lineEnded(const std::string& line, char terminator);
+    void classify(std::string_view line);
 
     bool isEcho(std::string_view line) const;
 
     std::string ownPrefix_;  // "+CSQ" for AT+CSQ; empty for other commands
     std::string command_;  // the command without its line end
     FramerOptions options_;
-    std::string line_;       // content of the line being received
+    LineSplitter lines_;
     std::string gap_;        // line ends before the line being received
     Sink lastSink_ = Sink::Reply;
-    bool afterCr_ = false;   // the last byte ended a line with CR
     int bodyLines_ = 0;      // lines that follow a message header are data
     Body owed_ = Body::None;  // the body line an unsolicited +CMT:/+CDS: awaits
     bool answered_ = false;  // a line of the reply other than the echo came
@@ -82,8 +84,9 @@ private:
     char tail_ = 0;
 };
 
-// The body line still awaited after these bytes, handed to the
-// notification target, when they end with a message header without it.
+// What these bytes, handed to the notification target, still await: the
+// body line of a message header they end with, or the rest of a +CUSD
+// text whose quote is still open.
 Body bodyAwaitedAfter(std::string_view bytes);
 
 // "AT+CSQ\r\n" -> "+CSQ": the prefix of a command's own answer lines.

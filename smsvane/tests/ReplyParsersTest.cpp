@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "smsvane/ReplyParsers.h"
 
@@ -78,6 +79,40 @@ TEST(ReplyParsers, CmtText) {
     EXPECT_EQ(std::u16string(r->text), u"hello");
     for (const char* broken : {"\r\n+CMT: 24\r\nhello\r\n", "\r\n+CMT: \"+86139", "\r\n+CMT: \"+8613912345678\",,\"23/01/15"})
         EXPECT_FALSE(parseCmtText(broken, context)) << broken;
+}
+
+// Lines as 27.005 lays them out that the parsers read wrongly before
+// they read fields by the one field reader: a quoted name holding a comma,
+// the extra header fields of AT+CSDH=1, a named list entry and a text
+// message reading "OK".
+// The delivered-message example of the widely copied PDU tutorial
+// (dreamfabric.com/sms: "hellohello" from +27838890001).
+constexpr const char* kTutorialPdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
+
+TEST(ReplyParsers, FieldsAsTheStandardLaysThemOut) {
+    const ListContext context;
+    const auto named = parseCmtPdu(std::string("\r\n+CMT: \"Smith, J\",28\r\n") + kTutorialPdu + "\r\n");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->tpduLength, 28);
+
+    // 27.005 3.4.1 with AT+CSDH=1: tooa, fo, pid, dcs, sca, tosca, length follow the time stamp.
+    const auto shown = parseCmtText(
+        "\r\n+CMT: \"+8613912345678\",,\"23/01/15,12:34:50+32\",145,4,0,0,\"+8613800100500\",145,5\r\nhello\r\n",
+        context);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(std::u16string(shown->timestamp), u"23-01-15 12:34:50");
+    EXPECT_EQ(std::u16string(shown->text), u"hello");
+
+    std::vector<SmsRecord> records(2);
+    const std::string list = std::string("\r\n+CMGL: 1,1,\"Anna\",28\r\n") + kTutorialPdu + "\r\n\r\nOK\r\n";
+    ASSERT_EQ(parseCmglPdu(list, records.data(), 2, context), 1);
+    EXPECT_EQ(records[0].statusReport, 0);
+    EXPECT_EQ(std::u16string(records[0].text), u"hellohello");
+
+    const std::string texts =
+        "\r\n+CMGL: 3,0,\"REC READ\",\"+8613800000003\",\"24/01/02,10:02:00+32\"\r\nOK\r\n\r\nOK\r\n";
+    ASSERT_EQ(parseCmglText(texts, records.data(), 2, context), 1);
+    EXPECT_EQ(std::u16string(records[0].text), u"OK");
 }
 
 } // namespace

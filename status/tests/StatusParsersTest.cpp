@@ -58,6 +58,39 @@ TEST(SystemInfoParser, StopsAtTheFirstMissingComma) {
     }
 }
 
+// Read replies of AT+COPS? as cards write them (27.007 7.3 layout; the
+// long alphanumeric name form is free text and may hold a comma).
+TEST(OperatorParser, ReadsTheThirdFieldAndTheAccessTechnology) {
+    struct Row {
+        const char16_t* line;
+        bool hasOperator;
+        std::u16string_view operatorField;
+        std::optional<int> accessTechnology;
+    };
+    const std::vector<Row> rows = {
+        {u"+COPS: 0,2,\"46000\",7", true, u"46000", 7},
+        {u"+COPS: 0,2,\"46001\"", true, u"46001", std::nullopt},
+        {u"+COPS: 0,0,\"China Mobile, 46000\",2", true, u"China Mobile, 46000", 2},
+        {u"+COPS: 0", false, u"", std::nullopt},
+        {u"+COPS: 0,2", false, u"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        const OperatorReply reply = parseOperatorReply(row.line);
+        EXPECT_EQ(reply.hasOperatorField, row.hasOperator);
+        EXPECT_EQ(reply.operatorField, row.operatorField);
+        EXPECT_EQ(reply.accessTechnology, row.accessTechnology);
+    }
+}
+
+TEST(SignalParser, KeepsTheTextAsWrittenAndReadsItsNumber) {
+    EXPECT_EQ(parseSignalQuality(u"+CSQ: 25,99").text, u" 25");
+    EXPECT_EQ(parseSignalQuality(u"+CSQ: 25,99").value, 25);
+    EXPECT_EQ(parseSignalQuality(u"+CSQ: 25").text, u"");
+    EXPECT_EQ(parseSignalQuality(u"+CSQ: x,99").value, 0);
+    EXPECT_EQ(parseModeNotification(u"^MODE:5,4"), 5);
+    EXPECT_EQ(parseIndicationEvent(u"+SIND: 10,1"), 10);
+}
+
 TEST(SerialNumber, FirstLineOfFifteenDigits) {
     struct Row {
         std::string text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <optional>
 #include <thread>
 
@@ -78,6 +79,47 @@ TEST(CardExchange, AMessageSplitAroundTheCommandGoesBackWhole) {
     }
 }
 
+// Found against the simulated card: a message that came right behind a
+// send's prompt, cut by the port's read, its PDU's tail still on the way
+// when the body goes out. Handed back cut, the tail was read as the first
+// line of the body's reply and the message was lost.
+TEST(CardExchange, ALineCutBehindTheReplyIsReadToItsEndBeforeItGoesBack) {
+    // The delivered-message example of the dreamfabric.com/sms PDU tutorial.
+    const std::string pdu = "07917283010010F5040BC87238880900F10000993092516195800AE8329BFD4697D9EC37";
+    const std::string body = "0011000B916407281553F80000AA0AE8329BFD4697D9EC37\x1a";
+    FakePort port;
+    port.opened = true;
+    port.replies = {{"AT+CMGS=23\r\n", {"\r\n> \r\n+CMT: ,27\r\n" + pdu.substr(0, 52), "", pdu.substr(52) + "\r\n"}},
+                    {body, {"\r\n+CMGS: 5\r\n\r\nOK\r\n"}}};
+    ExchangeBudget prompt;
+    prompt.promptEnds = true;
+    EXPECT_EQ(exchange(port, "AT+CMGS=23\r\n", prompt).status, ExchangeStatus::Prompt);
+    const ExchangeResult sent = exchange(port, body, ExchangeBudget{});
+    EXPECT_EQ(sent.status, ExchangeStatus::Ok);
+    EXPECT_EQ(sent.reply, "\r\n+CMGS: 5\r\n\r\nOK\r\n");
+    EXPECT_EQ(port.handedBack, "\r\n+CMT: ,27\r\n" + pdu + "\r\n");
+}
+
+// Found at 9600 baud: a result behind the reply, its LF still on the way.
+// Handed back with its CR only, it waited in the dispatcher for a LF the
+// next command's drain dropped as a bare line end.
+TEST(CardExchange, AResultBehindTheReplyGoesBackWithItsLineFeed) {
+    struct Row {
+        std::string cut;  // the result as far as the reply's last read brings it
+        std::string result;
+    };
+    // Cut after its CR, and after a blank (which here ends no prompt).
+    const Row rows[] = {{"\r\n+CSQ: 5,99\r", "\r\n+CSQ: 5,99\r\n"}, {"\r\n+CMT: ", "\r\n+CMT: ,27\r\n"}};
+    for (const Row& row : rows) {
+        FakePort port;
+        port.opened = true;
+        port.replies = {{"AT+CCLK?\r\n", {"\r\n+CCLK: \"26/12/18,08:19:32+00\"\r\n\r\nOK\r\n" + row.cut,
+                                           row.result.substr(row.cut.size())}}};
+        EXPECT_EQ(exchange(port, "AT+CCLK?\r\n", ExchangeBudget{}).status, ExchangeStatus::Ok) << row.cut;
+        EXPECT_EQ(port.handedBack, row.result) << row.cut;
+    }
+}
+
 TEST(CardExchange, UnsolicitedLinesInsideTheReplyGoBackInOrder) {
     FakePort port;
     port.opened = true;
@@ -98,17 +140,42 @@ TEST(CardExchange, OutcomesOtherThanOk) {
         std::vector<std::string> reply;
         ExchangeStatus status;
         std::size_t maxReply = 64 * 1024;
+        int maxLines = INT_MAX;
     };
     const std::vector<Row> rows = {
         {"error", "AT+CMGR=9\r\n", {"\r\n+CMS ERROR: 321\r\n"}, ExchangeStatus::Error},
-        {"anotherCommandsAnswer", "AT+CMGL=4\r\n", {"\r\n+CPMS: 3,50,3,50,3,50\r\n\r\nOK\r\n"}, ExchangeStatus::Mismatch},
+        {"anotherCommandsAnswer",
+         "AT+CMGL=4\r\n",
+         {"\r\n+CPMS: 3,50,3,50,3,50\r\n\r\nOK\r\n"},
+         ExchangeStatus::Mismatch},
         {"silence", "AT\r\n", {}, ExchangeStatus::NoAnswer},
         {"noFinalResult", "AT\r\n", {"\r\nver2,05\r\n"}, ExchangeStatus::NoAnswer},
-        {"tooLong", "AT+CPBR=1,9\r\n", {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "\r\n+CPBR: 2,\"1\",129,\"B\"\r\n"},
-         ExchangeStatus::Overflow, 30},
-        {"oneEndlessLine", "AT+CPBR=1,9\r\n", {std::string(20, 'x'), std::string(20, 'x'), "\r\nOK\r\n"},
-         ExchangeStatus::Overflow, 30},
+        {"tooLong",
+         "AT+CPBR=1,9\r\n",
+         {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "\r\n+CPBR: 2,\"1\",129,\"B\"\r\n"},
+         ExchangeStatus::Overflow,
+         30},
+        {"oneEndlessLine",
+         "AT+CPBR=1,9\r\n",
+         {std::string(20, 'x'), std::string(20, 'x'), "\r\nOK\r\n"},
+         ExchangeStatus::Overflow,
+         30},
         {"prompt", "AT+CMGS=23\r\n", {"\r\n> "}, ExchangeStatus::Prompt},
+        // A list of two entries that goes on: more lines than it can hold,
+        // though far fewer bytes than its byte bound.
+        {"moreLinesThanEntries",
+         "AT+CPBR=1,2\r\n",
+         {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "+CPBR: 2,\"1\",129,\"B\"\r\n", "+CPBR: 1,\"1\",129,\"A\"\r\n",
+          "+CPBR: 2,\"1\",129,\"B\"\r\n", "\r\nOK\r\n"},
+         ExchangeStatus::Overflow,
+         std::size_t{64} * 1024,
+         3},
+        {"listWithinItsLines",
+         "AT+CPBR=1,2\r\n",
+         {"\r\n+CPBR: 1,\"1\",129,\"A\"\r\n", "+CPBR: 2,\"1\",129,\"B\"\r\n", "\r\nOK\r\n"},
+         ExchangeStatus::Ok,
+         std::size_t{64} * 1024,
+         3},
     };
     for (const auto& row : rows) {
         FakePort port;
@@ -118,6 +185,7 @@ TEST(CardExchange, OutcomesOtherThanOk) {
         budget.readWaitMs = 1;
         budget.silentReads = 2;
         budget.maxReply = row.maxReply;
+        budget.maxLines = row.maxLines;
         budget.promptEnds = std::string_view(row.command).starts_with("AT+CMGS");
         EXPECT_EQ(exchange(port, row.command, budget).status, row.status) << row.name;
     }

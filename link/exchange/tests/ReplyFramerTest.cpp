@@ -173,6 +173,8 @@ TEST(ReplyFramer, ABodyWhoseHeaderCameBeforeTheCommandLeavesTheReply) {
         {"pduSeenByItsShape", Body::None, "\r\n" + pdu + "\r\n" + cpms, cpms, "\r\n" + pdu + "\r\n"},
         {"pduBehindTheEcho", Body::None, "AT+CPMS=?\r" + pdu + "\r\n" + cpms, "AT+CPMS=?\r" + cpms, pdu + "\r\n"},
         {"textBodyKnownOwed", Body::TextLine, "Hello OK\r\n" + cpms, cpms, "Hello OK\r\n"},
+        // The rest of a USSD menu whose first lines came before the command.
+        {"ussdRestOwed", Body::ToClosingQuote, "OK\",15\r\n" + cpms, cpms, "OK\",15\r\n"},
         // Not a body: hex behind an answer line, and a sent PDU echoed.
         // A PDU owed but a result came: the header lost its PDU.
         {"owedPduNeverCame", Body::PduLine, "\r\n+CMTI: \"SM\",3\r\n" + cpms, cpms, "\r\n+CMTI: \"SM\",3\r\n"},
@@ -208,6 +210,9 @@ TEST(ReplyFramer, KnowsWhenHandedBackBytesStillOweABody) {
         {"\r\n+CDS: 6,12,\"+8613800138000\",145\r\n", Body::None},
         {"\r\n+CMT: ,2", Body::None},  // still being sent: the drain waits for it
         {"\r\nRING\r\n", Body::None},
+        // A USSD menu cut between its lines; whole once its quote closes.
+        {"\r\n+CUSD: 1,\"Menu\r\n1 RING tones\r\n", Body::ToClosingQuote},
+        {"\r\n+CUSD: 1,\"Menu\r\n1 RING tones\r\nOK\",15\r\n", Body::None},
     };
     for (const auto& row : rows) EXPECT_EQ(bodyAwaitedAfter(row.bytes), row.owed) << row.bytes;
 }
@@ -220,6 +225,40 @@ TEST(ReplyFramer, UssdResultIsWholeOnceItsQuoteCloses) {
     EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\"Menu:"));
     EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\""));
     EXPECT_FALSE(cusdResultComplete("+CUSD: 1,\"Choose \"A\" or"));
+}
+
+// Found by the framer fuzzer (a lone " " after AT+CPMS=? with the prompt
+// allowed and nothing separated): bytes of a line that has not ended are
+// held, neither reply nor unsolicited yet, and counted by size(); once the
+// line ends every byte is in one of them, however the reads split.
+TEST(ReplyFramer, HoldsALineUntilItEndsAndLosesNoByte) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> chunks;
+        std::size_t held;  // bytes of the unended line (and the line ends before it)
+        std::string ending;  // what ends it
+        FramerOptions options;
+    };
+    const Row rows[] = {
+        {"fuzzerInput", {" "}, 1, "\r\nOK\r\n", {true, false}},
+        {"lineEndsOnly", {"\r\n", "\r"}, 3, "OK\r\n", {}},
+        {"unsolicitedCut", {"\r\n+CS", "Q: 5"}, 9, ",99\r\n\r\nOK\r\n", {}},
+        {"promptNotYetWhole", {"\r\n", "x"}, 3, "\r\n>", {true, true}},
+    };
+    for (const auto& row : rows) {
+        ReplyFramer framer("AT+CPMS=?\r\n", row.options);
+        std::size_t fed = 0;
+        for (const auto& chunk : row.chunks) {
+            EXPECT_FALSE(framer.feed(chunk)) << row.name;
+            fed += chunk.size();
+        }
+        EXPECT_EQ(framer.size() - framer.reply().size(), row.held) << row.name;
+        const auto end = framer.feed(row.ending);
+        ASSERT_TRUE(end) << row.name;
+        fed += *end;
+        EXPECT_EQ(framer.size(), framer.reply().size()) << row.name;
+        EXPECT_EQ(framer.reply().size() + framer.takeUnsolicited().size(), fed) << row.name;
+    }
 }
 
 TEST(ReplyFramer, AnswerOfAnotherCommandIsAMismatch) {
