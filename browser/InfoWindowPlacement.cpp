@@ -6,8 +6,12 @@
 
 namespace korven::browser {
 
-QRect infoWindowPlacement(const QRect& mainFrame, const QMargins& frame, const QRect& available) {
+QRect infoWindowPlacement(const QRect& mainFrame, const QMargins& frame, const QRect& available, int minHeight) {
     const int width = mainFrame.width();
+    // A height below the window's minimum would be grown back by its layout
+    // and run off the screen.
+    minHeight = std::max(minHeight, kInfoWindowMinHeight);
+    const int wanted = std::max(kInfoWindowHeight, minHeight);
     const int extra = frame.top() + frame.bottom();
     const int roomBelow = available.bottom() - mainFrame.bottom() - extra;  // client pixels
     const int roomAbove = mainFrame.top() - available.top() - extra;
@@ -16,20 +20,19 @@ QRect infoWindowPlacement(const QRect& mainFrame, const QMargins& frame, const Q
         return QRect(left, top, width, height + extra).marginsRemoved(frame);
     };
     const int left = mainFrame.left();
-    if (roomBelow >= kInfoWindowHeight) return client(left, mainFrame.bottom() + 1, kInfoWindowHeight);
-    if (roomAbove >= kInfoWindowHeight)
-        return client(left, mainFrame.top() - kInfoWindowHeight - extra, kInfoWindowHeight);
-    if (roomBelow >= kInfoWindowMinHeight && roomBelow >= roomAbove)
-        return client(left, mainFrame.bottom() + 1, roomBelow);
-    if (roomAbove >= kInfoWindowMinHeight) return client(left, available.top(), roomAbove);
-    const int height = std::min(kInfoWindowHeight, available.height() - extra);
+    if (roomBelow >= wanted) return client(left, mainFrame.bottom() + 1, wanted);
+    if (roomAbove >= wanted) return client(left, mainFrame.top() - wanted - extra, wanted);
+    if (roomBelow >= minHeight && roomBelow >= roomAbove) return client(left, mainFrame.bottom() + 1, roomBelow);
+    if (roomAbove >= minHeight) return client(left, available.top(), roomAbove);
+    const int height = std::min(wanted, available.height() - extra);
     const int top = std::clamp(mainFrame.top(), available.top(), available.bottom() + 1 - height - extra);
     if (available.right() - mainFrame.right() >= width) return client(mainFrame.right() + 1, top, height);
     if (mainFrame.left() - available.left() >= width) return client(mainFrame.left() - width, top, height);
-    // Nowhere beside it: inside the area, at its bottom.
+    // Nowhere beside it: inside the area, at its top, so the main window's
+    // status panes stay in sight.
     const int pushedLeft =
         std::clamp(left, available.left(), std::max(available.left(), available.right() + 1 - width));
-    return client(pushedLeft, available.bottom() + 1 - height - extra, height);
+    return client(pushedLeft, available.top(), height);
 }
 
 namespace {
@@ -50,7 +53,8 @@ void placeInfoWindow(QWidget& info, const QWidget& mainWindow) {
     const QMargins frame = frameMarginsOf(info.isVisible() ? info : mainWindow);
     const QScreen* screen = mainWindow.screen();
     const QRect available = screen ? screen->availableGeometry() : QRect(outer.topLeft(), QSize(outer.width(), 4096));
-    info.setGeometry(infoWindowPlacement(outer, frame, available));
+    const int minHeight = std::max(info.minimumHeight(), info.minimumSizeHint().height());
+    info.setGeometry(infoWindowPlacement(outer, frame, available, minHeight));
 }
 
 }  // namespace korven::browser
