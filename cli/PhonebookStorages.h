@@ -1,6 +1,6 @@
 #pragma once
-// The card's phonebook storages by the names korvenctl's phonebook commands
-// take.
+// The card's storages by the names korvenctl's --storage takes: the
+// phonebook's locations, and the SIM slot the SMS library numbers them by.
 #include <string>
 
 #include "contracts/StorageLocation.h"

@@ -13,6 +13,7 @@
 #include "cli/ArchiveUse.h"
 #include "cli/CardSession.h"
 #include "cli/Handlers.h"
+#include "cli/PhonebookStorages.h"
 #include "cli/console/JsonOut.h"
 #include "cli/console/Language.h"
 #include "cli/console/ProgressTarget.h"
@@ -153,10 +154,9 @@ void printRecord(const SmsRecord& r) {
 }
 
 // "Messages SIM1": what the progress line shows while a storage is listed.
-std::string listLabel(const std::string& storage) {
-    constexpr unsigned kMessages = 61447, kCardMemory = 61642, kSims[] = {61448, 61449, 61995, 61997};
-    const unsigned where = storage == "me" ? kCardMemory : kSims[storage[2] - '1'];
-    return text(kMessages) + " " + text(where);
+std::string listLabel(const StorageName& storage) {
+    constexpr unsigned kMessages = 61447;
+    return text(kMessages) + " " + text(storage.title);
 }
 
 int failed(ISms* sms, const char* what, bool json) {
@@ -169,11 +169,11 @@ int failed(ISms* sms, const char* what, bool json) {
     return 1;
 }
 
-// "me" -> card memory, "smN" -> SIM N made active first.
-bool selectStorage(ISms* sms, const std::string& name) {
-    if (name == "me") return sms->selectStorage(0) != 0;
-    const int sim = name.size() == 3 && name.compare(0, 2, "sm") == 0 ? name[2] - '0' : 0;
-    return sim >= 1 && sim <= 4 && sms->selectActiveSim(sim) && sms->selectStorage(sim);
+// The SMS library numbers its storages as the SIM slots, 0 the card memory;
+// a SIM is made active first.
+bool selectStorage(ISms* sms, const StorageName& storage) {
+    if (storage.simSlot == 0) return sms->selectStorage(0) != 0;
+    return sms->selectActiveSim(storage.simSlot) && sms->selectStorage(storage.simSlot);
 }
 
 // The card for one command: found and connected, or the tty of --device;
@@ -193,15 +193,14 @@ ISms* openCard(const Invocation& inv, SmsSession& session) {
     return sms;
 }
 
-std::string storageOf(const Invocation& inv) {
-    const std::string* storage = inv.value("--storage");
-    return storage ? *storage : "me";
+// --storage, one of the table's choices; the card memory when not given.
+const StorageName& storageOf(const Invocation& inv) {
+    const std::string* name = inv.value("--storage");
+    const StorageName* storage = name ? findStorage(*name) : nullptr;
+    return storage ? *storage : kStorages[0];
 }
 
 int indexOf(const Invocation& inv) { return static_cast<int>(std::strtol(inv.args[0].c_str(), nullptr, 10)); }
-
-// The SMS library's storage number of "me" or "smN".
-int storageNumber(const std::string& name) { return name == "me" ? 0 : name[2] - '0'; }
 
 // The message at index, or with all every message of the storage, stored
 // in the archive; false when the archive could not keep them.
@@ -230,7 +229,7 @@ int runSmsList(const Invocation& inv) {
     ISms* sms = openCard(inv, session);
     if (!sms) return 1;
     const bool json = inv.json;
-    const std::string storage = storageOf(inv);
+    const StorageName& storage = storageOf(inv);
     if (!selectStorage(sms, storage)) return failed(sms, "select storage", json);
     int count = 0;
     ProgressTarget progress(progressLine(), ProgressUnit::Bytes);
@@ -255,7 +254,7 @@ int runSmsList(const Invocation& inv) {
         if (json) all.push_back(recordJson(r));
         else printRecord(r);
     }
-    const archive::SeenOnCard seen = archive::seenInList(decoded, storageNumber(storage));
+    const archive::SeenOnCard seen = archive::seenInList(decoded, storage.simSlot);
     const bool archived = archiveSeen(seen.messages, seen.reports);
     if (json) printJson(all);
     else if (count == 0) std::printf("no messages\n");
@@ -276,7 +275,7 @@ int runSmsRead(const Invocation& inv) {
     if (!sms->readOne(indexOf(inv), &r)) return failed(sms, "read", inv.json);
     if (inv.json) printJson(recordJson(r));
     else printRecord(r);
-    const archive::SeenOnCard seen = archive::seenInList(std::span(&r, 1), storageNumber(storageOf(inv)));
+    const archive::SeenOnCard seen = archive::seenInList(std::span(&r, 1), storageOf(inv).simSlot);
     return archiveSeen(seen.messages, seen.reports) ? 0 : 1;
 }
 
@@ -290,7 +289,7 @@ int runSmsDelete(const Invocation& inv) {
     if (!selectStorage(sms, storageOf(inv))) return failed(sms, "select storage", inv.json);
     const int index = all ? 0 : indexOf(inv);
     // Kept before it goes: a disk too full to keep it leaves the card as it was.
-    if (!archiveBeforeDelete(sms, all, index, storageNumber(storageOf(inv)))) {
+    if (!archiveBeforeDelete(sms, all, index, storageOf(inv).simSlot)) {
         endProgressBeforeResult();
         if (inv.json) printJson(nlohmann::ordered_json({{"ok", false}, {"error", text(resources::kArchiveNotDeleted)}}));
         else std::fprintf(stderr, "korvenctl sms: %s\n", text(resources::kArchiveNotDeleted).c_str());

@@ -1,10 +1,9 @@
 #include "link/ResumeWatcher.h"
 
 #ifdef KORVEN_HAVE_SDBUS
-#include <dlfcn.h>
 #include <systemd/sd-bus.h>
 
-#include <type_traits>
+#include "platform/SharedLibrary.h"
 #endif
 
 namespace korven::link {
@@ -26,13 +25,10 @@ struct SdBus {
 
 const SdBus* openSdBus() {
     static const SdBus* const loaded = []() -> const SdBus* {
-        void* lib = ::dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+        void* lib = platform::openSharedLibrary("libsystemd.so.0");
         if (!lib) return nullptr;
         static SdBus api;
-        const auto find = [lib](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-            return fn != nullptr;
-        };
+        const auto find = [lib](auto& fn, const char* name) { return platform::bindFunction(lib, fn, name); };
         const bool all = find(api.openSystem, "sd_bus_open_system") && find(api.matchSignal, "sd_bus_match_signal") &&
                          find(api.getFd, "sd_bus_get_fd") && find(api.process, "sd_bus_process") &&
                          find(api.messageRead, "sd_bus_message_read") && find(api.slotUnref, "sd_bus_slot_unref") &&

@@ -1,13 +1,11 @@
 #include "store/UnicodeRules.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
-
 #include <unicode/ucal.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/uversion.h>
+
+#include "platform/SharedLibrary.h"
 
 namespace korven::store {
 namespace {
@@ -28,28 +26,23 @@ struct Icu {
     decltype(&ucal_getMillis) getMillis = nullptr;
 };
 
-template <typename Fn>
-bool find(void* lib, Fn& fn, const char* name) {
-    fn = reinterpret_cast<Fn>(::dlsym(lib, name));
-    return fn != nullptr;
-}
-
 // Opened once, kept for the process: ICU keeps caches of its own.
 const Icu* icu() {
     static const Icu* const loaded = []() -> const Icu* {
-        void* uc = ::dlopen("libicuuc.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+        void* uc = platform::openSharedLibrary("libicuuc.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM));
         void* i18n =
-            uc ? ::dlopen("libicui18n.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL) : nullptr;
+            uc ? platform::openSharedLibrary("libicui18n.so." KORVEN_ICU_NAME(U_ICU_VERSION_MAJOR_NUM)) : nullptr;
         if (!i18n) return nullptr;
         static Icu calls;
-        const bool all = find(uc, calls.strFoldCase, KORVEN_ICU_NAME(u_strFoldCase)) &&
-                         find(i18n, calls.canonicalZone, KORVEN_ICU_NAME(ucal_getCanonicalTimeZoneID)) &&
-                         find(i18n, calls.zoneForWindows, KORVEN_ICU_NAME(ucal_getTimeZoneIDForWindowsID)) &&
-                         find(i18n, calls.open, KORVEN_ICU_NAME(ucal_open)) &&
-                         find(i18n, calls.close, KORVEN_ICU_NAME(ucal_close)) &&
-                         find(i18n, calls.clear, KORVEN_ICU_NAME(ucal_clear)) &&
-                         find(i18n, calls.setDateTime, KORVEN_ICU_NAME(ucal_setDateTime)) &&
-                         find(i18n, calls.getMillis, KORVEN_ICU_NAME(ucal_getMillis));
+        using platform::bindFunction;
+        const bool all = bindFunction(uc, calls.strFoldCase, KORVEN_ICU_NAME(u_strFoldCase)) &&
+                         bindFunction(i18n, calls.canonicalZone, KORVEN_ICU_NAME(ucal_getCanonicalTimeZoneID)) &&
+                         bindFunction(i18n, calls.zoneForWindows, KORVEN_ICU_NAME(ucal_getTimeZoneIDForWindowsID)) &&
+                         bindFunction(i18n, calls.open, KORVEN_ICU_NAME(ucal_open)) &&
+                         bindFunction(i18n, calls.close, KORVEN_ICU_NAME(ucal_close)) &&
+                         bindFunction(i18n, calls.clear, KORVEN_ICU_NAME(ucal_clear)) &&
+                         bindFunction(i18n, calls.setDateTime, KORVEN_ICU_NAME(ucal_setDateTime)) &&
+                         bindFunction(i18n, calls.getMillis, KORVEN_ICU_NAME(ucal_getMillis));
         return all ? &calls : nullptr;
     }();
     return loaded;

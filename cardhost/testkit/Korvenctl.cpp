@@ -1,7 +1,5 @@
 #include "cardhost/testkit/Korvenctl.h"
 
-#include "cardhost/testkit/ProgramRun.h"
-
 namespace korven::cardsim::testkit {
 
 std::filesystem::path archiveHome(const SimulatedCard& card) { return card.folder() / "data"; }
@@ -13,6 +11,12 @@ KorvenctlRun korvenctl(const SimulatedCard& card, const std::vector<std::string>
         korvenctlPath(), all,
         {{"XDG_RUNTIME_DIR=" + card.runtimeFolder().string(), "XDG_DATA_HOME=" + archiveHome(card).string()}});
     return {run.exitCode, run.out, run.err, nlohmann::json::parse(run.out, nullptr, false)};
+}
+
+ProgramRun korvenctlText(const SimulatedCard& card, const std::vector<std::string>& args) {
+    return runProgram(korvenctlPath(), args,
+                      {{"XDG_RUNTIME_DIR=" + card.runtimeFolder().string(),
+                        "XDG_DATA_HOME=" + archiveHome(card).string(), "LANG=C"}});
 }
 
 }  // namespace korven::cardsim::testkit

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cardhost/testkit/ProgramRun.h"
 #include "cardhost/testkit/SimulatedCard.h"
 
 namespace korven::cardsim::testkit {
@@ -23,5 +24,9 @@ std::filesystem::path archiveHome(const SimulatedCard& card);
 
 // Runs $KORVEN_TEST_BIN/korvenctl --json ARGS (no shell between).
 KorvenctlRun korvenctl(const SimulatedCard& card, const std::vector<std::string>& args);
+
+// Runs $KORVEN_TEST_BIN/korvenctl ARGS as they are (text unless they hold
+// --json) beside the card, with its archive, in LANG=C.
+ProgramRun korvenctlText(const SimulatedCard& card, const std::vector<std::string>& args);
 
 }  // namespace korven::cardsim::testkit

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/CardPace.h"
+#include "cardhost/testkit/Korvenctl.h"
 #include "cardhost/testkit/ProgramRun.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "platform/tests/TempDir.h"
@@ -17,8 +18,6 @@ namespace {
 
 using cardsim::testkit::CardOptions;
 using cardsim::testkit::CardPace;
-using cardsim::testkit::korvenctlPath;
-using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
 
 nlohmann::json cardState() {
@@ -47,7 +46,7 @@ protected:
     }
 
     cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args) {
-        return runProgram(korvenctlPath(), args, {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string(), "LANG=C"}});
+        return cardsim::testkit::korvenctlText(*card, args);
     }
 
     std::unique_ptr<SimulatedCard> card;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cardhost/testkit/CardPace.h"
+#include "cardhost/testkit/Korvenctl.h"
 #include "cardhost/testkit/ProgramRun.h"
 #include "cardhost/testkit/SimulatedCard.h"
 #include "platform/tests/TempDir.h"
@@ -15,8 +16,6 @@ namespace {
 
 using cardsim::testkit::CardOptions;
 using cardsim::testkit::CardPace;
-using cardsim::testkit::korvenctlPath;
-using cardsim::testkit::runProgram;
 using cardsim::testkit::SimulatedCard;
 
 // The DELIVER of "hellohello" from the widely published worked example of
@@ -48,7 +47,7 @@ protected:
     }
 
     cardsim::testkit::ProgramRun korvenctl(const std::vector<std::string>& args) {
-        return runProgram(korvenctlPath(), args, {{"XDG_RUNTIME_DIR=" + card->runtimeFolder().string(), "LANG=C"}});
+        return cardsim::testkit::korvenctlText(*card, args);
     }
 
     std::unique_ptr<SimulatedCard> card;
