@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "app/gui/tests/GuiTestSupport.h"
 #include "browser/DuplicatesDialog.h"
 #include "browser/InfoListView.h"
-#include "browser/SkinMenu.h"
 #include "browser/SMSDoc.h"
 #include "browser/SMSFrame.h"
 #include "contracts/StorageLocation.h"
@@ -59,12 +59,22 @@ struct Window {
             act(*dialog);
         });
         poll.start(10);
-        std::unique_ptr<CSkinMenu> menu(frame->listView()->buildContextMenu(false));
-        for (QAction* a : menu->actions())
-            if (a->data().toUInt() == resources::kCmdFindDuplicates) {
-                ASSERT_TRUE(a->isEnabled());
-                a->trigger();
-            }
+        // A right click on the first row as the window system delivers it,
+        // then a click on the item in the menu that opens.
+        CInfoListView* list = frame->listView();
+        const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+        const QPoint at = list->viewport()->mapTo(frame.get(), row);
+        QTest::mousePress(frame->windowHandle(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(frame->windowHandle(), Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }, 3000));
+        const auto items = menu->actions();
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [](QAction* a) { return a->data().toUInt() == resources::kCmdFindDuplicates; });
+        ASSERT_NE(item, items.end());
+        ASSERT_TRUE((*item)->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*item).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return acted && !QApplication::activeModalWidget(); }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return doc->operations().idle(); }, 5000));
     }
